@@ -1,0 +1,69 @@
+#include "dev/keyboard.h"
+
+#include "platform/machine.h"
+
+namespace zelk::dev {
+namespace {
+
+platform::KeyboardHandler g_previousHandler = nullptr;
+
+}  // namespace
+
+uint8_t KeyDown[128] = {};
+uint8_t lastKeyPressed = 0;
+bool keyPressedLatch = false;
+
+void OnKeyboardEvent(uint8_t code) {
+  if (code < 128) {
+    lastKeyPressed = code;
+    KeyDown[code] = 1;
+    keyPressedLatch = true;
+  } else {
+    KeyDown[code - 128] = 0;
+  }
+}
+
+void InstallKeyboard() {
+  platform::Machine& machine = platform::TheMachine();
+  if (machine.GetKeyboardHandler() != &OnKeyboardEvent) g_previousHandler = machine.GetKeyboardHandler();
+  machine.SetKeyboardHandler(&OnKeyboardEvent);
+  ClearKeys();
+  machine.SetKeyboardLights(0);
+}
+
+void RemoveKeyboard() {
+  platform::Machine& machine = platform::TheMachine();
+  if (machine.GetKeyboardHandler() == &OnKeyboardEvent && g_previousHandler != nullptr) {
+    machine.SetKeyboardHandler(g_previousHandler);
+  }
+}
+
+bool TakeKeyPress() {
+  if (!keyPressedLatch) return false;
+  keyPressedLatch = false;
+  return true;
+}
+
+void ClearKeys() {
+  for (auto& key : KeyDown) key = 0;
+  keyPressedLatch = false;
+}
+
+void WaitUntilKeyDown(uint8_t code) {
+  while (KeyDown[code] != 1) platform::TheMachine().Idle("waiting for a key to go down");
+}
+
+void WaitUntilKeyUp(uint8_t code) {
+  while (KeyDown[code] == 1) platform::TheMachine().Idle("waiting for a key to be released");
+}
+
+void WaitForKeyPressAndRelease(uint8_t code) {
+  WaitUntilKeyDown(code);
+  WaitUntilKeyUp(code);
+}
+
+void WaitForAnyKeyPress() {
+  while (!TakeKeyPress()) platform::TheMachine().Idle("waiting for any key press");
+}
+
+}  // namespace zelk::dev

@@ -1,0 +1,37 @@
+// Draws a car as a rotated, texture-mapped quadrilateral over the track,
+// sampling the colour under its nose on the way and recording the screen
+// rectangle that must be put back before it is drawn again.
+#pragma once
+
+#include <cstdint>
+
+namespace zelk::gfx {
+
+constexpr int SCREEN_X_BIAS = 100;
+constexpr uint8_t OFF_ROAD_FIRST = 33;
+constexpr uint8_t OFF_ROAD_LAST = 191;
+constexpr int EDGE_TABLE_ROWS = 201;
+
+// One crossing of an edge with a row: x in 9.7 fixed point (biased
+// column * 128), u and v in 8.8 fixed point.
+struct EdgeCrossing {
+  uint16_t x;
+  uint16_t u;
+  uint16_t v;
+};
+
+// Two crossings a row, slot A and slot B; a row is empty while A.x is 0xFFFF.
+struct EdgeRow {
+  uint16_t ax, bx, au, av, bu, bv;
+};
+extern EdgeRow EdgeTable[EDGE_TABLE_ROWS];
+
+// Index 1 and 2: the colour sampled under each car's nose by its last draw.
+extern uint8_t noseColour[3];
+
+void ClearEdgeTable();
+// x, y: the car's position rounded to whole pixels; angle 0..359.
+void DrawCar(int16_t x, int16_t y, int angle, int car);
+bool IsOffRoad(int car);
+
+}  // namespace zelk::gfx

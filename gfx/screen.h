@@ -1,0 +1,39 @@
+// The lowest drawing layer: the 320x200 256-colour screen, its palette,
+// fades, the display retrace, rectangle copies and the background restore
+// behind each car.
+#pragma once
+
+#include <cstdint>
+
+namespace zelk::gfx {
+
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 200;
+constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
+constexpr int PALETTE_BYTES = 768;
+
+// The area behind a car that must be put back before it is drawn again.
+struct DirtyRect {
+  int16_t startOffset = 0;  // screen offset of the top-left pixel, even
+  uint16_t width = 0;       // in units of 2 pixels
+  uint16_t rows = 0;
+};
+
+// Index 1 and 2 (cars 1 and 2).
+extern DirtyRect dirtyRects[3];
+
+// The screen's 64,000 bytes, pixel (x, y) at y * 320 + x.
+uint8_t* Screen();
+
+void SetGraphicsMode();
+void SetTextMode();
+void SetPalette(const uint8_t* palette);
+uint8_t GetPixel(int16_t x, int16_t y);
+void CopyRect(const uint8_t* source, int sx, int sy, int dx, int dy, int width, int height);
+void WaitRetrace();
+void FadeIn(const uint8_t* palette);
+void FadeOut(const uint8_t* palette);
+void RestoreCarBackground(int car);
+void FreeGraphics();
+
+}  // namespace zelk::gfx

@@ -1,0 +1,31 @@
+// The three tables of ten best times, one file each for 3, 6 and 9 laps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zelk::hiscore {
+
+constexpr int HISCORE_RECORD_SIZE = 262;
+constexpr int HISCORE_ENTRIES = 10;
+extern const double DEFAULT_HISCORE_TIMES[HISCORE_ENTRIES];
+
+// The file every operation works on; bound at start-up and when the options
+// close.
+extern std::string hiscoreFile;
+// Index 1..10: the entries of the file last read, in file order.
+extern double hiscoreTimes[HISCORE_ENTRIES + 1];
+extern std::string hiscoreNames[HISCORE_ENTRIES + 1];
+
+// "hiscore1.dat", "hiscore2.dat" or "hiscore3.dat" for 3, 6 or 9 laps.
+std::string HiscoreFileNameFor(int laps);
+void BindHiscoreFile(const std::string& name);
+bool HiscoreFileExists();
+void EnsureHiscoreFile();
+int ReadHiscores();
+void ReplaceTenthHiscore(const std::string& name, double seconds);
+void SortHiscoreFile();
+// A time qualifies when it is strictly below the tenth entry read last.
+bool Qualifies(double seconds, int entriesRead);
+
+}  // namespace zelk::hiscore

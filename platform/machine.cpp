@@ -1,0 +1,219 @@
+#include "platform/machine.h"
+
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/frame_dump.h"
+#include "platform/signals.h"
+
+namespace zelk::platform {
+namespace {
+
+Machine* g_machine = nullptr;
+
+}  // namespace
+
+Machine& TheMachine() { return *g_machine; }
+void SetMachine(Machine* machine) { g_machine = machine; }
+
+void SystemClockTick() { ++TheMachine().systemClockTicks_; }
+
+void Machine::SystemKeyboardHandler(uint8_t code) {
+  // Only the keys that have a character of their own without text input:
+  // a key without a character gives nothing at all.
+  if (code == 28) TheMachine().typed_.push_back(13);
+  if (code == 14) TheMachine().typed_.push_back(8);
+}
+
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)),
+      timerHandler_(&SystemClockTick),
+      keyboardHandler_(&Machine::SystemKeyboardHandler) {
+  std::sort(config_.dumpFrames.begin(), config_.dumpFrames.end());
+  if (!config_.recordFile.empty()) {
+    record_ = std::fopen(config_.recordFile.c_str(), "w");
+    if (record_) std::fputs("# key events recorded by zelk --record\n", record_);
+  }
+}
+
+Machine::~Machine() {
+  if (record_) std::fclose(record_);
+}
+
+void Machine::EnterGraphicsMode() {
+  std::fill(std::begin(screen_), std::end(screen_), 0);
+  graphics_ = true;
+  OnGraphicsMode(true);
+}
+
+void Machine::EnterTextMode() {
+  graphics_ = false;
+  OnGraphicsMode(false);
+}
+
+void Machine::UploadPalette(const uint8_t* palette768) {
+  for (int i = 0; i < PALETTE_BYTES; ++i) palette_[i] = palette768[i] & 63;
+}
+
+bool Machine::InRetrace() const { return frame_ > retracesEnded_; }
+
+void Machine::ProgramTimer(uint32_t divisor) {
+  timerPeriod_ = divisor == 0 ? 65536 : divisor;
+  nextTick_ = now_ + timerPeriod_;
+}
+
+bool Machine::TakeTypedChar(uint8_t& code) {
+  if (typed_.empty()) return false;
+  code = typed_.front();
+  typed_.pop_front();
+  return true;
+}
+
+void Machine::SpeakerDivisor(uint16_t divisor) {
+  speakerDivisor_ = divisor;
+  OnSpeakerChange();
+}
+
+void Machine::SpeakerGate(bool on) {
+  speakerOn_ = on;
+  OnSpeakerChange();
+}
+
+PitTime Machine::NextDue() const {
+  PitTime due = std::min(nextTick_, RetraceStart(frame_ + 1));
+  if (InRetrace()) due = std::min(due, RetraceStart(frame_) + RETRACE_LENGTH);
+  return due;
+}
+
+void Machine::Idle(const char* what) {
+  lastWait_.store(what, std::memory_order_relaxed);
+  idleCount_.fetch_add(1, std::memory_order_relaxed);
+  CheckExit();
+  WaitUntil(NextDue());
+  ProcessUntil(now_);
+  CheckExit();
+}
+
+void Machine::ProcessUntil(PitTime t) {
+  for (;;) {
+    const PitTime retraceStart = RetraceStart(frame_ + 1);
+    const PitTime retraceEnd = InRetrace() ? RetraceStart(frame_) + RETRACE_LENGTH
+                                           : std::numeric_limits<PitTime>::max();
+    const PitTime tick = nextTick_;
+    const PitTime first = std::min({retraceStart, retraceEnd, tick});
+    if (first > t) break;
+    if (tick == first) {
+      nextTick_ += timerPeriod_;
+      timerHandler_();
+    } else if (retraceEnd == first) {
+      ++retracesEnded_;
+    } else {
+      BeginRetrace();
+    }
+  }
+}
+
+void Machine::BeginRetrace() {
+  ++frame_;
+  while (nextDump_ < config_.dumpFrames.size() && config_.dumpFrames[nextDump_] < frame_) ++nextDump_;
+  if (nextDump_ < config_.dumpFrames.size() && config_.dumpFrames[nextDump_] == frame_) {
+    WriteFrameDump(config_.dumpDir, frame_, screen_, palette_);
+    ++nextDump_;
+  }
+  Present();
+  const auto& events = config_.input.events;
+  while (nextScriptEvent_ < events.size() && events[nextScriptEvent_].frame <= frame_) {
+    DeliverScriptEvent(events[nextScriptEvent_++]);
+  }
+  if (config_.frameLimit != 0 && frame_ >= config_.frameLimit) RequestExit(0);
+}
+
+void Machine::DeliverScriptEvent(const InputEvent& e) {
+  switch (e.kind) {
+    case InputKind::Down: QueueKey(e.key); break;
+    case InputKind::Up: QueueKey(static_cast<uint8_t>(e.key | 0x80)); break;
+    case InputKind::Text: QueueText(e.text); break;
+    case InputKind::Close:
+      if (record_) std::fprintf(record_, "%llu close\n", static_cast<unsigned long long>(frame_));
+      RequestExit(0);
+      break;
+  }
+}
+
+void Machine::QueueKey(uint8_t code) { DeliverKey(code); }
+
+void Machine::DeliverKey(uint8_t code) {
+  if (record_) {
+    InputEvent e;
+    e.frame = std::max<uint64_t>(frame_, 1);
+    e.kind = (code & 0x80) ? InputKind::Up : InputKind::Down;
+    e.key = code & 0x7F;
+    std::fprintf(record_, "%s\n", FormatInputEvent(e).c_str());
+  }
+  keyboardHandler_(code);
+}
+
+void Machine::QueueText(std::string_view utf8) {
+  if (record_ && !utf8.empty()) {
+    std::fprintf(record_, "%llu text %.*s\n",
+                 static_cast<unsigned long long>(std::max<uint64_t>(frame_, 1)),
+                 static_cast<int>(utf8.size()), utf8.data());
+  }
+  // Typed characters reach the queue only while the system's keyboard
+  // handling is in place, as they would on the real machine.
+  if (keyboardHandler_ != &Machine::SystemKeyboardHandler) return;
+  for (uint8_t c : Cp437FromUtf8(utf8)) typed_.push_back(c);
+}
+
+void Machine::RequestExit(int code) {
+  if (exitRequested_ < 0) exitRequested_ = code;
+}
+
+void Machine::CheckExit() {
+  if (int sig = PendingSignal(); sig != 0) throw ProgramExit{128 + sig};
+  if (exitRequested_ >= 0) throw ProgramExit{exitRequested_};
+}
+
+void Machine::ConsoleWrite(std::string_view utf8) {
+  if (config_.captureConsole) consoleCapture_.append(utf8);
+  if (config_.echoConsole) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+bool Machine::ConsoleIsTerminal() const { return config_.echoConsole && isatty(STDOUT_FILENO) == 1; }
+
+uint64_t Machine::FreeMemory() const {
+  if (config_.freeMemoryOverride != 0) return config_.freeMemoryOverride;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t value = 0;
+  std::string unit;
+  while (meminfo >> key >> value >> unit) {
+    if (key == "MemAvailable:") return value * 1024;
+  }
+  struct sysinfo info {};
+  if (sysinfo(&info) == 0) return static_cast<uint64_t>(info.freeram) * info.mem_unit;
+  return 0;
+}
+
+uint32_t Machine::TimeOfDay() const {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  auto hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() / 10 % 100;
+  return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + hundredths);
+}
+
+}  // namespace zelk::platform

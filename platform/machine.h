@@ -1,0 +1,207 @@
+// The machine the game runs on: screen memory, palette, display retrace, the
+// interval timer, the keyboard, the speaker, the typed-character queue, the
+// text console and a few system queries.
+//
+// The game code never sees SDL or a wall clock. It talks to this class only,
+// and it waits in plain loops that call Idle() (or WaitRetrace of the screen
+// layer, which is built on Idle as well). Idle is where time moves: the
+// backend pumps its events, advances the clock, runs the timer and keyboard
+// handlers in the order their events happened, presents the screen when a
+// display frame is due and sleeps a little. Everything the handlers touch is
+// therefore only ever touched on the main thread.
+//
+// Time is an integer count of timer input clocks (1,193,181 per second). One
+// clock drives the retrace (70.086 Hz) and the timer channel 0 ticks.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input_script.h"
+
+namespace zelk::platform {
+
+constexpr uint64_t PIT_CLOCK_HZ = 1193181;
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 200;
+constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
+constexpr int PALETTE_BYTES = 768;
+
+// The 320x200 mode: 25.175 MHz dot clock, 800 dots by 449 lines a frame.
+// Retrace k (k >= 1) begins at k * PIT_CLOCK_HZ * 800 * 449 / 25,175,000
+// timer clocks; the fraction reduces to 1796 / 125875.
+constexpr uint64_t RETRACE_NUM = PIT_CLOCK_HZ * 1796;
+constexpr uint64_t RETRACE_DEN = 125875;
+// Vertical sync lasts two scan lines: 1,600 dots, about 76 timer clocks.
+constexpr uint64_t RETRACE_LENGTH = 76;
+
+using PitTime = uint64_t;
+
+inline PitTime RetraceStart(uint64_t k) { return k * RETRACE_NUM / RETRACE_DEN; }
+
+// Thrown to end the program: fatal errors (after their console line), the
+// window's close button, SIGINT/SIGTERM and the --frames limit. Only the
+// program's entry catches it.
+struct ProgramExit {
+  int code;
+};
+
+using TimerHandler = void (*)();
+using KeyboardHandler = void (*)(uint8_t code);
+
+struct MachineConfig {
+  // Free memory reported to the game; 0 means measure the real figure.
+  uint64_t freeMemoryOverride = 0;
+  // End the run with exit status 0 when this retrace begins (0: never).
+  uint64_t frameLimit = 0;
+  // Frames whose screen is written to dumpDir as frame-NNNNNN.png/.bin.
+  std::vector<uint64_t> dumpFrames;
+  std::string dumpDir = ".";
+  // Scripted input, delivered at retrace starts.
+  InputScript input;
+  // Where every key event of the run is written, if not empty.
+  std::string recordFile;
+  // Console output is also kept in consoleCapture (tests read it).
+  bool captureConsole = false;
+  bool echoConsole = true;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config);
+  virtual ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // ---- display -----------------------------------------------------------
+  uint8_t* Screen() { return screen_; }
+  const uint8_t* Palette() const { return palette_; }
+  // Switches to the 256-colour mode: the screen is cleared (a window opens).
+  void EnterGraphicsMode();
+  // Back to the text console (the window closes).
+  void EnterTextMode();
+  bool InGraphicsMode() const { return graphics_; }
+  // All 256 entries, 6-bit components, entry 0 first.
+  void UploadPalette(const uint8_t* palette768);
+  bool InRetrace() const;
+  // Number of retraces that have ended so far.
+  uint64_t RetracesEnded() const { return retracesEnded_; }
+  // Number of retraces that have begun so far: the current frame number.
+  uint64_t Frame() const { return frame_; }
+
+  // ---- timer channel 0 ---------------------------------------------------
+  // Divisor 0 counts as 65,536 (the power-on rate, about 18.2 Hz).
+  void ProgramTimer(uint32_t divisor);
+  TimerHandler GetTimerHandler() const { return timerHandler_; }
+  void SetTimerHandler(TimerHandler handler) { timerHandler_ = handler; }
+  // Ticks the system's own clock handler has seen (it runs at power-on).
+  uint64_t SystemClockTicks() const { return systemClockTicks_; }
+
+  // ---- keyboard ----------------------------------------------------------
+  KeyboardHandler GetKeyboardHandler() const { return keyboardHandler_; }
+  void SetKeyboardHandler(KeyboardHandler handler) { keyboardHandler_ = handler; }
+  // The system's own keyboard handling: while it is installed, typed text
+  // lands in the character queue (Enter as 13, Backspace as 8).
+  static void SystemKeyboardHandler(uint8_t code);
+  // Takes the next typed character (code page 437), if there is one.
+  bool TakeTypedChar(uint8_t& code);
+  void SetKeyboardLights(uint8_t mask) { keyboardLights_ = mask; }
+
+  // ---- speaker (timer channel 2) ----------------------------------------
+  void SpeakerDivisor(uint16_t divisor);
+  void SpeakerGate(bool on);
+  bool SpeakerIsOn() const { return speakerOn_; }
+  uint16_t SpeakerCurrentDivisor() const { return speakerDivisor_; }
+
+  // ---- waiting -----------------------------------------------------------
+  // The one wait service. `what` names the wait for the watchdog.
+  void Idle(const char* what);
+  PitTime Now() const { return now_; }
+
+  // ---- console and system -------------------------------------------------
+  void ConsoleWrite(std::string_view utf8);
+  bool ConsoleIsTerminal() const;
+  const std::string& ConsoleCapture() const { return consoleCapture_; }
+  uint64_t FreeMemory() const;
+  // Hundredths of a second since midnight (seeds the random generator).
+  virtual uint32_t TimeOfDay() const;
+
+  // Closes the window and audio, leaves the terminal as it was. Safe to call
+  // more than once; the program's entry calls it on every way out.
+  virtual void Release() {}
+
+  // Asks the machine to end the program at the next wait.
+  void RequestExit(int code);
+
+  const MachineConfig& Config() const { return config_; }
+  // The wait the program is in (or was in last); read by the watchdog.
+  const char* LastWait() const { return lastWait_.load(std::memory_order_relaxed); }
+  uint64_t IdleCount() const { return idleCount_.load(std::memory_order_relaxed); }
+
+ protected:
+  // Backend hooks.
+  // Let real or virtual time run up to `due` at most (headless: exactly to
+  // it), collecting input events with QueueKey/QueueText on the way.
+  virtual void WaitUntil(PitTime due) = 0;
+  virtual void OnGraphicsMode(bool on) { (void)on; }
+  // A retrace began: show the screen.
+  virtual void Present() {}
+  virtual void OnSpeakerChange() {}
+
+  void QueueKey(uint8_t code);  // a set-1 byte, delivered at the current time
+  void QueueText(std::string_view utf8);
+  void SetNow(PitTime t) { now_ = t; }
+  PitTime NextDue() const;
+
+  uint8_t screen_[SCREEN_BYTES] = {};
+  uint8_t palette_[PALETTE_BYTES] = {};
+
+ private:
+  void ProcessUntil(PitTime t);
+  void BeginRetrace();
+  void DeliverKey(uint8_t code);
+  void DeliverScriptEvent(const InputEvent& e);
+  void CheckExit();
+
+  MachineConfig config_;
+  PitTime now_ = 0;
+  bool graphics_ = false;
+  uint64_t frame_ = 0;
+  uint64_t retracesEnded_ = 0;
+
+  uint32_t timerPeriod_ = 65536;
+  PitTime nextTick_ = 65536;
+  TimerHandler timerHandler_;
+  uint64_t systemClockTicks_ = 0;
+
+  KeyboardHandler keyboardHandler_;
+  std::deque<uint8_t> typed_;
+  uint8_t keyboardLights_ = 0;
+
+  uint16_t speakerDivisor_ = 0;
+  bool speakerOn_ = false;
+
+  size_t nextScriptEvent_ = 0;
+  size_t nextDump_ = 0;
+  FILE* record_ = nullptr;
+  std::string consoleCapture_;
+  int exitRequested_ = -1;
+  std::atomic<const char*> lastWait_{"start"};
+  std::atomic<uint64_t> idleCount_{0};
+  friend void SystemClockTick();
+};
+
+// The machine the game is running on.
+Machine& TheMachine();
+void SetMachine(Machine* machine);
+
+// The system's clock handler that ran before the game took over the timer.
+void SystemClockTick();
+
+}  // namespace zelk::platform

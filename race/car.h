@@ -1,0 +1,41 @@
+// The two cars: position, motion, lap bookkeeping and the player's keys.
+#pragma once
+
+#include <cstdint>
+
+namespace zelk::race {
+
+constexpr int MAX_CHECKPOINTS = 4;
+
+struct Car {
+  double x = 0;
+  double y = 0;
+  double speed = 0;
+  double heading = 0;
+  double facing = 0;
+  double bestLapTime = 20000.0;
+  double worstLapTime = 0;
+  double lastLapTime = 0;
+  double lapStartTime = 0;
+  int32_t facingIndex = 0;
+  int32_t lapCount = -1;
+  // The race clock when the car completed its last lap (32 bits, like the
+  // clock itself).
+  uint32_t finishTime = 0;
+  bool finished = false;
+  bool lineArmed = true;
+  uint16_t keyLeft = 0;
+  uint16_t keyRight = 0;
+  uint16_t keyAccelerate = 0;
+  uint16_t keyBrake = 0;
+  uint16_t keyReverse = 0;
+  bool checkpointPassed[MAX_CHECKPOINTS + 1] = {};  // index 1..4
+};
+
+// cars[1] red (player 1), cars[2] yellow (player 2); cars[0] is unused.
+extern Car cars[3];
+
+// The driving keys both players start with.
+void SetDefaultKeys();
+
+}  // namespace zelk::race

@@ -1,0 +1,17 @@
+// Picture files (320x200 pixels, then a 768-byte 6-bit palette) and track
+// files, read from the current directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zelk::shell {
+
+// Returns only on success; a missing file ends the program.
+void LoadPicture(const std::string& name, uint8_t* buffer);
+// Black at once, the picture to the screen, then a fade-in to its palette.
+void ShowPicture(const uint8_t* buffer);
+// The whole track file into BackgroundBuffer.
+void LoadTrack(const std::string& name);
+
+}  // namespace zelk::shell

@@ -1,0 +1,12 @@
+// The game's pseudo-random generator, seeded once at start-up.
+#pragma once
+
+#include <cstdint>
+
+namespace zelk::shell {
+
+void Randomize(uint32_t seed);
+// A whole number 0 .. range - 1.
+uint32_t Random(uint32_t range);
+
+}  // namespace zelk::shell
