@@ -130,6 +130,7 @@ void Machine::BeginRetrace() {
     ++nextDump_;
   }
   Present();
+  if (retraceHook_) retraceHook_(frame_);
   const auto& events = config_.input.events;
   while (nextScriptEvent_ < events.size() && events[nextScriptEvent_].frame <= frame_) {
     DeliverScriptEvent(events[nextScriptEvent_++]);

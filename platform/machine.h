@@ -136,6 +136,14 @@ class Machine {
   // more than once; the program's entry calls it on every way out.
   virtual void Release() {}
 
+  // Called at the start of every retrace, before the scripted input of that
+  // frame (an autopilot drives from here with InjectKey).
+  using RetraceHook = void (*)(uint64_t frame);
+  void SetRetraceHook(RetraceHook hook) { retraceHook_ = hook; }
+  // Delivers a set-1 byte now, as if the key had been pressed or released
+  // (and records it with --record).
+  void InjectKey(uint8_t code) { QueueKey(code); }
+
   // Asks the machine to end the program at the next wait.
   void RequestExit(int code);
 
@@ -187,6 +195,7 @@ class Machine {
   uint16_t speakerDivisor_ = 0;
   bool speakerOn_ = false;
 
+  RetraceHook retraceHook_ = nullptr;
   size_t nextScriptEvent_ = 0;
   size_t nextDump_ = 0;
   FILE* record_ = nullptr;
