@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,8 @@ struct MachineConfig {
   InputScript input;
   // Where every key event of the run is written, if not empty.
   std::string recordFile;
+  // Seeds the random generator in place of the time of day.
+  std::optional<uint32_t> seed;
   // Console output is also kept in consoleCapture (tests read it).
   bool captureConsole = false;
   bool echoConsole = true;

@@ -1,0 +1,74 @@
+// The program: reads the command line, makes the machine (the window, or the
+// headless one) and runs the game on it.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless_machine.h"
+#include "platform/input_script.h"
+#include "platform/machine.h"
+#include "platform/options.h"
+#include "platform/signals.h"
+#include "race/autopilot.h"
+#include "shell/startup.h"
+#ifdef ZELK_WITH_SDL
+#include "platform/sdl_machine.h"
+#endif
+
+using namespace zelk;
+
+int main(int argc, char** argv) {
+  platform::Options options;
+  platform::MachineConfig config;
+  try {
+    options = platform::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.inputFile.empty()) config.input = platform::LoadInputScript(options.inputFile);
+  } catch (const platform::UsageError& e) {
+    std::fprintf(stderr, "zelk: %s\n%s\n", e.what(), platform::UsageLine().c_str());
+    return 2;
+  } catch (const platform::InputScriptError& e) {
+    std::fprintf(stderr, "zelk: %s\n", e.what());
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s", platform::HelpText().c_str());
+    return 0;
+  }
+  if (options.version) {
+    std::printf("ZELK Racing %s\n", ZELK_VERSION);
+    return 0;
+  }
+  config.frameLimit = options.frames;
+  config.dumpFrames = options.dumpFrames;
+  config.dumpDir = options.dumpDir;
+  config.recordFile = options.recordFile;
+  config.seed = options.seed;
+
+  std::unique_ptr<platform::Machine> machine;
+  if (options.headless) {
+    platform::HeadlessConfig headless;
+    headless.wavFile = options.wavFile;
+    machine = std::make_unique<platform::HeadlessMachine>(std::move(config), headless);
+  } else {
+#ifdef ZELK_WITH_SDL
+    try {
+      machine = platform::CreateSdlMachine(std::move(config), options.window);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zelk: cannot open the game's window: %s\n(--headless runs without one)\n",
+                   e.what());
+      return 1;
+    }
+#else
+    std::fprintf(stderr, "zelk: this build has no window; run it with --headless\n");
+    return 2;
+#endif
+  }
+  platform::SetMachine(machine.get());
+  platform::InstallSignalHandlers();
+  if (options.autopilot) race::EngageAutopilot(true, true);
+  const int code = shell::RunProgram();
+  machine->Release();
+  platform::SetMachine(nullptr);
+  return code;
+}

@@ -1,0 +1,114 @@
+#include "platform/options.h"
+
+#include <charconv>
+
+namespace zelk::platform {
+namespace {
+
+uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_t min, uint64_t max) {
+  uint64_t value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max) {
+    throw UsageError("bad value '" + text + "' for " + option);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<uint64_t> ParseFrameList(const std::string& list) {
+  std::vector<uint64_t> frames;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t dash = item.find('-');
+    if (dash == std::string::npos) {
+      frames.push_back(ParseNumber("--dump-frames", item, 1, UINT64_MAX / 2));
+    } else {
+      uint64_t a = ParseNumber("--dump-frames", item.substr(0, dash), 1, UINT64_MAX / 2);
+      uint64_t b = ParseNumber("--dump-frames", item.substr(dash + 1), 1, UINT64_MAX / 2);
+      if (b < a || b - a > 1000000) throw UsageError("bad range '" + item + "' for --dump-frames");
+      for (uint64_t f = a; f <= b; ++f) frames.push_back(f);
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return frames;
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError("missing value for " + a);
+      return args[++i];
+    };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--input") {
+      o.inputFile = value();
+    } else if (a == "--record") {
+      o.recordFile = value();
+    } else if (a == "--frames") {
+      o.frames = ParseNumber(a, value(), 1, UINT64_MAX / 2);
+    } else if (a == "--dump-frames") {
+      o.dumpFrames = ParseFrameList(value());
+    } else if (a == "--dump-dir") {
+      o.dumpDir = value();
+    } else if (a == "--wav") {
+      o.wavFile = value();
+    } else if (a == "--seed") {
+      o.seed = static_cast<uint32_t>(ParseNumber(a, value(), 0, UINT32_MAX));
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--fullscreen") {
+      o.window.fullscreen = true;
+    } else if (a == "--scale") {
+      o.window.scale = static_cast<int>(ParseNumber(a, value(), 1, 16));
+    } else if (a == "--square-pixels") {
+      o.window.squarePixels = true;
+    } else if (a == "--no-pause") {
+      o.window.pauseOnFocusLoss = false;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else {
+      throw UsageError("unknown option '" + a + "'");
+    }
+  }
+  if (!o.wavFile.empty() && !o.headless) throw UsageError("--wav needs --headless");
+  return o;
+}
+
+std::string UsageLine() {
+  return "usage: zelk [--headless] [--input FILE] [--record FILE] [--frames N] [--dump-frames LIST] "
+         "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--fullscreen] [--scale N] "
+         "[--square-pixels] [--no-pause] [--help] [--version]";
+}
+
+std::string HelpText() {
+  return UsageLine() +
+         "\n\n"
+         "ZELK Racing: a top-down racing game for one or two players on one keyboard.\n"
+         "Run it from the folder that holds ZELKburn.bin, gfx.bin and bana1.lev .. bana3.lev.\n\n"
+         "  --headless          no window and no sound device; a virtual clock, exact and fast\n"
+         "  --input FILE        play the key events of FILE (lines 'FRAME down KEY', 'FRAME up KEY',\n"
+         "                      'FRAME text CHARACTERS', 'FRAME close')\n"
+         "  --record FILE       write every key event of this run to FILE, to replay it later\n"
+         "  --frames N          end the run after N display frames (exit status 0)\n"
+         "  --dump-frames LIST  save the screen at these frames, e.g. 1,100,200-210\n"
+         "  --dump-dir DIR      where the dumps go (default: the current folder)\n"
+         "  --wav FILE          headless: write the speaker to FILE (48 kHz mono 16-bit)\n"
+         "  --seed N            seed the random generator with N instead of the time of day\n"
+         "  --autopilot         let the computer drive the racing cars\n"
+         "  --fullscreen        start in full screen (F11 or Alt+Enter toggle it)\n"
+         "  --scale N           window 320*N pixels wide\n"
+         "  --square-pixels     square pixels instead of the 4:3 shape of a VGA monitor\n"
+         "  --no-pause          keep running when the window loses focus\n"
+         "  --help, --version   this text; the version\n";
+}
+
+}  // namespace zelk::platform

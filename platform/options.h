@@ -1,0 +1,43 @@
+// The command line: with no arguments the program is the game in its window;
+// the options serve players (window) and automated runs (tests, demos,
+// benchmarks).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sdl_machine.h"
+
+namespace zelk::platform {
+
+struct Options {
+  bool headless = false;
+  std::string inputFile;
+  std::string recordFile;
+  uint64_t frames = 0;
+  std::vector<uint64_t> dumpFrames;
+  std::string dumpDir = ".";
+  std::string wavFile;
+  std::optional<uint32_t> seed;
+  bool autopilot = false;
+  WindowOptions window;
+  bool help = false;
+  bool version = false;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError for an unknown option or a bad value.
+Options ParseOptions(const std::vector<std::string>& args);
+// "1,5,10-12" -> 1 5 10 11 12.
+std::vector<uint64_t> ParseFrameList(const std::string& list);
+
+std::string UsageLine();
+std::string HelpText();
+
+}  // namespace zelk::platform

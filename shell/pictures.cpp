@@ -1,0 +1,64 @@
+#include "shell/pictures.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dev/keyboard.h"
+#include "gfx/screen.h"
+#include "platform/machine.h"
+#include "shell/buffers.h"
+#include "shell/startup.h"
+#include "shell/title_screen.h"
+
+namespace zelk::shell {
+namespace {
+
+// Reads up to `size` bytes from the start of the file; -1 if it cannot be
+// opened, else the number of bytes read.
+long ReadFileStart(const std::string& name, uint8_t* buffer, size_t size) {
+  FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return -1;
+  const size_t got = std::fread(buffer, 1, size, file);
+  std::fclose(file);
+  return static_cast<long>(got);
+}
+
+}  // namespace
+
+void LoadPicture(const std::string& name, uint8_t* buffer) {
+  const long got = ReadFileStart(name, buffer, PICTURE_SIZE);
+  if (got < 0) FatalExit("Can't find file '" + name + "'", 1);
+  if (got < PICTURE_SIZE) {
+    FatalExit("Bad picture file '" + name + "': it has " + std::to_string(got) + " bytes, a picture has " +
+                  std::to_string(PICTURE_SIZE),
+              1);
+  }
+}
+
+void ShowPicture(const uint8_t* buffer) {
+  std::memset(shownPalette, 0, sizeof shownPalette);
+  gfx::SetPalette(shownPalette);
+  std::memcpy(shownPalette, buffer + PALETTE_OFFSET, sizeof shownPalette);
+  gfx::CopyRect(buffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
+  gfx::FadeIn(shownPalette);
+}
+
+void LoadTrack(const std::string& name) {
+  // Read into a scratch copy first, so a short file never leaves half a
+  // track behind in the background buffer.
+  static uint8_t scratch[TRACK_FILE_SIZE];
+  const long got = ReadFileStart(name, scratch, TRACK_FILE_SIZE);
+  if (got == TRACK_FILE_SIZE) {
+    std::memcpy(BackgroundBuffer, scratch, TRACK_FILE_SIZE);
+    return;
+  }
+  ShowStatus("ERROR! CAN'T FIND TRACKFILE", 248);
+  dev::ClearKeys();
+  dev::WaitForAnyKeyPress();
+  if (got < 0) FatalExit("Can't find TRACKFILE", 1);
+  FatalExit("Can't find TRACKFILE\n'" + name + "' has " + std::to_string(got) +
+                " bytes, a track file has " + std::to_string(TRACK_FILE_SIZE),
+            1);
+}
+
+}  // namespace zelk::shell
