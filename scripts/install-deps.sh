@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game and its tests need, when they are
+# missing. As root it installs them itself (apt-get update first); otherwise
+# it prints the exact command to run and fails.
+#   scripts/install-deps.sh [game|test|ci]
+set -euo pipefail
+what=${1:-game}
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+case "$what" in
+  test) packages+=(libgtest-dev) ;;
+  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-apps imagemagick clang) ;;
+esac
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Missing Debian packages. Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi

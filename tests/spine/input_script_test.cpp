@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "platform/input_script.h"
+#include "platform/options.h"
+
+namespace zelk::platform {
+namespace {
+
+TEST(InputScript, ParsesEventsNamesAndComments) {
+  const InputScript s = ParseInputScript(
+      "# a race\n\n10 down SPACE\n12 up 57   # by code\n20 text  Åsa b\n9 down KP_PLUS\n30 close\n", "f");
+  ASSERT_EQ(s.events.size(), 5u);
+  EXPECT_EQ(s.events[0].frame, 9u);  // sorted by frame
+  EXPECT_EQ(s.events[0].key, 78);
+  EXPECT_EQ(s.events[1].kind, InputKind::Down);
+  EXPECT_EQ(s.events[1].key, 57);
+  EXPECT_EQ(s.events[2].kind, InputKind::Up);
+  EXPECT_EQ(s.events[2].key, 57);
+  EXPECT_EQ(s.events[3].text, " Åsa b");
+  EXPECT_EQ(s.events[4].kind, InputKind::Close);
+}
+
+TEST(InputScript, MalformedLinesNameFileAndLine) {
+  const char* bad[] = {"x down A", "5 jump A", "5 down", "5 down NOKEY", "0 down A", "5 down A extra",
+                       "5 down 200"};
+  for (const char* line : bad) {
+    try {
+      ParseInputScript(std::string("1 down A\n") + line + "\n", "in.txt");
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const InputScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("in.txt:2: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(InputScript, RecordedLinesParseBack) {
+  for (uint8_t code : {1, 2, 28, 57, 75, 78, 99}) {
+    InputEvent e{42, InputKind::Down, code, ""};
+    const InputScript s = ParseInputScript(FormatInputEvent(e), "r");
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].key, code) << FormatInputEvent(e);
+  }
+}
+
+TEST(Options, ParsesValuesAndRejectsBadOnes) {
+  const Options o = ParseOptions({"--headless", "--frames", "100", "--dump-frames", "1,5-7", "--seed", "9"});
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 100u);
+  EXPECT_EQ(o.dumpFrames, (std::vector<uint64_t>{1, 5, 6, 7}));
+  EXPECT_EQ(o.seed, 9u);
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "12x"}, {"--scale", "0"},
+      {"--dump-frames", "5-2"}, {"--wav", "x.wav"}, {"--seed", "-1"}};
+  for (const auto& args : bad) EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
+}
+
+}  // namespace
+}  // namespace zelk::platform
