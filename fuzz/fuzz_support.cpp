@@ -1,0 +1,45 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/headless_machine.h"
+#include "shell/startup.h"
+
+namespace zelk::fuzz {
+
+void EnterWorkFolder() {
+  static std::filesystem::path folder;
+  if (folder.empty()) {
+    folder = std::filesystem::temp_directory_path() / ("zelk-fuzz-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"ZELKburn.bin", "gfx.bin", "bana1.lev", "bana2.lev", "bana3.lev"}) {
+      std::filesystem::copy_file(std::filesystem::path(ZELK_BINARY_DIR) / name, folder / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  std::filesystem::current_path(folder);
+  for (const char* name : {"hiscore1.dat", "hiscore2.dat", "hiscore3.dat"}) std::remove(name);
+}
+
+void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+int RunGame(platform::MachineConfig config) {
+  config.echoConsole = false;
+  platform::HeadlessConfig headless;
+  headless.watchdogSeconds = 0;
+  platform::HeadlessMachine machine(std::move(config), headless);
+  platform::SetMachine(&machine);
+  const int code = shell::RunProgram();
+  machine.Release();
+  platform::SetMachine(nullptr);
+  return code;
+}
+
+}  // namespace zelk::fuzz

@@ -1,0 +1,20 @@
+// Shared by the fuzz targets: a private working folder with the game's data
+// files, and whole runs of the game on a headless machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace zelk::fuzz {
+
+// Makes (once) and enters a private working folder holding the generated
+// data files; hiscore files are removed so every run starts alike.
+void EnterWorkFolder();
+void WriteFile(const std::string& name, const uint8_t* data, size_t size);
+// Runs the whole program headless with `config`; returns its exit code.
+int RunGame(platform::MachineConfig config);
+
+}  // namespace zelk::fuzz
