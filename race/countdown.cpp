@@ -1,0 +1,64 @@
+// The start light: four images from the graphics sheet, "GET READY!", two
+// low beeps and a high one with "GO!". 4.6 seconds, with sound or without.
+#include "dev/speaker.h"
+#include "dev/timer.h"
+#include "gfx/screen.h"
+#include "race/race_phases.h"
+#include "shell/buffers.h"
+#include "shell/settings.h"
+#include "text/draw_text.h"
+
+namespace zelk::race {
+namespace {
+
+constexpr int LIGHT_WIDTH = 30;
+constexpr int LIGHT_HEIGHT = 48;
+constexpr uint8_t MESSAGE_COLOUR = 253;
+constexpr int MESSAGE_Y = 100;
+constexpr int MESSAGE_ROWS = 10;
+
+// Light image 1..4 over the top-left corner of the screen.
+void ShowLight(int image) {
+  gfx::CopyRect(shell::SheetBuffer, (image - 1) * LIGHT_WIDTH, 0, 0, 0, LIGHT_WIDTH, LIGHT_HEIGHT);
+}
+
+// The tone sounds only with sound on; the waits around it run either way.
+void Beep(uint16_t hz) {
+  if (shell::gameSettings.soundOn) dev::SpeakerTone(hz);
+}
+
+void RestoreMessageArea(int x, int width) {
+  gfx::CopyRect(shell::BackgroundBuffer, x, MESSAGE_Y, x, MESSAGE_Y, width, MESSAGE_ROWS);
+}
+
+}  // namespace
+
+void CountDown() {
+  ShowLight(1);
+  dev::WaitTicks(100);
+
+  ShowLight(2);
+  text::DrawText(125, MESSAGE_Y, MESSAGE_COLOUR, "GET READY!");
+  Beep(450);
+  dev::WaitTicks(80);
+  dev::SpeakerOff();
+  dev::WaitTicks(50);
+
+  ShowLight(3);
+  Beep(450);
+  dev::WaitTicks(80);
+  dev::SpeakerOff();
+  dev::WaitTicks(50);
+
+  ShowLight(4);
+  RestoreMessageArea(125, 200);  // erases "GET READY!"
+  text::DrawText(150, MESSAGE_Y, MESSAGE_COLOUR, "GO!");
+  Beep(600);
+  dev::WaitTicks(100);
+  dev::SpeakerOff();
+  RestoreMessageArea(150, 180);
+
+  dev::ResetStopwatch(1);
+}
+
+}  // namespace zelk::race

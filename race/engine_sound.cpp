@@ -1,0 +1,28 @@
+#include "race/engine_sound.h"
+
+#include <cmath>
+
+#include "dev/speaker.h"
+#include "race/car.h"
+#include "shell/random.h"
+#include "shell/settings.h"
+
+namespace zelk::race {
+
+uint16_t EngineFrequency(int players, double speed1, double speed2, uint32_t rattle) {
+  int32_t f = 0;
+  if (players == 2) {
+    f = static_cast<int32_t>(std::nearbyint(std::fabs((speed1 + speed2) / 2 * 150))) + 20;
+  } else {
+    f = static_cast<int32_t>(std::nearbyint(speed1 * 150)) + 40;
+  }
+  // The speaker takes a 16-bit figure: a negative one arrives as 65,536 + f.
+  return static_cast<uint16_t>(f + static_cast<int32_t>(rattle));
+}
+
+void PlayEngineTone() {
+  const uint32_t rattle = shell::Random(7);
+  dev::SpeakerTone(EngineFrequency(shell::gameSettings.players, cars[1].speed, cars[2].speed, rattle));
+}
+
+}  // namespace zelk::race

@@ -1,0 +1,24 @@
+#include "race/race_loop.h"
+
+#include "dev/speaker.h"
+#include "race/race_phases.h"
+#include "race/race_results.h"
+
+namespace zelk::race {
+
+int16_t winner = 0;
+bool raceOver = false;
+std::string winnerName;
+std::string loserName;
+int32_t lightCounter = 0;
+bool racing = false;
+
+void RunRace() {
+  PrepareRace();
+  CountDown();
+  RunFrameLoop();
+  dev::SpeakerOff();
+  ShowRaceResults();
+}
+
+}  // namespace zelk::race

@@ -1,0 +1,16 @@
+// The phases of one race, in the order RunRace goes through them.
+#pragma once
+
+namespace zelk::race {
+
+// Track in, cars on the grid, the display with the clock at 0.
+void PrepareRace();
+// The start light with "GET READY!", the beeps and "GO!"; starts the clock.
+void CountDown();
+// One pass a displayed frame until every racing car is done, or Esc.
+void RunFrameLoop();
+
+// Car k at its position rounded to whole pixels, with its rotation index.
+void DrawRaceCar(int k);
+
+}  // namespace zelk::race
