@@ -3,6 +3,9 @@
 
 namespace zelk::hiscore {
 
+// Set by the race results when a name has been stored; ShowHiscores clears it.
+extern bool showHiscoresAfterRace;
+
 void ShowHiscores();
 
 }  // namespace zelk::hiscore

@@ -1,0 +1,131 @@
+#include "hiscore/hiscore_file.h"
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "hiscore/hiscore_io.h"
+#include "hiscore/hiscore_record.h"
+#include "shell/settings.h"
+
+namespace zelk::hiscore {
+namespace {
+
+constexpr size_t TABLE_BYTES = static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RECORD_SIZE;
+
+// Our own hall of fame for a fresh table.
+const char* const DEFAULT_HISCORE_NAMES[HISCORE_ENTRIES] = {
+    "THE RED ROCKET",    "MISS SKID MARK", "GRAVEL-PIT GUSTAV", "CAPTAIN HANDBRAKE", "TURBO TORSTEN",
+    "SLIDING SIV",       "DOCTOR DONUT",   "YELLOW THUNDER",    "LATE BRAKER LASSE", "SUNDAY DRIVER",
+};
+
+HiscoreTable DefaultTable(int laps) {
+  const int m = laps / 3;
+  HiscoreTable table;
+  for (int k = 0; k < HISCORE_ENTRIES; ++k) table.push_back({DEFAULT_HISCORE_NAMES[k], DEFAULT_HISCORE_TIMES[k] * m});
+  return table;
+}
+
+// The file's first ten entries; `bytes` gets what was read, one byte more
+// than ten entries at most, so that a longer file shows.
+int ReadTable(std::vector<uint8_t>& bytes, HiscoreTable& table) {
+  const int error = ReadFileBytes(hiscoreFile, TABLE_BYTES + 1, bytes);
+  table = error == 0 ? DecodeHiscoreTable(bytes, HISCORE_ENTRIES) : HiscoreTable{};
+  return error;
+}
+
+// Entries 1..n of the working arrays; the places behind them are emptied.
+void FillWorkingArrays(const HiscoreTable& table) {
+  for (int i = 1; i <= HISCORE_ENTRIES; ++i) {
+    const bool present = static_cast<size_t>(i) <= table.size();
+    hiscoreTimes[i] = present ? table[i - 1].seconds : 0.0;
+    hiscoreNames[i] = present ? table[i - 1].name : std::string();
+  }
+}
+
+HiscoreTable WorkingArrays(int n) {
+  HiscoreTable table;
+  for (int i = 1; i <= n; ++i) table.push_back({hiscoreNames[i], hiscoreTimes[i]});
+  return table;
+}
+
+// Stable: entries with equal times never swap.
+void BubbleSortWorkingArrays(int n) {
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (int j = 1; j < n; ++j) {
+      if (hiscoreTimes[j + 1] < hiscoreTimes[j]) {
+        std::swap(hiscoreTimes[j], hiscoreTimes[j + 1]);
+        std::swap(hiscoreNames[j], hiscoreNames[j + 1]);
+        swapped = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+const double DEFAULT_HISCORE_TIMES[HISCORE_ENTRIES] = {30.0, 31.0, 31.5, 32.0, 33.0, 33.5, 34.0, 34.5, 35.0, 36.5};
+
+std::string hiscoreFile = "hiscore1.dat";
+double hiscoreTimes[HISCORE_ENTRIES + 1] = {};
+std::string hiscoreNames[HISCORE_ENTRIES + 1];
+
+std::string HiscoreFileNameFor(int laps) { return "hiscore" + std::to_string(laps / 3) + ".dat"; }
+
+void BindHiscoreFile(const std::string& name) { hiscoreFile = name; }
+
+bool HiscoreFileExists() { return ProbeFile(hiscoreFile) == 0; }
+
+void EnsureHiscoreFile() {
+  const int probe = ProbeFile(hiscoreFile);
+  if (probe == 0) return;
+  // A file that is there but cannot be opened is not ours to replace.
+  if (probe != ENOENT) HiscoreFileError(hiscoreFile, probe);
+  if (int error = ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(DefaultTable(shell::gameSettings.laps)))) {
+    HiscoreFileError(hiscoreFile, error);
+  }
+}
+
+int ReadHiscores() {
+  std::vector<uint8_t> bytes;
+  HiscoreTable table;
+  const int error = ReadTable(bytes, table);
+  FillWorkingArrays(table);
+  return error == 0 ? static_cast<int>(table.size()) : -1;
+}
+
+void ReplaceTenthHiscore(const std::string& name, double seconds) {
+  // After a race nothing ends the program: if the table cannot be read or
+  // written, the new entry is dropped and the file stays as it was.
+  std::vector<uint8_t> bytes;
+  HiscoreTable table;
+  if (ReadTable(bytes, table) != 0) return;
+  const HiscoreEntry entry{name, seconds};
+  if (table.size() == HISCORE_ENTRIES) {
+    table.back() = entry;
+  } else {
+    table.push_back(entry);  // an empty place in a short table
+  }
+  (void)ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(table));
+}
+
+void SortHiscoreFile() {
+  std::vector<uint8_t> bytes;
+  HiscoreTable table;
+  if (int error = ReadTable(bytes, table)) HiscoreFileError(hiscoreFile, error);
+  FillWorkingArrays(table);
+  const int n = static_cast<int>(table.size());
+  BubbleSortWorkingArrays(n);
+  const std::vector<uint8_t> sorted = EncodeHiscoreTable(WorkingArrays(n));
+  if (sorted == bytes) return;  // already on the disk exactly so
+  if (int error = ReplaceFileAtomically(hiscoreFile, sorted)) HiscoreFileError(hiscoreFile, error);
+}
+
+bool Qualifies(double seconds, int entriesRead) {
+  if (entriesRead < 0) return false;
+  return entriesRead < HISCORE_ENTRIES || hiscoreTimes[HISCORE_ENTRIES] > seconds;
+}
+
+}  // namespace zelk::hiscore

@@ -1,0 +1,46 @@
+// The file operations under the hiscore tables: reading a file of bounded
+// size, and replacing a file so that at every instant the disk holds either
+// the old contents or the new, never a mixture. All of them report the
+// system's error code (errno), 0 on success.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelk::hiscore {
+
+// The steps of ReplaceFileAtomically, in order.
+enum class WriteStep {
+  CreateTemp,      // "<file>.tmp" beside the file, emptied
+  WriteFirstPart,  // the first half of the new bytes
+  WriteRest,       // the other half
+  SyncTemp,        // the new bytes on the disk
+  CloseTemp,
+  RenameOverOld,   // the new file takes the old one's name
+  SyncFolder,      // the rename on the disk
+};
+constexpr int WRITE_STEP_COUNT = 7;
+
+// For tests: called before each step; returning an error code makes that
+// step fail with it (the hook may also end the process there).
+using WriteStepHook = int (*)(WriteStep step);
+void SetWriteStepHook(WriteStepHook hook);
+
+std::string TempFileNameFor(const std::string& path);
+
+// 0 if the file opens for reading, else the error code.
+int ProbeFile(const std::string& path);
+// Up to maxBytes of the file from its start.
+int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
+// Writes the bytes to the temporary file, flushes them to the disk and
+// renames the temporary file over `path`. On failure the temporary file is
+// removed and `path` is as it was.
+int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Ends the program with "Runtime error <code>: <file>: <reason>" and the
+// code as the exit status.
+[[noreturn]] void HiscoreFileError(const std::string& path, int error);
+
+}  // namespace zelk::hiscore

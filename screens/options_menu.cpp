@@ -1,0 +1,130 @@
+#include "screens/options_menu.h"
+
+#include <string>
+
+#include "dev/keyboard.h"
+#include "gfx/screen.h"
+#include "hiscore/hiscore_file.h"
+#include "platform/machine.h"
+#include "screens/key_setup.h"
+#include "shell/buffers.h"
+#include "shell/settings.h"
+#include "text/draw_text.h"
+
+namespace zelk::screens {
+namespace {
+
+constexpr int16_t FIRST_ROW = 60;
+constexpr int16_t LAST_ROW = 150;
+constexpr int16_t ROW_STEP = 15;
+constexpr int16_t SOUND_ROW = 60;
+constexpr int16_t LAKRIS_ROW = 75;
+constexpr int16_t TRACK_ROW = 90;
+constexpr int16_t LAPS_ROW = 105;
+constexpr int16_t PLAYERS_ROW = 120;
+constexpr int16_t KEYS1_ROW = 135;
+constexpr int16_t KEYS2_ROW = 150;
+constexpr int LINE_X = 81;
+constexpr int CURSOR_X = 30;
+constexpr int VALUE_X = 168;
+
+constexpr uint8_t SELECTED_COLOUR = 255;
+constexpr uint8_t LINE_COLOUR = 245;
+constexpr uint8_t HEADING_COLOUR = 250;
+constexpr uint8_t FOOTER_COLOUR = 252;
+
+const char* const TRACK_NAMES[4] = {"", "KALDMORA RACEWAY", "VIDMOSSA GRAVEL-PIT", "TRESKOGA STADIUM"};
+
+void RestoreArea(int x, int y, int width, int height) {
+  gfx::CopyRect(shell::BackgroundBuffer, x, y, x, y, width, height);
+}
+
+void RestoreScreen() { RestoreArea(0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT); }
+
+const char* OnOff(bool on) { return on ? "ON   " : "OFF  "; }
+
+void MoveCursor(int16_t step) {
+  RestoreArea(CURSOR_X, menuRow, 35, 10);
+  dev::ClearKeys();
+  menuRow = static_cast<int16_t>(menuRow + step);
+}
+
+// What Enter does on the selected line; the value's area is restored so the
+// old value's pixels go.
+void ActOnSelectedLine() {
+  shell::GameSettings& s = shell::gameSettings;
+  switch (menuRow) {
+    case SOUND_ROW: s.soundOn = !s.soundOn; RestoreArea(VALUE_X, SOUND_ROW, 30, 10); break;
+    case LAKRIS_ROW: s.lakrisOn = !s.lakrisOn; RestoreArea(VALUE_X, LAKRIS_ROW, 30, 10); break;
+    case TRACK_ROW:
+      s.trackNumber = static_cast<int16_t>(s.trackNumber % 3 + 1);
+      s.trackFileName = shell::TrackFileNameFor(s.trackNumber);
+      RestoreArea(VALUE_X, TRACK_ROW, 145, 10);
+      break;
+    case LAPS_ROW:
+      s.laps = static_cast<int16_t>(s.laps + 3 >= 12 ? 3 : s.laps + 3);
+      RestoreArea(VALUE_X, LAPS_ROW, 20, 10);
+      break;
+    case PLAYERS_ROW: s.players = static_cast<int16_t>(3 - s.players); RestoreArea(VALUE_X, PLAYERS_ROW, 30, 10); break;
+    case KEYS1_ROW: SetupKeys(1); RestoreScreen(); break;
+    case KEYS2_ROW: SetupKeys(2); RestoreScreen(); break;
+    default: break;
+  }
+  dev::ClearKeys();
+}
+
+std::string TrackLine() {
+  const int track = shell::gameSettings.trackNumber;
+  return std::string("TRACK      : ") + (track >= 1 && track <= 3 ? TRACK_NAMES[track] : "");
+}
+
+void DrawLines(int16_t selected) {
+  const shell::GameSettings& s = shell::gameSettings;
+  auto colour = [selected](int16_t row) { return row == selected ? SELECTED_COLOUR : LINE_COLOUR; };
+  text::DrawText(LINE_X, SOUND_ROW, colour(SOUND_ROW), std::string("SOUND      : ") + OnOff(s.soundOn));
+  text::DrawText(LINE_X, LAKRIS_ROW, colour(LAKRIS_ROW), std::string("LAKRIS     : ") + OnOff(s.lakrisOn));
+  text::DrawText(LINE_X, TRACK_ROW, colour(TRACK_ROW), TrackLine());
+  text::DrawText(LINE_X, LAPS_ROW, colour(LAPS_ROW), "LAPS       :     ");
+  text::DrawInt(172, LAPS_ROW, colour(LAPS_ROW), s.laps);
+  text::DrawText(LINE_X, PLAYERS_ROW, colour(PLAYERS_ROW), s.players == 2 ? "PLAYERS    : TWO " : "PLAYERS    : ONE ");
+  text::DrawText(LINE_X, KEYS1_ROW, colour(KEYS1_ROW), "SETUP KEYS : PLAYER1");
+  text::DrawText(LINE_X, KEYS2_ROW, colour(KEYS2_ROW), "SETUP KEYS : PLAYER2");
+}
+
+void DrawFrame() {
+  text::DrawText(115, 45, HEADING_COLOUR, "OPTIONS MENU!");
+  text::DrawText(110, 49, HEADING_COLOUR, "--------------");
+  text::DrawText(112, 49, HEADING_COLOUR, "--------------");
+}
+
+void MenuPass() {
+  // The highlight is decided before the keys move the cursor, so it follows
+  // the cursor one pass later.
+  const int16_t selected = menuRow;
+  text::DrawText(CURSOR_X, menuRow, SELECTED_COLOUR, "*");
+  if (dev::KeyDown[dev::KEY_DOWN] == 1 && menuRow < LAST_ROW) MoveCursor(ROW_STEP);
+  if (dev::KeyDown[dev::KEY_UP] == 1 && menuRow > FIRST_ROW) MoveCursor(-ROW_STEP);
+  if (dev::KeyDown[dev::KEY_ENTER] == 1) ActOnSelectedLine();
+  DrawFrame();
+  DrawLines(selected);
+  text::DrawText(76, 192, FOOTER_COLOUR, "PRESS ESC TO CONTINUE...");
+}
+
+}  // namespace
+
+int16_t menuRow = FIRST_ROW;
+
+void OptionsMenu() {
+  menuRow = FIRST_ROW;
+  RestoreScreen();
+  do {
+    MenuPass();
+    platform::TheMachine().Idle("OptionsMenu");
+  } while (dev::KeyDown[dev::KEY_ESC] != 1);
+  dev::WaitUntilKeyUp(dev::KEY_ESC);
+  RestoreScreen();
+  hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(shell::gameSettings.laps));
+  hiscore::EnsureHiscoreFile();
+}
+
+}  // namespace zelk::screens
