@@ -1,0 +1,125 @@
+#include "race/race_results.h"
+
+#include <string>
+
+#include "dev/keyboard.h"
+#include "gfx/screen.h"
+#include "hiscore/hiscore_file.h"
+#include "hiscore/hiscore_screen.h"
+#include "race/car.h"
+#include "race/race_loop.h"
+#include "shell/buffers.h"
+#include "shell/pictures.h"
+#include "shell/settings.h"
+#include "text/draw_text.h"
+#include "text/enter_text.h"
+
+namespace zelk::race {
+namespace {
+
+constexpr uint8_t TITLE_COLOUR = 252;
+constexpr uint8_t LABEL_COLOUR = 247;
+constexpr uint8_t VALUE_COLOUR = 248;
+constexpr uint8_t RED_COLOUR = 248;
+constexpr uint8_t YELLOW_COLOUR = 251;
+constexpr uint8_t PROMPT_COLOUR = 255;
+constexpr uint8_t NAME_COLOUR = 249;
+constexpr int NAME_X = 135;
+constexpr int NAME_Y = 85;
+constexpr int NAME_LENGTH = 22;
+constexpr int LABEL_X = 20;
+constexpr int VALUE_X = 270;
+
+void RestoreScreen() {
+  gfx::CopyRect(shell::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
+}
+
+void WaitForSpace() { dev::WaitForKeyPressAndRelease(dev::KEY_SPACE); }
+
+void DrawContinuePrompt() { text::DrawText(60, 192, TITLE_COLOUR, "PRESS SPACE TO CONTINUE..."); }
+
+// A time in ticks, shown in seconds.
+void DrawTimeRow(int y, const char* label, double ticks) {
+  text::DrawText(LABEL_X, y, LABEL_COLOUR, label);
+  text::DrawReal(VALUE_X, y, VALUE_COLOUR, ticks / 100.0);
+}
+
+// The winner's screen says "BEST LAP TIM", the other car's "BEST TIME".
+void DrawStatisticsRows(const Car& car, const char* bestLabel) {
+  const int laps = shell::gameSettings.laps;
+  DrawTimeRow(84, "TOTAL TIME       :", car.finishTime);
+  DrawTimeRow(98, bestLabel, car.bestLapTime);
+  DrawTimeRow(112, "WORST TIME       :", car.worstLapTime);
+  DrawTimeRow(126, "AVERAGE LAP TIME :", static_cast<double>(car.finishTime) / laps);
+}
+
+void DrawWinnerStatistics(int w) {
+  text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
+  if (shell::gameSettings.players == 2) {
+    if (w == 1) text::DrawText(80, 64, RED_COLOUR, "THE WINNER IS THE RED CAR");
+    if (w == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE WINNER IS THE YELLOW CAR");
+  }
+  DrawStatisticsRows(cars[w], "BEST LAP TIM     :");
+}
+
+void DrawOtherCarStatistics(int o) {
+  RestoreScreen();
+  text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
+  if (o == 1) text::DrawText(80, 64, RED_COLOUR, "THE LOOSER IS THE RED CAR");
+  if (o == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE LOOSER IS THE YELLOW CAR");
+  DrawStatisticsRows(cars[o], "BEST TIME        :");
+}
+
+// Car k's try for the table of the current laps; the name typed goes into
+// `name`. The file is read anew each time: it may hold the winner's entry.
+void TryForHiscore(int k, std::string& name) {
+  const int entries = hiscore::ReadHiscores();
+  const double seconds = cars[k].finishTime / 100.0;
+  if (!hiscore::Qualifies(seconds, entries)) return;
+  RestoreScreen();
+  dev::ClearKeys();
+  text::DrawText(111, 45, TITLE_COLOUR, "CONGRATULATION");
+  if (k == 1) text::DrawText(76, 65, RED_COLOUR, "RED CAR MADE A NICE RACE");
+  if (k == 2) text::DrawText(65, 65, YELLOW_COLOUR, "YELLOW CAR MADE A NICE RACE");
+  text::DrawText(20, 85, PROMPT_COLOUR, "ENTER YOUR NAME:");
+  text::EnterText(NAME_X, NAME_Y, NAME_LENGTH, NAME_COLOUR, name);
+  hiscore::ReplaceTenthHiscore(name, seconds);
+  hiscore::SortHiscoreFile();
+  hiscore::showHiscoresAfterRace = true;
+}
+
+}  // namespace
+
+void ShowRaceResults() {
+  const int laps = shell::gameSettings.laps;
+  const int w = winner;
+  const int o = 3 - w;
+  shell::LoadPicture("ZELKburn.bin", shell::BackgroundBuffer);
+  shell::ShowPicture(shell::BackgroundBuffer);
+
+  if (w == 0) text::DrawText(110, 70, LABEL_COLOUR, "RACE SKIPPED...");
+  if (w != 0) {
+    DrawWinnerStatistics(w);
+    DrawContinuePrompt();
+    WaitForSpace();
+    if (shell::gameSettings.players == 2 && cars[o].finished) DrawOtherCarStatistics(o);
+  }
+
+  // The skipped screen shows its prompt for the first time here; a
+  // statistics screen has it drawn over itself. Only a skipped race and the
+  // other car's screen wait here: the winner's alone has had its wait.
+  DrawContinuePrompt();
+  if (w == 0 || cars[o].lapCount >= laps) WaitForSpace();
+
+  if (w != 0 && cars[w].lapCount == laps) TryForHiscore(w, winnerName);
+  if (w != 0 && cars[o].lapCount == laps) TryForHiscore(o, loserName);
+
+  RestoreScreen();
+  if (hiscore::showHiscoresAfterRace) {
+    hiscore::ShowHiscores();
+    hiscore::showHiscoresAfterRace = false;
+  }
+  dev::ClearKeys();
+}
+
+}  // namespace zelk::race
