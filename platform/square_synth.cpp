@@ -22,9 +22,11 @@ void SquareSynth::Set(bool on, uint16_t divisor) {
     increment_ = increment;
     pendingChange_ = false;
     phase_ = level_ > 0 ? 0.0 : 0.5;
-  } else if (on && increment != increment_) {
+  } else if (on) {
+    // A sounding tone keeps its pitch to its next edge. A change that is
+    // taken back before that edge comes is no change at all.
     pendingIncrement_ = increment;
-    pendingChange_ = true;
+    pendingChange_ = increment != increment_;
   }
   on_ = on;
 }
