@@ -14,9 +14,7 @@ constexpr int STRIP_ROWS = 8;
 // The last x at which a whole cell still fits on the screen.
 constexpr int LAST_CELL_X = gfx::SCREEN_WIDTH - CELL_PITCH;
 
-void RestoreStrip(int top) {
-  gfx::CopyRect(BackgroundBuffer, 0, top, 0, top, gfx::SCREEN_WIDTH, STRIP_ROWS);
-}
+void RestoreStrip(int top) { gfx::CopyRect(BackgroundBuffer, 0, top, 0, top, gfx::SCREEN_WIDTH, STRIP_ROWS); }
 
 // A cell past the array reads as the end mark.
 const ScrollerCell& Cell(int index) {

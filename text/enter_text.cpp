@@ -28,10 +28,14 @@ uint8_t ReadTypedChar() {
 uint8_t ToCapital(uint8_t code) {
   if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
   switch (code) {
-    case 134: return 143;  // å -> Å
-    case 132: return 142;  // ä -> Ä
-    case 148: return 153;  // ö -> Ö
-    default: return code;
+    case 134:
+      return 143;  // å -> Å
+    case 132:
+      return 142;  // ä -> Ä
+    case 148:
+      return 153;  // ö -> Ö
+    default:
+      return code;
   }
 }
 

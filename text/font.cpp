@@ -70,9 +70,12 @@ constexpr GlyphRows kGlyphs[GLYPH_COUNT] = {
 
 constexpr uint8_t PixelCode(char c) {
   switch (c) {
-    case '#': return PIXEL_BODY;
-    case 's': return PIXEL_SHADOW;
-    default: return PIXEL_TRANSPARENT;
+    case '#':
+      return PIXEL_BODY;
+    case 's':
+      return PIXEL_SHADOW;
+    default:
+      return PIXEL_TRANSPARENT;
   }
 }
 
@@ -93,10 +96,14 @@ uint8_t GlyphPixel(int glyph, int row, int column) { return PixelCode(kGlyphs[gl
 
 std::optional<int> GlyphIndex(uint8_t code) {
   switch (code) {
-    case 143: return 26;  // Å
-    case 142: return 27;  // Ä
-    case 153: return 28;  // Ö
-    default: break;
+    case 143:
+      return 26;  // Å
+    case 142:
+      return 27;  // Ä
+    case 153:
+      return 28;  // Ö
+    default:
+      break;
   }
   if (code < FIRST_INDEXED || code > LAST_INDEXED) return std::nullopt;
   return kGlyphIndex[code - FIRST_INDEXED];
