@@ -101,8 +101,8 @@ const ClosingLines& ClosingScreenLines() {
           "  H      best times",
           "  +/-    sound on or off",
           "  Esc    quit",
-          "Red:    A go, S/F steer,",
-          "        Z brake, X back",
+          "Red:    A gas, S/F steer,",
+          "        Z brake, X reverse",
           "Yellow: Ctrl, arrows, Alt",
       },
       {
@@ -110,7 +110,7 @@ const ClosingLines& ClosingScreenLines() {
           "laps on one of three tracks.",
           "Touch every checkpoint, then",
           "cross the line for a lap.",
-          "Ten best times make the table.",
+          "The ten best times are kept.",
       },
   };
   return kLines;

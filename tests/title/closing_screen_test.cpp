@@ -28,8 +28,12 @@ void ExpectRegion(const ConsoleGrid& grid, const Region& r) {
   for (int row = r.firstRow; row <= r.lastRow; ++row) {
     for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
       const ConsoleCell& cell = grid.At(row, column);
-      if (r.character >= 0) EXPECT_EQ(cell.character, r.character) << row << "," << column;
-      if (cell.character != ' ') EXPECT_EQ(cell.foreground, r.fg) << row << "," << column;
+      if (r.character >= 0) {
+        EXPECT_EQ(cell.character, r.character) << row << "," << column;
+      }
+      if (cell.character != ' ') {
+        EXPECT_EQ(cell.foreground, r.fg) << row << "," << column;
+      }
       EXPECT_EQ(cell.background, r.bg) << row << "," << column;
     }
   }
