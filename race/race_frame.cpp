@@ -1,0 +1,110 @@
+// The frame loop of a race: one pass a displayed frame, in twelve steps.
+#include "dev/keyboard.h"
+#include "dev/speaker.h"
+#include "gfx/screen.h"
+#include "race/car.h"
+#include "race/car_dynamics.h"
+#include "race/engine_sound.h"
+#include "race/lap_progress.h"
+#include "race/race_display.h"
+#include "race/race_loop.h"
+#include "race/race_phases.h"
+#include "race/skid_marks.h"
+#include "shell/buffers.h"
+#include "shell/settings.h"
+
+namespace zelk::race {
+namespace {
+
+constexpr int32_t LIGHT_START = 100;
+constexpr int LIGHT_IMAGE_X = 90;
+constexpr int LIGHT_WIDTH = 30;
+constexpr int LIGHT_LAST_ROW = 47;
+constexpr double STOPPED_SPEED = 0.01;
+
+bool TwoPlayers() { return shell::gameSettings.players == 2; }
+
+// Steps 1 and 2: from the 54th racing frame on, the last light image slides
+// up a row a frame and the track shows again below it.
+void SlideStartLight() {
+  if (lightCounter >= 0 && lightCounter <= LIGHT_LAST_ROW) {
+    const int c = lightCounter;
+    gfx::CopyRect(shell::SheetBuffer, LIGHT_IMAGE_X, LIGHT_LAST_ROW - c, 0, 0, LIGHT_WIDTH, c + 1);
+    gfx::CopyRect(shell::BackgroundBuffer, 0, c, 0, c, LIGHT_WIDTH, 1);
+  }
+  --lightCounter;
+}
+
+// Step 3.
+void DrawRacingCars() {
+  DrawRaceCar(1);
+  if (TwoPlayers()) DrawRaceCar(2);
+}
+
+// Steps 5 and 6. Car 1 lays its marks before its lap test, car 2 after it;
+// neither reads what the other writes.
+void MoveRacingCars() {
+  const bool marks = shell::gameSettings.lakrisOn;
+  MoveCar(1);
+  if (marks) LaySkidMarks(1);
+  CheckLapProgress(1);
+  if (!TwoPlayers()) return;
+  MoveCar(2);
+  CheckLapProgress(2);
+  if (marks) LaySkidMarks(2);
+}
+
+// Step 7: keypad minus, then keypad plus, so both held leave the sound on.
+void ReadSoundKeys() {
+  if (dev::KeyDown[dev::KEY_KP_MINUS] == 1) {
+    shell::gameSettings.soundOn = false;
+    dev::SpeakerOff();
+  }
+  if (dev::KeyDown[dev::KEY_KP_PLUS] == 1) shell::gameSettings.soundOn = true;
+}
+
+// Step 9. Speeds are signed: a car rolling backwards counts as stopped.
+bool EveryRacingCarDone() {
+  const Car& car1 = cars[1];
+  const Car& car2 = cars[2];
+  if (TwoPlayers()) {
+    return car1.finished && car2.finished && car1.speed < STOPPED_SPEED && car2.speed < STOPPED_SPEED;
+  }
+  return car1.finished && car1.speed < STOPPED_SPEED;
+}
+
+// Step 11.
+void EraseRacingCars() {
+  gfx::RestoreCarBackground(1);
+  if (TwoPlayers()) gfx::RestoreCarBackground(2);
+}
+
+// While the frames run, `racing` is true (the autopilot drives only then),
+// however the loop is left.
+struct RacingFlag {
+  RacingFlag() { racing = true; }
+  ~RacingFlag() { racing = false; }
+  RacingFlag(const RacingFlag&) = delete;
+  RacingFlag& operator=(const RacingFlag&) = delete;
+};
+
+}  // namespace
+
+void RunFrameLoop() {
+  lightCounter = LIGHT_START;
+  const RacingFlag flag;
+  for (;;) {
+    SlideStartLight();
+    DrawRacingCars();
+    DrawRaceDisplay();
+    MoveRacingCars();
+    ReadSoundKeys();
+    if (shell::gameSettings.soundOn) PlayEngineTone();
+    if (EveryRacingCarDone()) raceOver = true;
+    gfx::WaitRetrace();
+    EraseRacingCars();
+    if (dev::KeyDown[dev::KEY_ESC] == 1 || raceOver) break;
+  }
+}
+
+}  // namespace zelk::race

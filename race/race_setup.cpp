@@ -1,0 +1,66 @@
+// Preparing a race: the track, both car records, the cars on the grid and
+// the race display with the clock at 0.
+#include <cmath>
+
+#include "dev/keyboard.h"
+#include "dev/timer.h"
+#include "gfx/car_rasterizer.h"
+#include "race/car.h"
+#include "race/race_display.h"
+#include "race/race_loop.h"
+#include "race/race_phases.h"
+#include "race/track_data.h"
+#include "shell/buffers.h"
+#include "shell/pictures.h"
+#include "shell/settings.h"
+
+namespace zelk::race {
+namespace {
+
+// Every field a race reads, back to its start value. The keys stay as the
+// players set them, and finishTime is only read once it has been written.
+void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount) {
+  car.lastLapTime = 0;
+  car.lapStartTime = 0;
+  car.bestLapTime = 20000.0;
+  car.worstLapTime = 0;
+  car.finished = false;
+  car.facingIndex = 0;
+  car.heading = 0;
+  car.facing = 0;
+  car.lineArmed = true;
+  car.x = startX;
+  car.y = startY;
+  car.speed = 0;
+  car.lapCount = -1;
+  for (int i = 1; i <= checkpointCount && i <= MAX_CHECKPOINTS; ++i) car.checkpointPassed[i] = true;
+}
+
+}  // namespace
+
+void DrawRaceCar(int k) {
+  const Car& car = cars[k];
+  gfx::DrawCar(static_cast<int16_t>(std::nearbyint(car.x)), static_cast<int16_t>(std::nearbyint(car.y)),
+               car.facingIndex, k);
+}
+
+void PrepareRace() {
+  const shell::GameSettings& settings = shell::gameSettings;
+  dev::ClearKeys();
+  shell::LoadTrack(settings.trackFileName);
+  shell::ShowPicture(shell::BackgroundBuffer);
+  ReadTrackData(shell::BackgroundBuffer);
+  winnerName.clear();
+  loserName.clear();
+  // Car 2 is set up in a one-player race too; it just stays where it is.
+  SetUpCar(cars[1], trackData.car1StartX, trackData.car1StartY, trackData.checkpointCount);
+  SetUpCar(cars[2], trackData.car2StartX, trackData.car2StartY, trackData.checkpointCount);
+  raceOver = false;
+  winner = 0;
+  DrawRaceCar(1);
+  if (settings.players == 2) DrawRaceCar(2);
+  dev::ResetStopwatch(1);
+  DrawRaceDisplay();
+}
+
+}  // namespace zelk::race
