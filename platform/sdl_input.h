@@ -1,0 +1,45 @@
+// The window's events as the game's machine sees them: keys as set-1 scan
+// code bytes (auto-repeat as further presses), typed text, the close button,
+// focus, and the window's own keys (F11 and Alt+Enter for full screen),
+// which the game never sees.
+#pragma once
+
+#include <SDL.h>
+
+#include <bitset>
+#include <cstdint>
+#include <string_view>
+
+namespace zelk::platform {
+
+// What the events ask for.
+class InputSink {
+ public:
+  virtual void Key(uint8_t code) = 0;  // press < 128, release code | 0x80
+  virtual void Text(std::string_view utf8) = 0;
+  virtual void CloseRequested() = 0;
+  virtual void ToggleFullscreen() = 0;
+  virtual void FocusChanged(bool focused) = 0;
+  virtual void WindowResized() = 0;
+  virtual void WindowExposed() = 0;
+
+ protected:
+  ~InputSink() = default;
+};
+
+class SdlInput {
+ public:
+  // Takes every event waiting in SDL's queue and hands it on.
+  void Pump(InputSink& sink);
+  // Sends a release for every key still held (the window lost the focus).
+  void ReleaseAll(InputSink& sink);
+
+ private:
+  void Handle(const SDL_Event& e, InputSink& sink);
+  void KeyDown(const SDL_KeyboardEvent& key, InputSink& sink);
+  void KeyUp(const SDL_KeyboardEvent& key, InputSink& sink);
+
+  std::bitset<SDL_NUM_SCANCODES> held_;  // by SDL scancode
+};
+
+}  // namespace zelk::platform

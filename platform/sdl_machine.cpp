@@ -1,0 +1,161 @@
+// The machine in a window. Time is the system's monotonic clock: every wait
+// sleeps to the absolute moment the next tick or retrace is due, then picks
+// up the window's events, so the keyboard and timer handlers still run on
+// the game's thread in the order their events happened.
+#include "platform/sdl_machine.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "platform/sdl_audio.h"
+#include "platform/sdl_frame_log.h"
+#include "platform/sdl_input.h"
+#include "platform/sdl_pacer.h"
+#include "platform/sdl_video.h"
+#include "platform/signals.h"
+
+namespace zelk::platform {
+namespace {
+
+// When a wait finds itself this late (the program was held up: a slow
+// start, a stall of the system), the time lost is given up rather than made
+// up with a burst of frames.
+constexpr PitTime MAX_LAG = PIT_CLOCK_HZ / 30;
+
+class SdlMachine final : public Machine, private InputSink {
+ public:
+  SdlMachine(MachineConfig config, WindowOptions window);
+  ~SdlMachine() override { Release(); }
+  void Release() override;
+
+ protected:
+  void WaitUntil(PitTime due) override;
+  void OnGraphicsMode(bool on) override;
+  void Present() override;
+  void OnSpeakerChange() override { audio_.Set(SpeakerIsOn(), SpeakerCurrentDivisor()); }
+
+ private:
+  void Key(uint8_t code) override { QueueKey(code); }
+  void Text(std::string_view utf8) override { QueueText(utf8); }
+  void CloseRequested() override;
+  void ToggleFullscreen() override { video_.ToggleFullscreen(); }
+  void FocusChanged(bool focused) override;
+  void WindowResized() override { video_.Resized(); }
+  void WindowExposed() override { video_.Invalidate(); }
+  void PauseWhileUnfocused();
+
+  WindowOptions options_;
+  Pacer pacer_;
+  SdlVideo video_;
+  SdlInput input_;
+  SdlAudio audio_;
+  FrameLog log_;
+  bool released_ = false;
+  bool closing_ = false;
+  bool hadFocus_ = false;
+  bool unfocused_ = false;
+};
+
+SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
+    : Machine(std::move(config)), options_(window), video_(window) {
+  // SIGINT and SIGTERM are the program's own (they end it at its next wait).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Draw into the window's own pixels: a GPU texture path buys nothing for
+  // 320x200 and, without a GPU, runs a software OpenGL at great cost.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZELK Racing");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open()) {
+    std::fprintf(stderr, "zelk: no sound: %s\n", SDL_GetError());
+  }
+}
+
+void SdlMachine::Release() {
+  if (released_) return;
+  released_ = true;
+  const AudioStats audio = audio_.Stats();
+  audio_.Close();
+  video_.Close();
+  SDL_Quit();
+  log_.Write(audio);
+}
+
+void SdlMachine::WaitUntil(PitTime due) {
+  const PitTime now = pacer_.Now();
+  if (now > due + MAX_LAG) {
+    pacer_.Drop(now - due);
+  } else if (now < due) {
+    pacer_.SleepUntil(due, due == RetraceStart(Frame() + 1));
+  }
+  if (!released_) {
+    // Keys that came while the program ran or slept happened before what
+    // falls due now: they go first.
+    input_.Pump(*this);
+    if (unfocused_ && options_.pauseOnFocusLoss && video_.IsOpen()) PauseWhileUnfocused();
+  }
+  SetNow(due);
+}
+
+void SdlMachine::OnGraphicsMode(bool on) {
+  if (released_) return;
+  if (!on) {
+    input_.ReleaseAll(*this);
+    video_.Close();
+    return;
+  }
+  try {
+    video_.Open();
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "zelk: %s\n", e.what());
+    throw ProgramExit{1};
+  }
+  hadFocus_ = false;
+  unfocused_ = false;
+  log_.WindowOpened();
+}
+
+void SdlMachine::Present() {
+  if (!video_.IsOpen()) return;
+  log_.Presented();
+  video_.Present(screen_, palette_);
+}
+
+void SdlMachine::CloseRequested() {
+  closing_ = true;
+  RequestExit(0);
+}
+
+void SdlMachine::FocusChanged(bool focused) {
+  if (focused) hadFocus_ = true;
+  // Only a window that had the focus pauses when it goes: some desktops
+  // (or none at all) never give a new window the focus.
+  unfocused_ = !focused && hadFocus_;
+}
+
+// The game stands still while the window is in the background: its clock,
+// the race clock and the sound stop, and they go on afterwards without a jump.
+void SdlMachine::PauseWhileUnfocused() {
+  const PitTime stoppedAt = pacer_.Now();
+  const int64_t startNs = Pacer::MonotonicNs();
+  audio_.Hold(true);
+  while (unfocused_ && !closing_ && PendingSignal() == 0) {
+    SDL_WaitEventTimeout(nullptr, 100);
+    input_.Pump(*this);
+    video_.Present(screen_, palette_);  // redraws the window if it was uncovered
+  }
+  audio_.Hold(false);
+  const PitTime now = pacer_.Now();
+  if (now > stoppedAt) pacer_.Drop(now - stoppedAt);
+  log_.Paused(Pacer::MonotonicNs() - startNs);
+}
+
+}  // namespace
+
+std::unique_ptr<Machine> CreateSdlMachine(MachineConfig config, WindowOptions window) {
+  return std::make_unique<SdlMachine>(std::move(config), window);
+}
+
+}  // namespace zelk::platform

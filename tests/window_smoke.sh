@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The real window under Xvfb: the game opens its window titled "ZELK Racing",
+# the title picture comes up on the X screen, Esc (from an input file) fades
+# it out and the program ends with exit status 0.
+#
+#   tests/window_smoke.sh [BUILD_DIR]      (default: build)
+#
+# The data files (ZELKburn.bin, gfx.bin, bana1..3.lev) come from BUILD_DIR,
+# or from ZELK_DATA_DIR when that is set. Skips (status 0) only when the
+# window build of the game is missing.
+set -uo pipefail
+
+build="${1:-build}"
+zelk="$build/zelk"
+if [ ! -x "$zelk" ]; then
+  echo "window smoke test skipped: $zelk is not built (a build without SDL2?)"
+  exit 0
+fi
+zelk="$(cd "$(dirname "$zelk")" && pwd)/zelk"
+data="${ZELK_DATA_DIR:-$build}"
+
+fail() {
+  [ -f "${work:-}/game.log" ] && sed 's/^/  game: /' "$work/game.log" | tail -20 >&2
+  echo "window smoke test FAILED: $*" >&2
+  exit 1
+}
+
+for tool in xvfb-run xwininfo import convert od; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (Debian: xvfb x11-utils imagemagick)"
+done
+for file in ZELKburn.bin gfx.bin; do
+  [ -f "$data/$file" ] || fail "$data/$file is missing: the game's data files are not built"
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$data"/ZELKburn.bin "$data"/gfx.bin "$work"/
+cp "$data"/bana*.lev "$work"/ 2>/dev/null || true
+
+# The fade-in ends by frame 70 or so; at frame 300 the game saves its screen
+# (the cue to take the screenshot); Esc at frame 500 leaves the title.
+cat >"$work/input" <<'INPUT'
+500 down ESC
+505 up ESC
+INPUT
+
+cat >"$work/run.sh" <<'RUN'
+cd "$1" || exit 9
+SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout 60 "$2" --input input --dump-frames 300 \
+  >game.log 2>&1 &
+game=$!
+for _ in $(seq 1 300); do
+  [ -f frame-000300.png ] && break
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -f frame-000300.png ]; then
+  xwininfo -name "ZELK Racing" >window.txt 2>&1
+  import -window root shot.png
+fi
+wait "$game"
+echo $? >status
+RUN
+
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk"
+status="$(cat "$work/status" 2>/dev/null || echo none)"
+
+[ -f "$work/frame-000300.png" ] || fail "the game never reached frame 300 (exit status $status)"
+grep -q 'Map State: IsViewable' "$work/window.txt" || fail "no window titled \"ZELK Racing\" on the screen"
+[ -f "$work/shot.png" ] || fail "no screenshot"
+
+# The pixel at the window's centre shows the screen's pixel (160, 100) in
+# the colours of the frame the game saved.
+geometry() { sed -n "s/^ *$1: *//p" "$work/window.txt" | head -1; }
+cx=$(( $(geometry 'Absolute upper-left X') + $(geometry 'Width') / 2 ))
+cy=$(( $(geometry 'Absolute upper-left Y') + $(geometry 'Height') / 2 ))
+byte() { od -An -tu1 -j "$1" -N1 "$work/frame-000300.bin" | tr -d ' '; }
+index=$(byte $((100 * 320 + 160)))
+level() { local v; v=$(byte $((64000 + 3 * index + $1))); echo $(( (v << 2) | (v >> 4) )); }
+want="$(level 0),$(level 1),$(level 2)"
+got="$(convert "$work/shot.png" -crop "1x1+$cx+$cy" -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -1)"
+[ "$got" = "$want" ] || fail "the window shows $got at its centre, the game's screen has $want"
+[ "$want" != "0,0,0" ] || fail "the game's screen is black at frame 300: no title picture"
+
+[ "$status" = 0 ] || fail "the game ended with status $status"
+echo "window smoke test passed: window $(geometry 'Width')x$(geometry 'Height'), centre $got, exit 0"
