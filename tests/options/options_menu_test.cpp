@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hiscore_check.h"
+#include "menu_fixture.h"
+#include "screens/options_menu.h"
+#include "text/draw_text.h"
+
+namespace zelk::screens {
+namespace {
+
+using testing::MenuTest;
+using testing::Screen;
+using testing::g_captured;
+
+// Each setting as it changes from frame to frame.
+std::vector<int> g_tracks, g_laps, g_players, g_rows;
+std::vector<std::string> g_trackFiles;
+
+template <typename T>
+void NoteChange(std::vector<T>& seen, const T& value) {
+  if (seen.empty() || seen.back() != value) seen.push_back(value);
+}
+
+void NoteSettings(uint64_t) {
+  const shell::GameSettings& s = shell::gameSettings;
+  NoteChange(g_tracks, static_cast<int>(s.trackNumber));
+  NoteChange(g_trackFiles, s.trackFileName);
+  NoteChange(g_laps, static_cast<int>(s.laps));
+  NoteChange(g_players, static_cast<int>(s.players));
+  NoteChange(g_rows, static_cast<int>(menuRow));
+}
+
+// "F down KEY" and "F+1 up KEY" for each key, two frames apart.
+std::string Presses(uint64_t first, const std::vector<std::string>& keys) {
+  std::string script;
+  for (const std::string& key : keys) {
+    script += std::to_string(first) + " down " + key + "\n" + std::to_string(first + 1) + " up " + key + "\n";
+    first += 2;
+  }
+  return script;
+}
+
+class OptionsMenuTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    g_tracks.clear(), g_laps.clear(), g_players.clear(), g_rows.clear(), g_trackFiles.clear();
+    testing::g_everyFrame = &NoteSettings;
+  }
+};
+
+TEST_F(OptionsMenuTest, EnterCyclesTrackLapsAndPlayers) {
+  Start(Presses(2, {"DOWN", "DOWN", "ENTER", "ENTER", "ENTER", "DOWN", "ENTER", "ENTER", "ENTER", "DOWN", "ENTER",
+                    "ENTER", "ESC"}),
+        1);
+  OptionsMenu();
+  EXPECT_EQ(g_tracks, (std::vector<int>{1, 2, 3, 1}));
+  EXPECT_EQ(g_trackFiles, (std::vector<std::string>{"bana1.lev", "bana2.lev", "bana3.lev", "bana1.lev"}));
+  EXPECT_EQ(g_laps, (std::vector<int>{3, 6, 9, 3}));
+  EXPECT_EQ(g_players, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(g_rows, (std::vector<int>{60, 75, 90, 105, 120}));
+  EXPECT_TRUE(shell::gameSettings.soundOn);
+  EXPECT_TRUE(shell::gameSettings.lakrisOn);
+  // Leaving puts the bare picture back and binds the three-lap table.
+  EXPECT_EQ(CurrentScreen(), BackgroundScreen());
+  EXPECT_EQ(hiscore::hiscoreFile, "hiscore1.dat");
+}
+
+TEST_F(OptionsMenuTest, LeavingWithSixLapsCreatesTheSixLapTable) {
+  shell::gameSettings.trackNumber = 3;
+  shell::gameSettings.trackFileName = "bana3.lev";
+  Start(Presses(2, {"DOWN", "DOWN", "DOWN", "ENTER", "ESC"}), 1);
+  OptionsMenu();
+  EXPECT_EQ(shell::gameSettings.laps, 6);
+  EXPECT_EQ(hiscore::hiscoreFile, "hiscore2.dat");
+  ExpectDefaultTable("hiscore2.dat", 2);
+  EXPECT_FALSE(std::filesystem::exists("hiscore1.dat"));
+}
+
+TEST_F(OptionsMenuTest, LeavingWithoutAChangeStillBindsAndCreates) {
+  hiscore::BindHiscoreFile("hiscore3.dat");
+  Start("3 up ESC\n", 1);
+  Machine().InjectKey(dev::KEY_ESC);  // Esc held as the screen opens
+  OptionsMenu();
+  EXPECT_EQ(hiscore::hiscoreFile, "hiscore1.dat");
+  ExpectDefaultTable("hiscore1.dat", 1);
+  ASSERT_FALSE(g_captured.empty());
+  EXPECT_GT(CountColour(g_captured, 250, 110, 45, 100, 12), 0);  // one pass was drawn
+  EXPECT_EQ(CurrentScreen(), BackgroundScreen());
+  // The Esc that closed the screen is gone before the title loop looks.
+  EXPECT_EQ(dev::KeyDown[dev::KEY_ESC], 0);
+}
+
+TEST_F(OptionsMenuTest, TheCursorStopsAtBothEnds) {
+  std::vector<std::string> keys = {"UP"};
+  for (int i = 0; i < 8; ++i) keys.push_back("DOWN");
+  keys.push_back("ESC");
+  Start(Presses(2, keys), 1);
+  OptionsMenu();
+  EXPECT_EQ(g_rows, (std::vector<int>{60, 75, 90, 105, 120, 135, 150}));
+}
+
+// The screen as a player sees it: heading, seven lines, the selected one
+// bright, the cursor beside it, and values redrawn without the old ones.
+TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
+  // Sound off, down to "LAKRIS", captured a few frames later.
+  Start(Presses(2, {"ENTER", "DOWN"}) + Presses(20, {"ESC"}), 10);
+  OptionsMenu();
+  ASSERT_FALSE(g_captured.empty());
+
+  std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+  text::DrawText(30, 75, 255, "*");
+  text::DrawText(115, 45, 250, "OPTIONS MENU!");
+  text::DrawText(110, 49, 250, "--------------");
+  text::DrawText(112, 49, 250, "--------------");
+  text::DrawText(81, 60, 245, "SOUND      : OFF  ");
+  text::DrawText(81, 75, 255, "LAKRIS     : ON   ");
+  text::DrawText(81, 90, 245, "TRACK      : KALDMORA RACEWAY");
+  text::DrawText(81, 105, 245, "LAPS       :     ");
+  text::DrawText(172, 105, 245, "3");
+  text::DrawText(81, 120, 245, "PLAYERS    : ONE ");
+  text::DrawText(81, 135, 245, "SETUP KEYS : PLAYER1");
+  text::DrawText(81, 150, 245, "SETUP KEYS : PLAYER2");
+  text::DrawText(76, 192, 252, "PRESS ESC TO CONTINUE...");
+  EXPECT_TRUE(g_captured == CurrentScreen());
+  EXPECT_FALSE(shell::gameSettings.soundOn);
+}
+
+}  // namespace
+}  // namespace zelk::screens
