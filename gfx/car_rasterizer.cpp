@@ -1,0 +1,213 @@
+#include "gfx/car_rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/car_textures.h"
+#include "gfx/screen.h"
+
+namespace zelk::gfx {
+
+EdgeRow EdgeTable[EDGE_TABLE_ROWS];
+uint8_t noseColour[3] = {0, 0, 0};
+
+namespace {
+
+// The rasterizer's arithmetic is 16-bit two's complement. These wrap an
+// exact (wider) result into 16 bits the way the machine registers do.
+inline int16_t S16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+inline uint16_t U16(int32_t value) { return static_cast<uint16_t>(value); }
+
+constexpr uint16_t EMPTY_ROW = 0xFFFF;
+constexpr int LAST_ROW = SCREEN_HEIGHT - 1;
+constexpr int FIRST_COLUMN = SCREEN_X_BIAS;                     // biased column of screen column 0
+constexpr int LAST_COLUMN = SCREEN_X_BIAS + SCREEN_WIDTH - 1;   // 419
+
+// Along/across offsets and texture coordinates of corners 1..4.
+constexpr double CORNER_ALONG[4] = {-3.6, 8.4, 8.4, -3.6};
+constexpr double CORNER_ACROSS[4] = {-4.0, -4.0, 4.0, 4.0};
+constexpr int16_t CORNER_U[4] = {0, 31, 31, 0};
+constexpr int16_t CORNER_V[4] = {0, 0, 13, 13};
+constexpr double VERTICAL_SCALE = 0.75;
+
+// Working bounds of the car being drawn.
+int16_t minX, maxX, minY, maxY;
+// The texture half FillSpans reads from, and how many bytes of the texture
+// block lie at and behind it.
+const uint8_t* texture = nullptr;
+int textureBytesLeft = 0;
+
+struct Corner {
+  int16_t x, y, u, v;
+};
+
+// A real corner coordinate to the nearest whole number, halves to the even
+// one (the default rounding mode), kept in 16 bits.
+int16_t RoundCoordinate(double value) { return S16(static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(value)))); }
+
+void AddEdge(Corner p, Corner q) {
+  if (p.y == q.y) return;  // a horizontal edge crosses no row
+  if (p.y > q.y) std::swap(p, q);
+  minX = std::min({minX, p.x, q.x});
+  maxX = std::max({maxX, p.x, q.x});
+
+  // Steps per row: x in 9.7, u and v in 8.8 fixed point. The quotients are
+  // taken in 32 bits and wrapped, so a far-off car cannot trap the divide.
+  const int16_t dy = S16(q.y - p.y);
+  const int16_t dx = S16(S16((q.x - p.x) * 128) / dy);
+  const int16_t du = S16(S16((q.u - p.u) * 256) / dy);
+  const int16_t dv = S16(S16((q.v - p.v) * 256) / dy);
+
+  // Start half a step into the edge.
+  uint16_t x = U16(p.x * 128 + dx / 2);
+  uint16_t u = U16(p.u * 256 + du / 2);
+  uint16_t v = U16(p.v * 256 + dv / 2);
+
+  // The upper endpoint's row is not part of the edge, the lower one's is.
+  int16_t first = S16(p.y + 1);
+  int16_t last = q.y;
+  if (first < 0) {
+    const int32_t skipped = -static_cast<int32_t>(first);
+    x = U16(x + skipped * dx);
+    u = U16(u + skipped * du);
+    v = U16(v + skipped * dv);
+    first = 0;
+  }
+  if (last > LAST_ROW) last = LAST_ROW;
+  minY = std::min(minY, first);
+  maxY = std::max(maxY, last);
+
+  for (int row = first; row <= last; ++row) {
+    EdgeRow& r = EdgeTable[row];
+    if (r.ax == EMPTY_ROW) {
+      r.ax = x;
+      r.au = u;
+      r.av = v;
+    } else {
+      r.bx = x;
+      r.bu = u;
+      r.bv = v;
+    }
+    x = U16(x + dx);
+    u = U16(u + du);
+    v = U16(v + dv);
+  }
+}
+
+// The texel at the integer parts of v and u (the high bytes of the 8.8
+// values). Bytes behind the end of the texture block read as transparent.
+inline uint8_t Texel(uint16_t u, uint16_t v) {
+  const int index = (v & 0xFF00) | (u >> 8);
+  return index < textureBytesLeft ? texture[index] : TRANSPARENT_TEXEL;
+}
+
+void FillSpan(int row, uint8_t* screenRow) {
+  EdgeRow& r = EdgeTable[row];
+  const int xa = r.ax >> 7;
+  r.ax = EMPTY_ROW;
+  const int xb = r.bx >> 7;
+
+  int xL = xa, xR = xb;
+  uint16_t uL = r.au, vL = r.av, uR = r.bu, vR = r.bv;
+  if (xa > xb) {
+    xL = xb;
+    xR = xa;
+    std::swap(uL, uR);
+    std::swap(vL, vR);
+  }
+
+  const int n = xR + 1 - xL;
+  const int16_t du = S16(S16(uR - uL) / n);
+  const int16_t dv = S16(S16(vR - vL) / n);
+  if (xL < FIRST_COLUMN) {
+    // Clipped on the left: the texture goes on as if the car were whole.
+    const int skipped = FIRST_COLUMN - xL;
+    uL = U16(uL + skipped * du);
+    vL = U16(vL + skipped * dv);
+    xL = FIRST_COLUMN;
+  }
+  if (xR > LAST_COLUMN) xR = LAST_COLUMN;
+
+  for (int c = xL; c <= xR; ++c) {
+    const uint8_t texel = Texel(uL, vL);
+    if (texel != TRANSPARENT_TEXEL) screenRow[c - SCREEN_X_BIAS] = texel;
+    uL = U16(uL + du);
+    vL = U16(vL + dv);
+  }
+}
+
+void FillSpans() {
+  uint8_t* screen = Screen();
+  for (int row = minY; row <= maxY; ++row) FillSpan(row, screen + row * SCREEN_WIDTH);
+}
+
+// Empties the rows the edges of a car that is not drawn have filled.
+void EmptyFilledRows() {
+  const int first = std::max<int>(minY, 0);
+  const int last = std::min<int>(maxY, LAST_ROW);
+  for (int row = first; row <= last; ++row) EdgeTable[row].ax = EMPTY_ROW;
+}
+
+void SelectTexture(int car) {
+  const int half = car == 1 ? 0 : CAR_TEXTURE_BYTES;
+  texture = CarTextures + half;
+  textureBytesLeft = CAR_TEXTURES_BYTES - half;
+}
+
+void RecordDirtyRect(int car) {
+  DirtyRect& rect = dirtyRects[car];
+  rect.startOffset = S16(S16(S16((minY - 2) * SCREEN_WIDTH) + minX - 102) & ~1);
+  rect.width = U16(maxX - minX + 4) >> 1;
+  rect.rows = U16(maxY - minY + 4);
+}
+
+// The colour under the nose, read before the car is drawn. A nose beyond the
+// edge of the screen reads the nearest pixel on it.
+void SampleNose(int car, const Corner& c2, const Corner& c3) {
+  const int16_t sx = S16(S16(S16(c3.x - SCREEN_X_BIAS) + S16(c2.x - SCREEN_X_BIAS)) / 2);
+  const int16_t sy = S16(S16(c2.y + c3.y) / 2);
+  noseColour[car] = GetPixel(static_cast<int16_t>(std::clamp<int>(sx, 0, SCREEN_WIDTH - 1)),
+                             static_cast<int16_t>(std::clamp<int>(sy, 0, LAST_ROW)));
+}
+
+}  // namespace
+
+void ClearEdgeTable() {
+  for (EdgeRow& row : EdgeTable) row.ax = EMPTY_ROW;
+}
+
+void DrawCar(int16_t x, int16_t y, int angle, int car) {
+  minX = minY = 32000;
+  maxX = maxY = -32000;
+
+  // The race passes a rotation index 0..359; anything else is brought into
+  // range rather than read past the tables.
+  const int index = (angle % 360 + 360) % 360;
+  const double sinA = SinTable[index];
+  const double cosA = CosTable[index];
+  const int16_t x0 = S16(x + SCREEN_X_BIAS);
+  Corner corners[4];
+  for (int k = 0; k < 4; ++k) {
+    const double a = CORNER_ALONG[k];
+    const double b = CORNER_ACROSS[k];
+    corners[k].x = RoundCoordinate(x0 + cosA * a - sinA * b);
+    corners[k].y = RoundCoordinate(y + (sinA * a + cosA * b) * VERTICAL_SCALE);
+    corners[k].u = CORNER_U[k];
+    corners[k].v = CORNER_V[k];
+  }
+
+  SampleNose(car, corners[1], corners[2]);
+  for (int k = 0; k < 4; ++k) AddEdge(corners[k], corners[(k + 1) % 4]);
+
+  if (minY >= LAST_ROW || maxY < 0) {
+    EmptyFilledRows();
+    return;
+  }
+  RecordDirtyRect(car);
+  SelectTexture(car);
+  FillSpans();
+}
+
+bool IsOffRoad(int car) { return noseColour[car] >= OFF_ROAD_FIRST && noseColour[car] <= OFF_ROAD_LAST; }
+
+}  // namespace zelk::gfx

@@ -1,0 +1,191 @@
+#include "race/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "race/autopilot_plan.h"
+#include "race/car.h"
+#include "race/car_dynamics.h"
+#include "shell/buffers.h"
+
+namespace zelk::race {
+namespace {
+
+// How far ahead the driver looks, in units of travel.
+constexpr double LOOK_AHEAD = 160.0;
+constexpr int MAX_TARGETS_AHEAD = 2;
+// The point steered at lies this far ahead, more when fast.
+constexpr double AIM_MIN = 6.0;
+constexpr double AIM_PER_SPEED = 5.0;
+constexpr double AIM_MAX = 20.0;
+constexpr double STEER_DEADBAND = 1.0;
+// The bend ahead: the way's direction is taken over this many units either
+// side of a point; a bend of less than BEND_SLACK degrees is driven flat out.
+constexpr double TANGENT_SPAN = 6.0;
+constexpr double BEND_SLACK = 10.0;
+constexpr double BEND_FROM = 8.0;
+constexpr double BEND_STEP = 5.0;
+// Speed a car sheds per unit of travel under the brake, with a margin.
+constexpr double BRAKE_PER_UNIT = 0.008;
+constexpr double MIN_TARGET_SPEED = 0.6;
+constexpr double BRAKE_MARGIN = 0.15;
+constexpr double RAD_TO_DEG = 1.0 / DEG_TO_RAD;
+
+struct CarPlan {
+  size_t stage = 0;
+  int32_t lapCount = -1;
+};
+
+AutopilotPlan plan;
+bool prepared = false;
+CarPlan carPlans[3];
+
+struct WayPoint {
+  double x, y;  // in units of travel: screen x, screen y / 0.75
+  double along;
+};
+
+struct Way {
+  std::vector<WayPoint> points;
+  double targetAt = -1;  // how far along the way the current target is reached
+};
+
+const AutopilotTarget& TargetAt(size_t stage) { return plan.targets[stage % plan.targets.size()]; }
+
+bool Reached(const Car& c, const CarPlan& p, const AutopilotTarget& t) {
+  switch (t.kind) {
+    case TargetKind::FinishLine: return c.lapCount != p.lapCount;
+    case TargetKind::Checkpoint: return c.checkpointPassed[t.checkpoint];
+    case TargetKind::Waypoint: {
+      const int x = std::clamp(static_cast<int>(std::lround(c.x)), 0, ROAD_WIDTH - 1);
+      const int y = std::clamp(static_cast<int>(std::lround(c.y)), 0, ROAD_HEIGHT - 1);
+      return t.field.At(x, y) < 4.0f;
+    }
+  }
+  return false;
+}
+
+// Moves the car's stage on past every target it has reached.
+void Advance(const Car& c, CarPlan& p) {
+  for (size_t n = 0; n < plan.targets.size() && Reached(c, p, TargetAt(p.stage)); ++n) {
+    if (TargetAt(p.stage).kind == TargetKind::FinishLine) p.lapCount = c.lapCount;
+    ++p.stage;
+  }
+}
+
+RoadPoint Pixel(double x, double y) {
+  return {std::clamp(static_cast<int>(std::lround(x)), 0, ROAD_WIDTH - 1),
+          std::clamp(static_cast<int>(std::lround(y)), 0, ROAD_HEIGHT - 1)};
+}
+
+// The way ahead down the fields of the current target and the next ones.
+Way TraceWay(const Car& c, size_t stage) {
+  Way way;
+  RoadPoint p = Pixel(c.x, c.y);
+  way.points.push_back({c.x, c.y / VERTICAL_SCALE, 0});
+  int switches = 0;
+  double along = 0;
+  for (int guard = 0; guard < 1000 && along < LOOK_AHEAD; ++guard) {
+    const DistanceField& field = TargetAt(stage).field;
+    if (field.At(p.x, p.y) >= UNREACHABLE) break;
+    const RoadPoint from = p;
+    if (!field.Descend(p)) {
+      if (way.targetAt < 0) way.targetAt = along;
+      if (++switches > MAX_TARGETS_AHEAD) break;
+      ++stage;
+      continue;
+    }
+    const double dx = p.x - from.x;
+    const double dy = (p.y - from.y) / VERTICAL_SCALE;
+    along += std::sqrt(dx * dx + dy * dy);
+    way.points.push_back({static_cast<double>(p.x), p.y / VERTICAL_SCALE, along});
+  }
+  return way;
+}
+
+const WayPoint& PointAt(const Way& way, double along) {
+  for (const WayPoint& p : way.points) {
+    if (p.along >= along) return p;
+  }
+  return way.points.back();
+}
+
+double Wrap180(double degrees) {
+  double d = std::fmod(degrees, 360.0);
+  if (d > 180.0) d -= 360.0;
+  if (d < -180.0) d += 360.0;
+  return d;
+}
+
+double DirectionDeg(const WayPoint& from, const WayPoint& to) {
+  return std::atan2(to.y - from.y, to.x - from.x) * RAD_TO_DEG;
+}
+
+// The fastest speed at which the heading, turning 1 + 1/v degrees a frame
+// at v units a frame, turns `rate` degrees per unit of travel.
+double CorneringSpeed(double rate) {
+  if (rate <= 0) return SPEED_LIMIT;
+  return std::min(SPEED_LIMIT, (1.0 + std::sqrt(1.0 + 4.0 * rate)) / (2.0 * rate));
+}
+
+// The speed to drive at now, so that every bend ahead can still be taken
+// after braking for it.
+double TargetSpeed(const Car& c, const Way& way) {
+  double target = SPEED_LIMIT;
+  const double end = way.points.back().along;
+  for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP) {
+    const double direction = DirectionDeg(PointAt(way, s - TANGENT_SPAN), PointAt(way, s + TANGENT_SPAN));
+    const double bend = std::fabs(Wrap180(direction - c.heading));
+    const double rate = std::max(0.0, bend - BEND_SLACK) / s;
+    target = std::min(target, CorneringSpeed(rate) + BRAKE_PER_UNIT * s);
+  }
+  return std::max(target, MIN_TARGET_SPEED);
+}
+
+void Steer(const Car& c, const Way& way, AutopilotKeys& keys) {
+  double aim = std::clamp(AIM_MIN + AIM_PER_SPEED * std::fabs(c.speed), AIM_MIN, AIM_MAX);
+  // Never cut past the line it is heading for.
+  if (way.targetAt >= 0) aim = std::min(aim, way.targetAt + 4.0);
+  const WayPoint& target = PointAt(way, aim);
+  const WayPoint& here = way.points.front();
+  if (std::hypot(target.x - here.x, target.y - here.y) < 0.5) return;
+  // The body is turned to point where the car should travel; the heading
+  // follows it.
+  const double wanted = c.heading + Wrap180(DirectionDeg(here, target) - c.heading);
+  keys.right = c.facing < wanted - STEER_DEADBAND;
+  keys.left = c.facing > wanted + STEER_DEADBAND;
+}
+
+}  // namespace
+
+void PrepareAutopilot() {
+  plan = MakeAutopilotPlan(shell::BackgroundBuffer, trackData);
+  for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, cars[k].lapCount};
+  prepared = true;
+}
+
+AutopilotKeys DecideKeys(int k) {
+  if (!prepared) PrepareAutopilot();
+  const Car& c = cars[k];
+  AutopilotKeys keys;
+  if (c.finished) {
+    keys.brake = c.speed > 0;
+    return keys;
+  }
+  CarPlan& p = carPlans[k];
+  Advance(c, p);
+  const Way way = TraceWay(c, p.stage);
+  if (way.points.size() < 2) {
+    // Nowhere to go from here: creep on and hope for a way.
+    keys.accelerate = c.speed < MIN_TARGET_SPEED;
+    return keys;
+  }
+  Steer(c, way, keys);
+  const double speed = TargetSpeed(c, way);
+  keys.accelerate = c.speed < speed;
+  keys.brake = c.speed > speed + BRAKE_MARGIN;
+  return keys;
+}
+
+}  // namespace zelk::race

@@ -1,0 +1,30 @@
+// One frame of a car's motion: steering, the heading that lags the body,
+// throttle, reverse, drag, brake, rough ground, the move and the screen edge.
+#pragma once
+
+namespace zelk::race {
+
+constexpr double STEER_STEP = 2.0;
+constexpr double ACCEL_STEP = 0.01;
+constexpr double SPEED_LIMIT = 2.5;
+constexpr double REVERSE_STEP = 0.02;
+constexpr double REVERSE_LIMIT = -1.0;
+constexpr double ROLL_DRAG = 0.0015;
+constexpr double ROLL_DRAG_FACTOR = 0.003;
+constexpr double BRAKE_DRAG = 0.016;
+constexpr double BRAKE_DRAG_FACTOR = 0.005;
+constexpr double STOP_SPEED = 0.1;
+constexpr double FINISH_COAST_STEP = 0.03;
+constexpr double OFF_ROAD_FACTOR = 0.93;
+constexpr double VERTICAL_SCALE = 0.75;
+constexpr double DEG_TO_RAD = 0.017453292519943295;
+constexpr double MAX_X = 320.0;
+constexpr double MAX_Y = 200.0;
+// Below this the speed counts as standing still for the heading, whose
+// follow step 1 + 1/|speed| would otherwise be enormous.
+constexpr double FOLLOW_MIN_SPEED = 1e-9;
+
+// Advances car k (1 or 2) by one frame.
+void MoveCar(int k);
+
+}  // namespace zelk::race

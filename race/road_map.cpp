@@ -1,0 +1,179 @@
+#include "race/road_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+#include "gfx/car_rasterizer.h"
+#include "race/car_dynamics.h"
+
+namespace zelk::race {
+namespace {
+
+constexpr int CELLS = ROAD_WIDTH * ROAD_HEIGHT;
+// Rough ground slows a car to a crawl: drive around it whenever possible.
+constexpr float ROUGH_COST = 30.0f;
+// Within this many pixels of rough ground the nose may swing onto it.
+constexpr int EDGE_CLEARANCE = 9;
+constexpr float EDGE_COST = 3.0f;
+// A line's ends often lie on the edge of the road: aim inside them.
+constexpr int LINE_END_MARGIN = 2;
+
+constexpr int NEIGHBOURS = 8;
+constexpr int DX[NEIGHBOURS] = {1, -1, 0, 0, 1, 1, -1, -1};
+constexpr int DY[NEIGHBOURS] = {0, 0, 1, -1, 1, -1, 1, -1};
+
+// Travel is measured as the car moves: a pixel down the screen takes
+// 1 / 0.75 of the motion of a pixel across.
+float StepLength(int k) {
+  const double dx = DX[k];
+  const double dy = DY[k] / VERTICAL_SCALE;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+bool Inside(int x, int y) { return x >= 0 && x < ROAD_WIDTH && y >= 0 && y < ROAD_HEIGHT; }
+
+bool RoughColour(uint8_t colour) { return colour >= gfx::OFF_ROAD_FIRST && colour <= gfx::OFF_ROAD_LAST; }
+
+// Pixels (in whole steps, diagonals counting one) to the nearest rough ground.
+std::vector<int> Clearance(const std::vector<uint8_t>& rough) {
+  std::vector<int> clearance(CELLS, EDGE_CLEARANCE);
+  std::queue<int> open;
+  for (int i = 0; i < CELLS; ++i) {
+    if (rough[i]) {
+      clearance[i] = 0;
+      open.push(i);
+    }
+  }
+  while (!open.empty()) {
+    const int i = open.front();
+    open.pop();
+    if (clearance[i] + 1 >= EDGE_CLEARANCE) continue;
+    for (int k = 0; k < NEIGHBOURS; ++k) {
+      const int x = i % ROAD_WIDTH + DX[k];
+      const int y = i / ROAD_WIDTH + DY[k];
+      if (!Inside(x, y)) continue;
+      const int j = y * ROAD_WIDTH + x;
+      if (clearance[j] > clearance[i] + 1) {
+        clearance[j] = clearance[i] + 1;
+        open.push(j);
+      }
+    }
+  }
+  return clearance;
+}
+
+}  // namespace
+
+RoadCost::RoadCost(const uint8_t* picture) : cost_(CELLS), rough_(CELLS) {
+  for (int i = 0; i < CELLS; ++i) rough_[i] = RoughColour(picture[i]) ? 1 : 0;
+  const std::vector<int> clearance = Clearance(rough_);
+  for (int i = 0; i < CELLS; ++i) {
+    if (rough_[i]) {
+      cost_[i] = ROUGH_COST;
+    } else {
+      const float near = static_cast<float>(EDGE_CLEARANCE - clearance[i]) / EDGE_CLEARANCE;
+      cost_[i] = 1.0f + EDGE_COST * near * near;
+    }
+  }
+}
+
+DistanceField::DistanceField(const RoadCost& road, const std::vector<RoadPoint>& target)
+    : distance_(CELLS, UNREACHABLE) {
+  using Entry = std::pair<float, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  for (const RoadPoint& p : target) {
+    if (!Inside(p.x, p.y)) continue;
+    distance_[p.y * ROAD_WIDTH + p.x] = 0;
+    open.push({0.0f, p.y * ROAD_WIDTH + p.x});
+  }
+  float steps[NEIGHBOURS];
+  for (int k = 0; k < NEIGHBOURS; ++k) steps[k] = StepLength(k);
+  while (!open.empty()) {
+    const auto [d, i] = open.top();
+    open.pop();
+    if (d > distance_[i]) continue;
+    const int x0 = i % ROAD_WIDTH;
+    const int y0 = i / ROAD_WIDTH;
+    for (int k = 0; k < NEIGHBOURS; ++k) {
+      const int x = x0 + DX[k];
+      const int y = y0 + DY[k];
+      if (!Inside(x, y)) continue;
+      const int j = y * ROAD_WIDTH + x;
+      // The cost of a step is that of the two pixels it joins.
+      const float nd = d + steps[k] * 0.5f * (road.At(x0, y0) + road.At(x, y));
+      if (nd < distance_[j]) {
+        distance_[j] = nd;
+        open.push({nd, j});
+      }
+    }
+  }
+}
+
+float DistanceField::Least(const std::vector<RoadPoint>& area) const {
+  float least = UNREACHABLE;
+  for (const RoadPoint& p : area) {
+    if (Inside(p.x, p.y)) least = std::min(least, At(p.x, p.y));
+  }
+  return least;
+}
+
+bool DistanceField::Descend(RoadPoint& p) const {
+  float best = At(p.x, p.y);
+  RoadPoint next = p;
+  for (int k = 0; k < NEIGHBOURS; ++k) {
+    const int x = p.x + DX[k];
+    const int y = p.y + DY[k];
+    if (Inside(x, y) && At(x, y) < best) {
+      best = At(x, y);
+      next = {x, y};
+    }
+  }
+  if (next.x == p.x && next.y == p.y) return false;
+  p = next;
+  return true;
+}
+
+RoadPoint DistanceField::Farthest(const RoadCost& road) const {
+  int best = 0;
+  float farthest = -1;
+  for (int i = 0; i < CELLS; ++i) {
+    const bool road_pixel = !road.IsRough(i % ROAD_WIDTH, i / ROAD_WIDTH);
+    if (road_pixel && distance_[i] < UNREACHABLE && distance_[i] > farthest) {
+      farthest = distance_[i];
+      best = i;
+    }
+  }
+  return {best % ROAD_WIDTH, best / ROAD_WIDTH};
+}
+
+std::vector<RoadPoint> LineArea(const TrackLine& line) {
+  int top = line.top;
+  int bottom = line.bottom;
+  if (bottom - top > 4 * LINE_END_MARGIN) {
+    top += LINE_END_MARGIN;
+    bottom -= LINE_END_MARGIN;
+  }
+  std::vector<RoadPoint> area;
+  const int halfWidth = static_cast<int>(LINE_HALF_WIDTH) - 1;
+  for (int y = std::max(top, 0); y <= std::min(bottom, ROAD_HEIGHT - 1); ++y) {
+    for (int x = line.x - halfWidth; x <= line.x + halfWidth; ++x) {
+      if (Inside(x, y)) area.push_back({x, y});
+    }
+  }
+  return area;
+}
+
+std::vector<RoadPoint> DiscArea(RoadPoint centre, int radius) {
+  std::vector<RoadPoint> area;
+  for (int y = centre.y - radius; y <= centre.y + radius; ++y) {
+    for (int x = centre.x - radius; x <= centre.x + radius; ++x) {
+      const int dx = x - centre.x;
+      const int dy = y - centre.y;
+      if (dx * dx + dy * dy <= radius * radius && Inside(x, y)) area.push_back({x, y});
+    }
+  }
+  return area;
+}
+
+}  // namespace zelk::race

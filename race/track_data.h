@@ -1,0 +1,46 @@
+// The 46 bytes behind a track picture: where the cars start, the start and
+// finish line and up to four checkpoints, all short vertical lines.
+#pragma once
+
+#include <cstdint>
+
+#include "race/car.h"
+
+namespace zelk::race {
+
+constexpr int TRACK_DATA_BYTES = 46;
+// A car is on a line while its x is less than this far from the line's x.
+constexpr double LINE_HALF_WIDTH = 5.0;
+constexpr double START_MAX_X = 320.0;
+constexpr double START_MAX_Y = 200.0;
+
+// The vertical segment from (x, top) to (x, bottom).
+struct TrackLine {
+  uint16_t x = 0;
+  uint16_t top = 0;
+  uint16_t bottom = 0;
+};
+
+struct TrackData {
+  uint16_t car1StartX = 0;
+  uint16_t car1StartY = 0;
+  uint16_t car2StartX = 0;
+  uint16_t car2StartY = 0;
+  int16_t checkpointCount = 0;  // 0 or below: no checkpoints
+  TrackLine finishLine;
+  TrackLine checkpoints[MAX_CHECKPOINTS + 1];  // index 1..4
+};
+
+// The track data of the track loaded last.
+extern TrackData trackData;
+
+// Reads the track data from a buffer that holds a whole track file (64,814
+// bytes, the data at offset 64,768). A count above four is taken as four and
+// start positions off the screen are brought onto its edge.
+void ReadTrackData(const uint8_t* trackFile);
+
+// True when (x, y) lies on the line: less than LINE_HALF_WIDTH from its x,
+// and between its top and bottom, both included.
+bool OnTrackLine(const TrackLine& line, double x, double y);
+
+}  // namespace zelk::race
