@@ -70,7 +70,8 @@ std::string KeyName(uint8_t code) {
       return std::string(k.name);
     }
   }
-  return std::to_string(code);
+  // A code is written with two digits at least, so it never reads as a digit key.
+  return (code < 10 ? "0" : "") + std::to_string(code);
 }
 
 std::string FormatInputEvent(const InputEvent& e) {
