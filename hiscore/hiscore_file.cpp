@@ -15,14 +15,15 @@ constexpr size_t TABLE_BYTES = static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RE
 
 // Our own hall of fame for a fresh table.
 const char* const DEFAULT_HISCORE_NAMES[HISCORE_ENTRIES] = {
-    "THE RED ROCKET",    "MISS SKID MARK", "GRAVEL-PIT GUSTAV", "CAPTAIN HANDBRAKE", "TURBO TORSTEN",
-    "SLIDING SIV",       "DOCTOR DONUT",   "YELLOW THUNDER",    "LATE BRAKER LASSE", "SUNDAY DRIVER",
+    "THE RED ROCKET", "MISS SKID MARK", "GRAVEL-PIT GUSTAV", "CAPTAIN HANDBRAKE", "TURBO TORSTEN",
+    "SLIDING SIV",    "DOCTOR DONUT",   "YELLOW THUNDER",    "LATE BRAKER LASSE", "SUNDAY DRIVER",
 };
 
 HiscoreTable DefaultTable(int laps) {
   const int m = laps / 3;
   HiscoreTable table;
-  for (int k = 0; k < HISCORE_ENTRIES; ++k) table.push_back({DEFAULT_HISCORE_NAMES[k], DEFAULT_HISCORE_TIMES[k] * m});
+  for (int k = 0; k < HISCORE_ENTRIES; ++k)
+    table.push_back({DEFAULT_HISCORE_NAMES[k], DEFAULT_HISCORE_TIMES[k] * m});
   return table;
 }
 
@@ -66,7 +67,8 @@ void BubbleSortWorkingArrays(int n) {
 
 }  // namespace
 
-const double DEFAULT_HISCORE_TIMES[HISCORE_ENTRIES] = {30.0, 31.0, 31.5, 32.0, 33.0, 33.5, 34.0, 34.5, 35.0, 36.5};
+const double DEFAULT_HISCORE_TIMES[HISCORE_ENTRIES] = {30.0, 31.0, 31.5, 32.0, 33.0,
+                                                       33.5, 34.0, 34.5, 35.0, 36.5};
 
 std::string hiscoreFile = "hiscore1.dat";
 double hiscoreTimes[HISCORE_ENTRIES + 1] = {};
@@ -83,7 +85,8 @@ void EnsureHiscoreFile() {
   if (probe == 0) return;
   // A file that is there but cannot be opened is not ours to replace.
   if (probe != ENOENT) HiscoreFileError(hiscoreFile, probe);
-  if (int error = ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(DefaultTable(shell::gameSettings.laps)))) {
+  if (int error =
+          ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(DefaultTable(shell::gameSettings.laps)))) {
     HiscoreFileError(hiscoreFile, error);
   }
 }

@@ -102,7 +102,8 @@ int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& b
 }
 
 void HiscoreFileError(const std::string& path, int error) {
-  shell::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error), error);
+  shell::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error),
+                   error);
 }
 
 }  // namespace zelk::hiscore

@@ -18,8 +18,8 @@ enum class WriteStep {
   WriteRest,       // the other half
   SyncTemp,        // the new bytes on the disk
   CloseTemp,
-  RenameOverOld,   // the new file takes the old one's name
-  SyncFolder,      // the rename on the disk
+  RenameOverOld,  // the new file takes the old one's name
+  SyncFolder,     // the rename on the disk
 };
 constexpr int WRITE_STEP_COUNT = 7;
 

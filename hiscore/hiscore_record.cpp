@@ -29,13 +29,15 @@ HiscoreTable DecodeHiscoreTable(const std::vector<uint8_t>& bytes, size_t maxEnt
   const size_t whole = std::min(bytes.size() / HISCORE_RECORD_SIZE, maxEntries);
   HiscoreTable table;
   table.reserve(whole);
-  for (size_t i = 0; i < whole; ++i) table.push_back(DecodeHiscoreEntry(bytes.data() + i * HISCORE_RECORD_SIZE));
+  for (size_t i = 0; i < whole; ++i)
+    table.push_back(DecodeHiscoreEntry(bytes.data() + i * HISCORE_RECORD_SIZE));
   return table;
 }
 
 std::vector<uint8_t> EncodeHiscoreTable(const HiscoreTable& table) {
   std::vector<uint8_t> bytes(table.size() * HISCORE_RECORD_SIZE);
-  for (size_t i = 0; i < table.size(); ++i) EncodeHiscoreEntry(table[i], bytes.data() + i * HISCORE_RECORD_SIZE);
+  for (size_t i = 0; i < table.size(); ++i)
+    EncodeHiscoreEntry(table[i], bytes.data() + i * HISCORE_RECORD_SIZE);
   return bytes;
 }
 

@@ -30,7 +30,8 @@ constexpr uint8_t FOOTER_COLOUR = 252;
 
 HiscoreTable ReadShownTable() {
   std::vector<uint8_t> bytes;
-  if (int error = ReadFileBytes(hiscoreFile, static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RECORD_SIZE, bytes)) {
+  if (int error =
+          ReadFileBytes(hiscoreFile, static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RECORD_SIZE, bytes)) {
     HiscoreFileError(hiscoreFile, error);
   }
   return DecodeHiscoreTable(bytes, HISCORE_ENTRIES);

@@ -17,14 +17,13 @@ struct KeyName {
 
 // The keys a car can be driven with.
 constexpr KeyName KEY_NAMES[32] = {
-    {29, "CTRL KEY"},   {56, "ALT KEY"},     {75, "LEFT ARROW"}, {77, "RIGHT ARROW"},
-    {72, "UP ARROW"},   {80, "DOWN ARROW"},  {30, "A KEY"},      {48, "B KEY"},
-    {46, "C KEY"},      {32, "D KEY"},       {18, "E KEY"},      {33, "F KEY"},
-    {34, "G KEY"},      {35, "H KEY"},       {23, "I KEY"},      {36, "J KEY"},
-    {37, "K KEY"},      {38, "L KEY"},       {50, "M KEY"},      {49, "N KEY"},
-    {24, "O KEY"},      {25, "P KEY"},       {16, "Q KEY"},      {19, "R KEY"},
-    {31, "S KEY"},      {20, "T KEY"},       {22, "U KEY"},      {47, "V KEY"},
-    {17, "W KEY"},      {45, "X KEY"},       {21, "Y KEY"},      {44, "Z KEY"},
+    {29, "CTRL KEY"},   {56, "ALT KEY"}, {75, "LEFT ARROW"}, {77, "RIGHT ARROW"}, {72, "UP ARROW"},
+    {80, "DOWN ARROW"}, {30, "A KEY"},   {48, "B KEY"},      {46, "C KEY"},       {32, "D KEY"},
+    {18, "E KEY"},      {33, "F KEY"},   {34, "G KEY"},      {35, "H KEY"},       {23, "I KEY"},
+    {36, "J KEY"},      {37, "K KEY"},   {38, "L KEY"},      {50, "M KEY"},       {49, "N KEY"},
+    {24, "O KEY"},      {25, "P KEY"},   {16, "Q KEY"},      {19, "R KEY"},       {31, "S KEY"},
+    {20, "T KEY"},      {22, "U KEY"},   {47, "V KEY"},      {17, "W KEY"},       {45, "X KEY"},
+    {21, "Y KEY"},      {44, "Z KEY"},
 };
 
 struct ActionRow {
@@ -34,8 +33,8 @@ struct ActionRow {
 };
 
 constexpr ActionRow ACTION_ROWS[5] = {
-    {60, "TURN LEFT  :", &race::Car::keyLeft},         {75, "TURN RIGHT :", &race::Car::keyRight},
-    {90, "ACCELERATE :", &race::Car::keyAccelerate},   {105, "BRAKE      :", &race::Car::keyBrake},
+    {60, "TURN LEFT  :", &race::Car::keyLeft},       {75, "TURN RIGHT :", &race::Car::keyRight},
+    {90, "ACCELERATE :", &race::Car::keyAccelerate}, {105, "BRAKE      :", &race::Car::keyBrake},
     {120, "REVERSE    :", &race::Car::keyReverse},
 };
 

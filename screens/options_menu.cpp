@@ -54,8 +54,14 @@ void MoveCursor(int16_t step) {
 void ActOnSelectedLine() {
   shell::GameSettings& s = shell::gameSettings;
   switch (menuRow) {
-    case SOUND_ROW: s.soundOn = !s.soundOn; RestoreArea(VALUE_X, SOUND_ROW, 30, 10); break;
-    case LAKRIS_ROW: s.lakrisOn = !s.lakrisOn; RestoreArea(VALUE_X, LAKRIS_ROW, 30, 10); break;
+    case SOUND_ROW:
+      s.soundOn = !s.soundOn;
+      RestoreArea(VALUE_X, SOUND_ROW, 30, 10);
+      break;
+    case LAKRIS_ROW:
+      s.lakrisOn = !s.lakrisOn;
+      RestoreArea(VALUE_X, LAKRIS_ROW, 30, 10);
+      break;
     case TRACK_ROW:
       s.trackNumber = static_cast<int16_t>(s.trackNumber % 3 + 1);
       s.trackFileName = shell::TrackFileNameFor(s.trackNumber);
@@ -65,10 +71,20 @@ void ActOnSelectedLine() {
       s.laps = static_cast<int16_t>(s.laps + 3 >= 12 ? 3 : s.laps + 3);
       RestoreArea(VALUE_X, LAPS_ROW, 20, 10);
       break;
-    case PLAYERS_ROW: s.players = static_cast<int16_t>(3 - s.players); RestoreArea(VALUE_X, PLAYERS_ROW, 30, 10); break;
-    case KEYS1_ROW: SetupKeys(1); RestoreScreen(); break;
-    case KEYS2_ROW: SetupKeys(2); RestoreScreen(); break;
-    default: break;
+    case PLAYERS_ROW:
+      s.players = static_cast<int16_t>(3 - s.players);
+      RestoreArea(VALUE_X, PLAYERS_ROW, 30, 10);
+      break;
+    case KEYS1_ROW:
+      SetupKeys(1);
+      RestoreScreen();
+      break;
+    case KEYS2_ROW:
+      SetupKeys(2);
+      RestoreScreen();
+      break;
+    default:
+      break;
   }
   dev::ClearKeys();
 }
@@ -86,7 +102,8 @@ void DrawLines(int16_t selected) {
   text::DrawText(LINE_X, TRACK_ROW, colour(TRACK_ROW), TrackLine());
   text::DrawText(LINE_X, LAPS_ROW, colour(LAPS_ROW), "LAPS       :     ");
   text::DrawInt(172, LAPS_ROW, colour(LAPS_ROW), s.laps);
-  text::DrawText(LINE_X, PLAYERS_ROW, colour(PLAYERS_ROW), s.players == 2 ? "PLAYERS    : TWO " : "PLAYERS    : ONE ");
+  text::DrawText(LINE_X, PLAYERS_ROW, colour(PLAYERS_ROW),
+                 s.players == 2 ? "PLAYERS    : TWO " : "PLAYERS    : ONE ");
   text::DrawText(LINE_X, KEYS1_ROW, colour(KEYS1_ROW), "SETUP KEYS : PLAYER1");
   text::DrawText(LINE_X, KEYS2_ROW, colour(KEYS2_ROW), "SETUP KEYS : PLAYER2");
 }

@@ -1,3 +1,5 @@
+#include "hiscore/hiscore_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
 #include "platform/machine.h"
@@ -54,9 +55,9 @@ TEST_F(HiscoreFileTest, FreshThreeLapFileByteForByte) {
   // The last byte of each time, for 30.0 .. 36.5; the other five are
   // 85/86 00 00 00 00.
   const uint8_t timeTop[10] = {0x70, 0x78, 0x7C, 0x00, 0x04, 0x06, 0x08, 0x0A, 0x0C, 0x12};
-  const char* const names[10] = {"THE RED ROCKET", "MISS SKID MARK", "GRAVEL-PIT GUSTAV", "CAPTAIN HANDBRAKE",
-                                 "TURBO TORSTEN",  "SLIDING SIV",    "DOCTOR DONUT",      "YELLOW THUNDER",
-                                 "LATE BRAKER LASSE", "SUNDAY DRIVER"};
+  const char* const names[10] = {
+      "THE RED ROCKET", "MISS SKID MARK", "GRAVEL-PIT GUSTAV", "CAPTAIN HANDBRAKE", "TURBO TORSTEN",
+      "SLIDING SIV",    "DOCTOR DONUT",   "YELLOW THUNDER",    "LATE BRAKER LASSE", "SUNDAY DRIVER"};
   for (int k = 0; k < 10; ++k) {
     std::vector<uint8_t> expected(262, 0);
     const std::string name = names[k];
@@ -78,7 +79,8 @@ TEST_F(HiscoreFileTest, DefaultTablesScaleWithTheLaps) {
     BindHiscoreFile(HiscoreFileNameFor(laps));
     EnsureHiscoreFile();
     ASSERT_EQ(ReadHiscores(), 10);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(hiscoreTimes[i], DEFAULT_3[i - 1] * (laps / 3)) << laps << " " << i;
+    for (int i = 1; i <= 10; ++i)
+      EXPECT_EQ(hiscoreTimes[i], DEFAULT_3[i - 1] * (laps / 3)) << laps << " " << i;
   }
   EXPECT_EQ(HiscoreFileNameFor(3), "hiscore1.dat");
   EXPECT_EQ(HiscoreFileNameFor(6), "hiscore2.dat");
@@ -132,7 +134,8 @@ TEST_F(HiscoreFileTest, SortPutsAnyOrderRightAndKeepsEqualTimesInTheirOrder) {
 // Files the game never writes: read at most ten entries, ignore a partial
 // record, and let any time into the empty places of a short table.
 TEST_F(HiscoreFileTest, FilesOfOtherLengthsNeverCrash) {
-  const std::vector<uint8_t> twelve = EncodeHiscoreTable(NumberedTable({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  const std::vector<uint8_t> twelve =
+      EncodeHiscoreTable(NumberedTable({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   std::vector<uint8_t> threeAndAPart = EncodeHiscoreTable(NumberedTable({50, 40, 60}));
   threeAndAPart.resize(threeAndAPart.size() + 100, 0xEE);
   std::vector<uint8_t> garbage(5000);
@@ -217,7 +220,8 @@ TEST_F(HiscoreFileTest, IoErrorsEndTheProgramWithTheSystemsCode) {
 TEST_F(HiscoreFileTest, PermissionDeniedIsReportedByName) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   std::filesystem::create_directory("locked");
-  std::filesystem::permissions("locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions("locked",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   BindHiscoreFile("locked/hiscore2.dat");
   EXPECT_EQ(ExitCodeOf([] { EnsureHiscoreFile(); }), EACCES);
   EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 13: locked/hiscore2.dat: Permission denied\n");

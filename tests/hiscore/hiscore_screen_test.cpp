@@ -1,3 +1,5 @@
+#include "hiscore/hiscore_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "hiscore/hiscore_file.h"
-#include "hiscore/hiscore_screen.h"
 #include "hiscore_test_support.h"
 #include "platform/machine.h"
 #include "shell/buffers.h"
@@ -76,7 +77,8 @@ class HiscoreScreenTest : public zelk::testing::HeadlessTest {
     UploadViewingPalette();
     delete[] shell::BackgroundBuffer;
     shell::BackgroundBuffer = new uint8_t[shell::TRACK_FILE_SIZE]();
-    for (int i = 0; i < gfx::SCREEN_BYTES; ++i) shell::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
+    for (int i = 0; i < gfx::SCREEN_BYTES; ++i)
+      shell::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
     std::memset(gfx::Screen(), 100, gfx::SCREEN_BYTES);
     g_captureFrame = captureFrame;
     g_captured.clear();

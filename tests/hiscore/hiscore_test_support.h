@@ -26,7 +26,9 @@ inline void WriteTable(const std::string& path, const HiscoreTable& table) {
   WriteBytes(path, EncodeHiscoreTable(table));
 }
 
-inline HiscoreTable ReadTableFile(const std::string& path) { return DecodeHiscoreTable(FileBytes(path), 1000); }
+inline HiscoreTable ReadTableFile(const std::string& path) {
+  return DecodeHiscoreTable(FileBytes(path), 1000);
+}
 
 // Ten entries "P1".."P10" with the given times.
 inline HiscoreTable NumberedTable(const std::vector<double>& times) {

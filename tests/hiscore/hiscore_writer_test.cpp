@@ -74,7 +74,9 @@ class HiscoreWriterTest : public zelk::testing::HeadlessTest {
     EXPECT_EQ(ReadTableFile("hiscore1.dat").size(), 10u);
   }
   std::vector<Rewrite> Rewrites() {
-    const auto unsorted = [] { WriteTable("hiscore1.dat", NumberedTable({40, 35, 40, 31, 35, 50, 31, 20, 45, 40})); };
+    const auto unsorted = [] {
+      WriteTable("hiscore1.dat", NumberedTable({40, 35, 40, 31, 35, 50, 31, 20, 45, 40}));
+    };
     const auto defaults = [] {
       std::filesystem::remove("hiscore1.dat");
       EnsureHiscoreFile();
@@ -82,7 +84,8 @@ class HiscoreWriterTest : public zelk::testing::HeadlessTest {
     return {
         {"sort", unsorted, [] { SortHiscoreFile(); }},
         {"replace the tenth", defaults, [] { ReplaceTenthHiscore("NEW DRIVER", 31.0); }},
-        {"create the defaults", [] { std::filesystem::remove("hiscore1.dat"); }, [] { EnsureHiscoreFile(); }, false},
+        {"create the defaults", [] { std::filesystem::remove("hiscore1.dat"); }, [] { EnsureHiscoreFile(); },
+         false},
     };
   }
   zelk::testing::TempDir dir_;

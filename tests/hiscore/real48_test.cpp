@@ -1,11 +1,11 @@
+#include "hiscore/real48.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <limits>
 #include <random>
-
-#include "hiscore/real48.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -62,11 +62,11 @@ TEST(Real48, DoublesRoundToTheNearestHalvesToEven) {
     double value;
     double expected;
   } cases[] = {
-      {1.0 + ulp / 2, 1.0},                       // a tie, down to the even fraction 0
-      {1.0 + 3 * ulp / 2, 1.0 + 2 * ulp},         // a tie, up to the even fraction 2
+      {1.0 + ulp / 2, 1.0},                // a tie, down to the even fraction 0
+      {1.0 + 3 * ulp / 2, 1.0 + 2 * ulp},  // a tie, up to the even fraction 2
       {1.0 + ulp / 2 + std::ldexp(1.0, -50), 1.0 + ulp},
       {1.0 + ulp / 2 - std::ldexp(1.0, -50), 1.0},
-      {2.0 - ulp / 4, 2.0},                       // the carry moves the exponent
+      {2.0 - ulp / 4, 2.0},  // the carry moves the exponent
       {-(1.0 + 3 * ulp / 2), -(1.0 + 2 * ulp)},
   };
   for (const auto& c : cases) {

@@ -1,3 +1,5 @@
+#include "screens/key_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,16 +7,15 @@
 #include <vector>
 
 #include "menu_fixture.h"
-#include "screens/key_setup.h"
 #include "screens/options_menu.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
 namespace {
 
+using testing::g_captured;
 using testing::MenuTest;
 using testing::Screen;
-using testing::g_captured;
 
 using KeySetupTest = MenuTest;
 
@@ -40,7 +41,9 @@ TEST_F(KeySetupTest, EscKeepsTheKeysAlreadyTaken) {
 }
 
 TEST_F(KeySetupTest, FiveKeysEndTheSetupOfPlayerTwo) {
-  Start("2 down I\n3 up I\n4 down P\n5 up P\n6 down CTRL\n7 up CTRL\n8 down UP\n9 up UP\n10 down B\n11 up B\n", 1);
+  Start(
+      "2 down I\n3 up I\n4 down P\n5 up P\n6 down CTRL\n7 up CTRL\n8 down UP\n9 up UP\n10 down B\n11 up B\n",
+      1);
   SetupKeys(2);
   EXPECT_EQ(Keys(2), (std::vector<uint16_t>{23, 25, 29, 72, 48}));
   EXPECT_EQ(Keys(1), PLAYER1_KEYS);
@@ -67,7 +70,8 @@ TEST_F(KeySetupTest, DrawsTheActionsAndTheirKeys) {
 }
 
 TEST_F(KeySetupTest, AnUnbindableKeyBlanksTheRowAndIsIgnored) {
-  Start("2 down SPACE\n3 up SPACE\n6 down ENTER\n7 up ENTER\n10 down K\n11 up K\n12 down ESC\n13 up ESC\n", 5);
+  Start("2 down SPACE\n3 up SPACE\n6 down ENTER\n7 up ENTER\n10 down K\n11 up K\n12 down ESC\n13 up ESC\n",
+        5);
   SetupKeys(1);
   ASSERT_FALSE(g_captured.empty());
   // Row 1 shows no name any more, row 2 still has its own.
@@ -93,7 +97,8 @@ TEST_F(KeySetupTest, ThirtyTwoKeysHaveNames) {
   const struct {
     uint8_t code;
     const char* name;
-  } spots[] = {{29, "CTRL KEY"}, {56, "ALT KEY"}, {72, "UP ARROW"}, {16, "Q KEY"}, {44, "Z KEY"}, {48, "B KEY"}};
+  } spots[] = {{29, "CTRL KEY"}, {56, "ALT KEY"}, {72, "UP ARROW"},
+               {16, "Q KEY"},    {44, "Z KEY"},   {48, "B KEY"}};
   for (const auto& s : spots) {
     std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
     DrawKeyName(100, s.code);

@@ -71,7 +71,8 @@ class MenuTest : public zelk::testing::HeadlessTest {
     UploadViewingPalette();
     delete[] shell::BackgroundBuffer;
     shell::BackgroundBuffer = new uint8_t[shell::TRACK_FILE_SIZE]();
-    for (int i = 0; i < gfx::SCREEN_BYTES; ++i) shell::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
+    for (int i = 0; i < gfx::SCREEN_BYTES; ++i)
+      shell::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
     std::memset(gfx::Screen(), 100, gfx::SCREEN_BYTES);
     g_captureFrame = captureFrame;
     g_captured.clear();

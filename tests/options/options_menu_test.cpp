@@ -1,3 +1,5 @@
+#include "screens/options_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,15 +9,14 @@
 
 #include "hiscore_check.h"
 #include "menu_fixture.h"
-#include "screens/options_menu.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
 namespace {
 
+using testing::g_captured;
 using testing::MenuTest;
 using testing::Screen;
-using testing::g_captured;
 
 // Each setting as it changes from frame to frame.
 std::vector<int> g_tracks, g_laps, g_players, g_rows;
@@ -55,8 +56,8 @@ class OptionsMenuTest : public MenuTest {
 };
 
 TEST_F(OptionsMenuTest, EnterCyclesTrackLapsAndPlayers) {
-  Start(Presses(2, {"DOWN", "DOWN", "ENTER", "ENTER", "ENTER", "DOWN", "ENTER", "ENTER", "ENTER", "DOWN", "ENTER",
-                    "ENTER", "ESC"}),
+  Start(Presses(2, {"DOWN", "DOWN", "ENTER", "ENTER", "ENTER", "DOWN", "ENTER", "ENTER", "ENTER", "DOWN",
+                    "ENTER", "ENTER", "ESC"}),
         1);
   OptionsMenu();
   EXPECT_EQ(g_tracks, (std::vector<int>{1, 2, 3, 1}));
