@@ -62,11 +62,12 @@ TEST_F(SoundToggleTest, PlusTurnsTheSoundOnWithOneBeep) {
   RunOutTheSound();
   const std::vector<Burst> bursts = FindBursts(Machine().Samples());
   ASSERT_EQ(bursts.size(), 1u);
-  // 600 Hz for 9 to 10 ticks of 1/100 s.
+  // 600 Hz for 9 to 10 ticks of 1/100 s; the edges found span a period or
+  // two less than the tone.
   const double seconds = static_cast<double>(bursts[0].lastEdge - bursts[0].firstEdge) / 48000;
   const double hz = (bursts[0].edges - 1) / seconds;
   EXPECT_NEAR(hz, 600.19, 3.0);
-  EXPECT_GE(seconds, 0.088);
+  EXPECT_GE(seconds, 0.080);
   EXPECT_LE(seconds, 0.100);
 }
 
