@@ -72,11 +72,19 @@ void FadeOut(const uint8_t* palette) {
   for (int step = 63; step >= 0; --step) FadeStep(own, step);
 }
 
+// The rectangle's 16-bit start offset is an address in the screen's 64 KiB:
+// 0..63,999 are on the screen, the words above lie just before it (the rows
+// above the top of a car at the top edge).
+int ScreenAddress(int16_t startOffset) {
+  const int address = static_cast<uint16_t>(startOffset);
+  return address >= SCREEN_BYTES ? address - 65536 : address;
+}
+
 void RestoreCarBackground(int car) {
   const DirtyRect& rect = dirtyRects[car];
   const uint8_t* background = shell::BackgroundBuffer;
   uint8_t* screen = Screen();
-  int offset = rect.startOffset;
+  int offset = ScreenAddress(rect.startOffset);
   const int length = 2 * rect.width;
   for (int row = 0; row < rect.rows; ++row, offset += SCREEN_WIDTH) {
     // One linear range a row; bytes outside the screen are not copied.

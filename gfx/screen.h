@@ -33,6 +33,9 @@ void CopyRect(const uint8_t* source, int sx, int sy, int dx, int dy, int width, 
 void WaitRetrace();
 void FadeIn(const uint8_t* palette);
 void FadeOut(const uint8_t* palette);
+// The screen offset a DirtyRect's 16-bit start offset stands for: words
+// 64,000 and above lie before the screen.
+int ScreenAddress(int16_t startOffset);
 void RestoreCarBackground(int car);
 void FreeGraphics();
 

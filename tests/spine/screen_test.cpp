@@ -74,7 +74,7 @@ TEST_F(ScreenTest, RestoreCarBackgroundCases) {
     std::vector<bool> expected(gfx::SCREEN_BYTES, false);
     for (int row = 0; row < c.rect.rows; ++row) {
       for (int k = 0; k < 2 * c.rect.width; ++k) {
-        const int offset = c.rect.startOffset + row * 320 + k;
+        const int offset = gfx::ScreenAddress(c.rect.startOffset) + row * 320 + k;
         if (offset >= 0 && offset < gfx::SCREEN_BYTES) expected[offset] = true;
       }
     }
