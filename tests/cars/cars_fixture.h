@@ -1,0 +1,45 @@
+// A headless machine with the car textures and tables built, a background
+// buffer of the size of a track file, and a screen filled with one colour.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "dev/keyboard.h"
+#include "gfx/car_rasterizer.h"
+#include "gfx/car_textures.h"
+#include "gfx/screen.h"
+#include "headless_fixture.h"
+#include "shell/buffers.h"
+
+namespace zelk::testing {
+
+class CarsTest : public HeadlessTest {
+ protected:
+  static constexpr uint8_t GROUND = 200;  // road that no car colour uses
+
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ASSERT_TRUE(gfx::InitGraphics());
+    background_.assign(shell::TRACK_FILE_SIZE, GROUND);
+    shell::BackgroundBuffer = background_.data();
+    std::memset(gfx::Screen(), GROUND, gfx::SCREEN_BYTES);
+    std::memset(dev::KeyDown, 0, sizeof dev::KeyDown);
+    gfx::noseColour[1] = gfx::noseColour[2] = 0;
+    gfx::dirtyRects[1] = gfx::dirtyRects[2] = gfx::DirtyRect{};
+  }
+  void TearDown() override {
+    gfx::ReleaseCarTextures();
+    shell::BackgroundBuffer = nullptr;
+    HeadlessTest::TearDown();
+  }
+
+  uint8_t* Screen() { return gfx::Screen(); }
+  uint8_t Pixel(int x, int y) { return Screen()[y * 320 + x]; }
+  std::vector<uint8_t>& Background() { return background_; }
+
+ private:
+  std::vector<uint8_t> background_;
+};
+
+}  // namespace zelk::testing
