@@ -37,8 +37,8 @@ std::string_view Trim(std::string_view s) {
 }
 
 std::string_view NextWord(std::string_view& s) {
-  s = Trim(s);
-  size_t end = s.find_first_of(" \t");
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  size_t end = s.find_first_of(" \t\r");
   std::string_view word = s.substr(0, end);
   s = end == std::string_view::npos ? std::string_view{} : s.substr(end + 1);
   return word;

@@ -8,7 +8,7 @@ namespace {
 
 TEST(InputScript, ParsesEventsNamesAndComments) {
   const InputScript s = ParseInputScript(
-      "# a race\n\n10 down SPACE\n12 up 57   # by code\n20 text  Åsa b\n9 down KP_PLUS\n30 close\n", "f");
+      "# a race\n\n10 down SPACE\n12 up 57   # by code\n20 text  Åsa b \r\n9 down KP_PLUS\n30 close\n", "f");
   ASSERT_EQ(s.events.size(), 5u);
   EXPECT_EQ(s.events[0].frame, 9u);  // sorted by frame
   EXPECT_EQ(s.events[0].key, 78);
@@ -16,7 +16,7 @@ TEST(InputScript, ParsesEventsNamesAndComments) {
   EXPECT_EQ(s.events[1].key, 57);
   EXPECT_EQ(s.events[2].kind, InputKind::Up);
   EXPECT_EQ(s.events[2].key, 57);
-  EXPECT_EQ(s.events[3].text, " Åsa b");
+  EXPECT_EQ(s.events[3].text, " Åsa b ");  // typed blanks are kept
   EXPECT_EQ(s.events[4].kind, InputKind::Close);
 }
 
