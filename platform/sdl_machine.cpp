@@ -24,6 +24,11 @@ namespace {
 // start, a stall of the system), the time lost is given up rather than made
 // up with a burst of frames.
 constexpr PitTime MAX_LAG = PIT_CLOCK_HZ / 30;
+// A wait shorter than this (the end of a retrace, 64 microseconds after its
+// start) does not sleep: a sleep would end later than that anyway. The game
+// runs that little ahead of the clock, and the next wait's absolute
+// deadline takes it back.
+constexpr PitTime SHORT_WAIT = PIT_CLOCK_HZ / 5000;
 
 class SdlMachine final : public Machine, private InputSink {
  public:
@@ -53,6 +58,7 @@ class SdlMachine final : public Machine, private InputSink {
   SdlInput input_;
   SdlAudio audio_;
   FrameLog log_;
+  bool resync_ = false;
   bool released_ = false;
   bool closing_ = false;
   bool hadFocus_ = false;
@@ -84,15 +90,18 @@ void SdlMachine::Release() {
 }
 
 void SdlMachine::WaitUntil(PitTime due) {
+  const bool retrace = due == RetraceStart(Frame() + 1);
   const PitTime now = pacer_.Now();
-  if (now > due + MAX_LAG) {
+  if (now > due + (resync_ ? 0 : MAX_LAG)) {
     pacer_.Drop(now - due);
-  } else if (now < due) {
-    pacer_.SleepUntil(due, due == RetraceStart(Frame() + 1));
+  } else if (now + SHORT_WAIT < due) {
+    pacer_.SleepUntil(due, retrace);
   }
-  if (!released_) {
-    // Keys that came while the program ran or slept happened before what
-    // falls due now: they go first.
+  resync_ = false;
+  if (retrace && !released_) {
+    // The window's events are fetched once a display frame, just before the
+    // retrace: the game looks at the keys after it, and each look at the X
+    // server costs. The keys of the frame go before the retrace itself.
     input_.Pump(*this);
     if (unfocused_ && options_.pauseOnFocusLoss && video_.IsOpen()) PauseWhileUnfocused();
   }
@@ -115,6 +124,10 @@ void SdlMachine::OnGraphicsMode(bool on) {
   hadFocus_ = false;
   unfocused_ = false;
   log_.WindowOpened();
+  // Black from the start, and the window's pixels made now rather than at
+  // the first retrace; the time the window took to open is not made up.
+  video_.Present(screen_, palette_);
+  resync_ = true;
 }
 
 void SdlMachine::Present() {

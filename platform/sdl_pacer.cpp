@@ -3,15 +3,17 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zelk::platform {
 namespace {
 
 constexpr int64_t NS_PER_SECOND = 1'000'000'000;
-// How early a precise sleep wakes to spin the rest: a little more than the
-// usual lateness of a wake-up on an idle system.
-constexpr int64_t SPIN_NS = 120'000;
+// A precise sleep wakes early by the wake-ups' usual lateness and this
+// much more, and spins the rest.
+constexpr int64_t SPIN_NS = 5'000;
+constexpr int64_t MAX_EARLY_NS = 300'000;
 
 void SleepToNs(int64_t ns) {
   timespec at{static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
@@ -50,13 +52,18 @@ int64_t Pacer::NsAt(PitTime t) const {
   return epochNs_ + static_cast<int64_t>(scaled / PIT_CLOCK_HZ);
 }
 
-void Pacer::SleepUntil(PitTime t, bool precise) const {
+void Pacer::SleepUntil(PitTime t, bool precise) {
   const int64_t deadline = NsAt(t);
   if (!precise) {
     SleepToNs(deadline);
     return;
   }
-  if (deadline - MonotonicNs() > SPIN_NS) SleepToNs(deadline - SPIN_NS);
+  const int64_t wake = deadline - std::min(wakeLatenessNs_ + SPIN_NS, MAX_EARLY_NS);
+  if (wake > MonotonicNs()) {
+    SleepToNs(wake);
+    const int64_t late = MonotonicNs() - wake;
+    wakeLatenessNs_ += (late - wakeLatenessNs_) / 8;
+  }
   while (MonotonicNs() < deadline) CpuRelax();
 }
 

@@ -17,7 +17,7 @@ class Pacer {
   // Returns when the clock reads `t` or later. A precise sleep wakes a
   // little early and spins the last stretch, for the retraces that a player
   // sees; the others may end some tens of microseconds late.
-  void SleepUntil(PitTime t, bool precise) const;
+  void SleepUntil(PitTime t, bool precise);
   // The clock stops for `lost` timer clocks: time that went by while the
   // program could not run (a stall, a pause) is not made up by rushing.
   void Drop(PitTime lost);
@@ -28,6 +28,9 @@ class Pacer {
 
  private:
   int64_t epochNs_;
+  // How late the system's wake-ups come, on average: a precise sleep wakes
+  // this much early (and a little more), so its spin stays short.
+  int64_t wakeLatenessNs_ = 50'000;
 };
 
 }  // namespace zelk::platform

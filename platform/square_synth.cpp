@@ -64,7 +64,10 @@ double SquareSynth::NextSample() {
     pendingChange_ = false;
   }
   // DC blocker: a held cone drifts back to rest without a click.
-  const double y = out - blockerIn_ + BLOCKER_POLE * blockerOut_;
+  double y = out - blockerIn_ + BLOCKER_POLE * blockerOut_;
+  // A cone at rest: stop the decay before it reaches the denormal numbers,
+  // which would make every sample of a long silence slow to compute.
+  if (std::abs(y) < 1e-12) y = 0;
   blockerIn_ = out;
   blockerOut_ = y;
   return y;
