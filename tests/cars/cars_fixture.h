@@ -10,6 +10,7 @@
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
+#include "race/car.h"
 #include "shell/buffers.h"
 
 namespace zelk::testing {
@@ -25,6 +26,7 @@ class CarsTest : public HeadlessTest {
     shell::BackgroundBuffer = background_.data();
     std::memset(gfx::Screen(), GROUND, gfx::SCREEN_BYTES);
     std::memset(dev::KeyDown, 0, sizeof dev::KeyDown);
+    race::SetDefaultKeys();
     gfx::noseColour[1] = gfx::noseColour[2] = 0;
     gfx::dirtyRects[1] = gfx::dirtyRects[2] = gfx::DirtyRect{};
   }

@@ -1,0 +1,118 @@
+// Races driven by the autopilot without the rest of the game: the frame's
+// car steps in the race's order (draw, move, lap test, background restore),
+// the race clock advanced at 100 ticks a second against the 70.086 Hz
+// display, and the autopilot's keys delivered through the keyboard handler
+// between frames, as the retrace hook does in the game.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dev/keyboard.h"
+#include "dev/timer.h"
+#include "gfx/car_rasterizer.h"
+#include "gfx/screen.h"
+#include "race/autopilot.h"
+#include "race/car.h"
+#include "race/car_dynamics.h"
+#include "race/lap_progress.h"
+#include "race/race_loop.h"
+#include "race/race_phases.h"
+#include "race/track_data.h"
+#include "shell/buffers.h"
+#include "shell/settings.h"
+
+namespace zelk::testing {
+
+struct CarRun {
+  std::vector<double> lapTimes;  // ticks, lap 1 first
+  bool finished = false;
+  uint32_t finishTime = 0;
+  int roughFrames = 0;  // frames that began with the nose on rough ground
+  double topSpeed = 0;
+};
+
+struct RaceRun {
+  CarRun cars[3];
+  int frames = 0;
+  int winner = 0;
+};
+
+// The race start's values (the keys are kept).
+inline void SetUpRaceCar(race::Car& c, uint16_t x, uint16_t y) {
+  c.lastLapTime = c.lapStartTime = 0;
+  c.bestLapTime = 20000.0;
+  c.worstLapTime = 0;
+  c.finished = false;
+  c.facingIndex = 0;
+  c.heading = c.facing = 0;
+  c.lineArmed = true;
+  c.x = x;
+  c.y = y;
+  c.speed = 0;
+  c.lapCount = -1;
+  for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
+}
+
+inline void PressKey(uint16_t key, bool want, bool& have) {
+  if (want == have) return;
+  dev::OnKeyboardEvent(static_cast<uint8_t>(want ? key : key | 0x80));
+  have = want;
+}
+
+// Races on the track file in shell::BackgroundBuffer until every racing car
+// has finished and stopped, or `maxFrames` have passed.
+inline RaceRun DriveRace(int players, int laps, int maxFrames) {
+  shell::gameSettings.players = static_cast<int16_t>(players);
+  shell::gameSettings.laps = static_cast<int16_t>(laps);
+  race::ReadTrackData(shell::BackgroundBuffer);
+  SetUpRaceCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY);
+  SetUpRaceCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY);
+  race::winner = 0;
+  dev::ClearKeys();
+  std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+  dev::stopwatches[1] = 0;
+  race::PrepareAutopilot();
+
+  RaceRun run;
+  race::AutopilotKeys held[3];
+  int32_t lapsSeen[3] = {-1, -1, -1};
+  for (run.frames = 0; run.frames < maxFrames; ++run.frames) {
+    for (int k = 1; k <= players; ++k) race::DrawRaceCar(k);
+    for (int k = 1; k <= players; ++k) {
+      race::MoveCar(k);
+      race::CheckLapProgress(k);
+      CarRun& r = run.cars[k];
+      const race::Car& c = race::cars[k];
+      r.roughFrames += gfx::IsOffRoad(k) ? 1 : 0;
+      r.topSpeed = std::max(r.topSpeed, c.speed);
+      if (c.lapCount != lapsSeen[k]) {
+        if (c.lapCount > 0) r.lapTimes.push_back(c.lastLapTime);
+        lapsSeen[k] = c.lapCount;
+      }
+      r.finished = c.finished;
+      r.finishTime = c.finishTime;
+    }
+    bool done = true;
+    for (int k = 1; k <= players; ++k) done = done && race::cars[k].finished && race::cars[k].speed < 0.01;
+    for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
+    if (done) break;
+    dev::stopwatches[1] = static_cast<uint32_t>((run.frames + 1) * 100.0 / 70.086);
+    for (int k = 1; k <= players; ++k) {
+      const race::AutopilotKeys want = race::DecideKeys(k);
+      race::Car& c = race::cars[k];
+      PressKey(c.keyLeft, want.left, held[k].left);
+      PressKey(c.keyRight, want.right, held[k].right);
+      PressKey(c.keyAccelerate, want.accelerate, held[k].accelerate);
+      PressKey(c.keyBrake, want.brake, held[k].brake);
+      PressKey(c.keyReverse, want.reverse, held[k].reverse);
+    }
+  }
+  run.winner = race::winner;
+  dev::ClearKeys();
+  return run;
+}
+
+}  // namespace zelk::testing
