@@ -1,0 +1,106 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "noise.h"
+
+namespace zelk::datagen {
+
+Canvas::Canvas() : cells_(PIXEL_BYTES) {}
+
+void Canvas::Paint(int x, int y, const Ramp& ramp, double level, int tag) {
+  if (!Inside(x, y)) return;
+  Cell& c = At(x, y);
+  c.ramp = ramp;
+  c.level = level;
+  c.tag = tag;
+}
+
+void Canvas::Shade(int x, int y, double delta) {
+  if (!Inside(x, y)) return;
+  Cell& c = At(x, y);
+  if (c.ramp.count > 1) c.level += delta;
+}
+
+uint8_t Canvas::IndexAt(int x, int y) const {
+  const Cell& c = At(x, y);
+  if (c.ramp.count <= 1) return static_cast<uint8_t>(c.ramp.first);
+  const double steps = std::clamp(c.level, 0.0, 1.0) * (c.ramp.count - 1);
+  return c.ramp.Step(static_cast<int>(std::floor(steps + Bayer(x, y))));
+}
+
+void Canvas::Resolve(Picture& picture) const {
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) picture.pixels[y * WIDTH + x] = IndexAt(x, y);
+  }
+}
+
+void ForRect(int x, int y, int w, int h, const PixelFn& fn) {
+  for (int yy = std::max(y, 0); yy < std::min(y + h, HEIGHT); ++yy) {
+    for (int xx = std::max(x, 0); xx < std::min(x + w, WIDTH); ++xx) fn(xx, yy);
+  }
+}
+
+void ForEllipse(double cx, double cy, double rx, double ry, const std::function<void(int, int, double)>& fn) {
+  const int x0 = std::max(0, static_cast<int>(std::floor(cx - rx)));
+  const int x1 = std::min(WIDTH - 1, static_cast<int>(std::ceil(cx + rx)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry)));
+  const int y1 = std::min(HEIGHT - 1, static_cast<int>(std::ceil(cy + ry)));
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const double dx = (x + 0.5 - cx) / rx;
+      const double dy = (y + 0.5 - cy) / ry;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 1.0) fn(x, y, d);
+    }
+  }
+}
+
+void ForPolygon(const std::vector<Point>& points, const PixelFn& fn) {
+  if (points.size() < 3) return;
+  double top = points[0].y, bottom = points[0].y;
+  for (const Point& p : points) {
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  for (int y = std::max(0, static_cast<int>(std::floor(top))); y <= std::min(HEIGHT - 1, static_cast<int>(bottom));
+       ++y) {
+    const double sy = y + 0.5;
+    std::vector<double> xs;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Point& a = points[i];
+      const Point& b = points[(i + 1) % points.size()];
+      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
+        xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+      }
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      for (int x = std::max(0, static_cast<int>(std::ceil(xs[i] - 0.5)));
+           x <= std::min(WIDTH - 1, static_cast<int>(std::ceil(xs[i + 1] - 0.5)) - 1); ++x) {
+        fn(x, y);
+      }
+    }
+  }
+}
+
+void ForLine(Point a, Point b, double thickness, const PixelFn& fn) {
+  const double r = thickness / 2;
+  const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - r)));
+  const int x1 = std::min(WIDTH - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + r)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - r)));
+  const int y1 = std::min(HEIGHT - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + r)));
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = std::max(dx * dx + dy * dy, 1e-9);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
+      const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+      const double ex = px - t * dx, ey = py - t * dy;
+      if (ex * ex + ey * ey <= r * r) fn(x, y);
+    }
+  }
+}
+
+}  // namespace zelk::datagen

@@ -1,0 +1,37 @@
+// One full-screen picture as the game stores it: 320x200 palette indices,
+// row by row from the top, then 256 red, green, blue triples of 0..63.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zelk::datagen {
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 200;
+constexpr int PIXEL_BYTES = WIDTH * HEIGHT;
+constexpr int PALETTE_BYTES = 768;
+constexpr int PICTURE_BYTES = PIXEL_BYTES + PALETTE_BYTES;  // 64,768
+
+struct Rgb {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct Picture {
+  std::array<uint8_t, PIXEL_BYTES> pixels{};
+  std::array<Rgb, 256> palette{};
+
+  static bool Inside(int x, int y) { return x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT; }
+  uint8_t At(int x, int y) const { return pixels[y * WIDTH + x]; }
+  void Set(int x, int y, uint8_t index) {
+    if (Inside(x, y)) pixels[y * WIDTH + x] = index;
+  }
+  // The file layout: pixels, then the palette.
+  std::vector<uint8_t> Bytes() const;
+};
+
+}  // namespace zelk::datagen
