@@ -26,16 +26,22 @@ void SdlInput::Handle(const SDL_Event& e, InputSink& sink) {
   switch (e.type) {
     case SDL_KEYDOWN: KeyDown(e.key, sink); break;
     case SDL_KEYUP: KeyUp(e.key, sink); break;
-    case SDL_TEXTINPUT: sink.Text(e.text.text); break;
+    case SDL_TEXTINPUT:
+      if (!unfocused_) sink.Text(e.text.text);
+      break;
     case SDL_QUIT: sink.CloseRequested(); break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: sink.CloseRequested(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          unfocused_ = true;
           ReleaseAll(sink);
           sink.FocusChanged(false);
           break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: sink.FocusChanged(true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          unfocused_ = false;
+          sink.FocusChanged(true);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: sink.WindowResized(); break;
         case SDL_WINDOWEVENT_EXPOSED: sink.WindowExposed(); break;
         default: break;
@@ -47,7 +53,9 @@ void SdlInput::Handle(const SDL_Event& e, InputSink& sink) {
 
 void SdlInput::KeyDown(const SDL_KeyboardEvent& key, InputSink& sink) {
   const SDL_Scancode s = key.keysym.scancode;
-  if (s < 0 || s >= SDL_NUM_SCANCODES) return;
+  // Without the focus (the repeats of a key held while the player switched
+  // away, say) nothing reaches the game.
+  if (s < 0 || s >= SDL_NUM_SCANCODES || unfocused_) return;
   if (IsFullscreenKey(key)) {
     // The window's key: neither its press nor its release reaches the game.
     if (!key.repeat) sink.ToggleFullscreen();
