@@ -8,7 +8,7 @@ what=${1:-game}
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
 case "$what" in
   test) packages+=(libgtest-dev) ;;
-  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-apps imagemagick clang) ;;
+  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick clang) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
