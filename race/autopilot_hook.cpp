@@ -54,6 +54,8 @@ void OnRetrace(uint64_t) {
 void EngageAutopilot(bool car1, bool car2) {
   engaged[1] = car1;
   engaged[2] = car2;
+  held[1] = held[2] = AutopilotKeys{};
+  planned = false;
   platform::TheMachine().SetRetraceHook(car1 || car2 ? &OnRetrace : nullptr);
 }
 

@@ -18,9 +18,17 @@ namespace {
 
 constexpr int THREE_LAPS_AT_MOST = 70 * 120;  // two minutes of frames
 
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class AutopilotTest : public CarsTest {
  protected:
-  void LoadTrack(const std::vector<uint8_t>& file) { Background() = file; shell::BackgroundBuffer = Background().data(); }
+  void LoadTrack(const std::vector<uint8_t>& file) {
+    Background() = file;
+    shell::BackgroundBuffer = Background().data();
+  }
   void TearDown() override {
     shell::gameSettings = shell::GameSettings{};
     CarsTest::TearDown();
@@ -29,7 +37,11 @@ class AutopilotTest : public CarsTest {
 
 std::string Seconds(const std::vector<double>& ticks) {
   std::string s;
-  for (double t : ticks) s += std::to_string(t / 100.0).substr(0, 5) + " ";
+  char text[32];
+  for (double t : ticks) {
+    std::snprintf(text, sizeof text, "%.2f ", t / 100.0);
+    s += text;
+  }
   return s;
 }
 
@@ -44,6 +56,52 @@ TEST_F(AutopilotTest, LapsTheSyntheticOvalWithBothCars) {
     EXPECT_EQ(c.lapTimes.size(), 3u);
   }
   EXPECT_NE(run.winner, 0);
+}
+
+// Flying laps (every lap after the first, which starts from the grid) of a
+// good driver on each shipped track, in seconds.
+struct TrackTarget {
+  int track;
+  double fastest, slowest;
+};
+constexpr TrackTarget TARGETS[] = {{1, 9.0, 11.0}, {2, 8.0, 12.0}, {3, 7.0, 11.0}};
+
+TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
+  for (const TrackTarget& target : TARGETS) {
+    const auto path = GameDataDir() / ("bana" + std::to_string(target.track) + ".lev");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const std::vector<uint8_t> file = ReadFile(path);
+    ASSERT_EQ(file.size(), static_cast<size_t>(shell::TRACK_FILE_SIZE));
+    LoadTrack(file);
+    const RaceRun run = DriveRace(2, 3, THREE_LAPS_AT_MOST);
+    for (int k = 1; k <= 2; ++k) {
+      const CarRun& c = run.cars[k];
+      std::printf("track %d, car %d: laps %s rough frames %d top speed %.2f\n", target.track, k,
+                  Seconds(c.lapTimes).c_str(), c.roughFrames, c.topSpeed);
+      ASSERT_TRUE(c.finished) << "track " << target.track << " car " << k;
+      ASSERT_EQ(c.lapTimes.size(), 3u);
+      EXPECT_LT(c.lapTimes[0] / 100.0, target.slowest + 2.0) << "first lap, track " << target.track;
+      for (size_t lap = 1; lap < c.lapTimes.size(); ++lap) {
+        EXPECT_GE(c.lapTimes[lap] / 100.0, target.fastest) << "lap " << lap + 1 << ", track " << target.track;
+        EXPECT_LE(c.lapTimes[lap] / 100.0, target.slowest) << "lap " << lap + 1 << ", track " << target.track;
+      }
+      EXPECT_LT(c.roughFrames, 30) << "track " << target.track << " car " << k;
+      EXPECT_EQ(c.finishTime, static_cast<uint32_t>(race::cars[k].finishTime));
+    }
+    EXPECT_NE(run.winner, 0);
+  }
+}
+
+// A finished car is braked to a stop; a car that starts with its back to
+// the first target still gets there.
+TEST_F(AutopilotTest, StopsAfterTheFinishAndTurnsRoundWhenItMust) {
+  std::vector<uint8_t> file = SyntheticTrack();
+  PutWord(file, 0, 200);  // car 1 past the finish line, pointing away from it
+  LoadTrack(file);
+  const RaceRun run = DriveRace(1, 3, THREE_LAPS_AT_MOST);
+  ASSERT_TRUE(run.cars[1].finished);
+  EXPECT_EQ(run.cars[1].lapTimes.size(), 3u);
+  EXPECT_LT(race::cars[1].speed, 0.01);
 }
 
 }  // namespace
