@@ -1,0 +1,170 @@
+// Each track is one closed circuit the cars can lap: the start positions on
+// the road facing open road, lines that span their stretch of road, lines
+// that cut the lap into pieces in a ring, and a way round that stays on a
+// road wide enough for a car.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "data_files.h"
+
+namespace zelk::testing {
+namespace {
+
+// A car at angle 0 covers these pixels (13 x 6 around its position).
+bool FootprintOnRoad(const GameFile& t, int x, int y) {
+  for (int py = y - 2; py <= y + 3; ++py) {
+    for (int px = x - 4; px <= x + 8; ++px) {
+      if (!t.Road(px, py)) return false;
+    }
+  }
+  return true;
+}
+
+class TrackLayout : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    track = GameFile::Load(GetParam());
+    ASSERT_EQ(track.bytes.size(), static_cast<size_t>(TRACK_SIZE));
+  }
+  GameFile track;
+};
+
+TEST_P(TrackLayout, StartLightCornerAndStripAreScenery) {
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 30; ++x) ASSERT_FALSE(track.Road(x, y)) << "road at " << x << "," << y;
+  }
+  for (int y = 192; y < H; ++y) {
+    for (int x = 0; x < W; ++x) ASSERT_FALSE(track.Road(x, y)) << "road at " << x << "," << y;
+  }
+}
+
+TEST_P(TrackLayout, CarsStartSideBySideBehindTheFinishFacingOpenRoad) {
+  const Line finish = track.LineAt(0);
+  const int x1 = track.StartX(1), y1 = track.StartY(1), x2 = track.StartX(2), y2 = track.StartY(2);
+  EXPECT_EQ(x1, x2) << "side by side";
+  EXPECT_GE(std::abs(y1 - y2), 7) << "the cars must not overlap (each is 6 rows high)";
+  for (int car = 1; car <= 2; ++car) {
+    const int x = track.StartX(car), y = track.StartY(car);
+    EXPECT_TRUE(FootprintOnRoad(track, x, y)) << "car " << car;
+    // Open road ahead, up to and over the finish line.
+    for (int px = x; px <= finish.x + 30; ++px) {
+      for (int py = y - 2; py <= y + 3; ++py) ASSERT_TRUE(track.Road(px, py)) << "car " << car << " at " << px << "," << py;
+    }
+    EXPECT_FALSE(OnLine(finish, x, y)) << "car " << car << " starts behind the line, not on it";
+    EXPECT_GT(finish.x - x, 4) << "car " << car;
+    EXPECT_LT(finish.x - x, 40) << "car " << car << " starts close to the line";
+    EXPECT_GE(y, finish.top) << "car " << car;
+    EXPECT_LE(y, finish.bottom) << "car " << car;
+  }
+}
+
+TEST_P(TrackLayout, EachLineSpansItsRoadFromVergeToVerge) {
+  for (const Line& line : track.Lines()) {
+    SCOPED_TRACE("line at x " + std::to_string(line.x) + ", rows " + std::to_string(line.top) + ".." +
+                 std::to_string(line.bottom));
+    EXPECT_GE(line.bottom - line.top + 1, 22);
+    for (int y = line.top; y <= line.bottom; ++y) EXPECT_TRUE(track.Road(line.x, y)) << y;
+    EXPECT_TRUE(line.top == 0 || !track.Road(line.x, line.top - 1));
+    EXPECT_TRUE(line.bottom == H - 1 || !track.Road(line.x, line.bottom + 1));
+    // The road the line takes in is one piece of road, with no other
+    // stretch inside its reach.
+    std::vector<uint8_t> band(W * H, 0);
+    for (int y = line.top; y <= line.bottom; ++y) {
+      for (int x = line.x - 4; x <= line.x + 4; ++x) band[y * W + x] = track.Road(x, y);
+    }
+    std::vector<int> label;
+    EXPECT_EQ(LabelRegions(band, label), 1);
+  }
+}
+
+// Cutting the road at every line leaves pieces of road that join the lines
+// in a ring: every line touches two pieces and every piece two lines. So a
+// lap passes every checkpoint and there is no way round any of them.
+TEST_P(TrackLayout, LinesCutTheLapIntoARing) {
+  const std::vector<Line> lines = track.Lines();
+  std::vector<uint8_t> open(W * H, 0);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      bool onAny = false;
+      for (const Line& line : lines) onAny = onAny || OnLine(line, x, y);
+      open[y * W + x] = track.Road(x, y) && !onAny;
+    }
+  }
+  std::vector<int> label;
+  const int regions = LabelRegions(open, label);
+  // Which pieces of road (big enough to drive on) touch which line.
+  std::map<int, int> size;
+  for (int p = 0; p < W * H; ++p) size[label[p]] += label[p] != 0;
+  std::map<int, std::set<int>> piecesOfLine, linesOfPiece;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (int y = lines[i].top; y <= lines[i].bottom; ++y) {
+      for (int x : {lines[i].x - 5, lines[i].x + 5}) {
+        const int piece = label[y * W + x];
+        if (piece != 0 && size[piece] > 200) {
+          piecesOfLine[static_cast<int>(i)].insert(piece);
+          linesOfPiece[piece].insert(static_cast<int>(i));
+        }
+      }
+    }
+  }
+  int pieces = 0;
+  for (int r = 1; r <= regions; ++r) pieces += size[r] > 200;
+  EXPECT_EQ(pieces, static_cast<int>(lines.size()));
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(piecesOfLine[static_cast<int>(i)].size(), 2u) << "line " << i;
+  for (const auto& [piece, touching] : linesOfPiece) EXPECT_EQ(touching.size(), 2u) << "piece " << piece;
+  // The cars wait in the piece between the last checkpoint and the finish.
+  const int start = label[track.StartY(1) * W + track.StartX(1)];
+  EXPECT_EQ(start, label[track.StartY(2) * W + track.StartX(2)]);
+  EXPECT_EQ(linesOfPiece[start].count(0), 1u) << "the start lies next to the finish line";
+}
+
+// From each start through every checkpoint and over the finish line, on
+// road at least 21 pixels wide all the way (every point of the way has road
+// 10 pixels all round it), which also keeps a whole car on the road.
+TEST_P(TrackLayout, WayRoundFromEachStartStaysOnWideRoad) {
+  const std::vector<uint8_t> wide = RoadWithMargin(track, 10);
+  const std::vector<Line> lines = track.Lines();
+  const auto area = [&](const Line& line) {
+    std::vector<uint8_t> on(W * H, 0);
+    for (int y = line.top; y <= line.bottom; ++y) {
+      for (int x = std::max(0, line.x - 4); x <= std::min(W - 1, line.x + 4); ++x) on[y * W + x] = wide[y * W + x];
+    }
+    return on;
+  };
+  const auto pixels = [](const std::vector<uint8_t>& on) {
+    std::vector<int> list;
+    for (int p = 0; p < W * H; ++p) {
+      if (on[p]) list.push_back(p);
+    }
+    return list;
+  };
+  for (int car = 1; car <= 2; ++car) {
+    SCOPED_TRACE("car " + std::to_string(car));
+    // The start itself has a margin of 3 (a car's half height and more).
+    const std::vector<uint8_t> near = RoadWithMargin(track, 3);
+    const int start = track.StartY(car) * W + track.StartX(car);
+    ASSERT_TRUE(near[start]);
+    // Onto the finish line first, then every checkpoint in turn, then the line again.
+    std::vector<int> from = {start};
+    std::vector<uint8_t> both = near;
+    for (int p = 0; p < W * H; ++p) both[p] = both[p] || wide[p];
+    const std::vector<uint8_t> finish = area(lines[0]);
+    ASSERT_TRUE(Reaches(both, from, finish)) << "to the finish line";
+    from = pixels(finish);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<uint8_t> checkpoint = area(lines[i]);
+      ASSERT_TRUE(Reaches(wide, from, checkpoint)) << "to checkpoint " << i;
+      from = pixels(checkpoint);
+    }
+    EXPECT_TRUE(Reaches(wide, from, finish)) << "back over the finish line";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TrackLayout, ::testing::ValuesIn(TRACK_FILES),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, 5);
+                         });
+
+}  // namespace
+}  // namespace zelk::testing
