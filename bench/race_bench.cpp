@@ -1,0 +1,157 @@
+// A whole three-lap two-player race on the first track, headless, as fast as
+// it runs: the game's frames per second while the race runs.
+//
+// The race is first driven by the autopilot with its keys recorded; the
+// record then plays the same race without the autopilot, so the figure is
+// the game's own work. Start-up, the fades and the countdown are left out:
+// the clock runs from the first racing frame to the last.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/headless_machine.h"
+#include "platform/input_script.h"
+#include "race/autopilot.h"
+#include "race/race_loop.h"
+#include "shell/startup.h"
+
+namespace {
+
+using namespace zelk;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// F2, down to PLAYERS, Enter for two, Esc; then Space starts the race.
+constexpr const char* START = R"(70 down F2
+73 up F2
+80 down DOWN
+83 up DOWN
+86 down DOWN
+89 up DOWN
+92 down DOWN
+95 up DOWN
+98 down DOWN
+101 up DOWN
+104 down ENTER
+107 up ENTER
+110 down ESC
+113 up ESC
+150 down SPACE
+153 up SPACE
+)";
+
+// The data files lie in the build folder, one above this program.
+fs::path DataDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
+
+// A folder of its own with the data files in it, the current one while it lives.
+class Workspace {
+ public:
+  Workspace() : previous_(fs::current_path()) {
+    path_ = fs::temp_directory_path() / ("zelk-race-bench-" + std::to_string(getpid()));
+    fs::create_directories(path_);
+    for (const char* name : {"ZELKburn.bin", "gfx.bin", "bana1.lev"}) {
+      fs::copy_file(DataDir() / name, path_ / name, fs::copy_options::overwrite_existing);
+    }
+    fs::current_path(path_);
+  }
+  ~Workspace() {
+    fs::current_path(previous_);
+    fs::remove_all(path_);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path previous_;
+  fs::path path_;
+};
+
+// Watches the race from the retrace: when it starts and ends, and how many
+// frames it had. The run ends at the first retrace after the race.
+struct RaceTimer {
+  bool wasRacing = false;
+  uint64_t firstFrame = 0;
+  uint64_t lastFrame = 0;
+  Clock::time_point start, end;
+};
+RaceTimer* g_timer = nullptr;
+
+void OnRetrace(uint64_t frame) {
+  RaceTimer& t = *g_timer;
+  if (race::racing && !t.wasRacing) {
+    t.start = Clock::now();
+    t.firstFrame = frame;
+  }
+  if (!race::racing && t.wasRacing) {
+    t.end = Clock::now();
+    t.lastFrame = frame;
+    platform::TheMachine().RequestExit(0);
+  }
+  t.wasRacing = race::racing;
+}
+
+platform::MachineConfig Config(const std::string& script) {
+  platform::MachineConfig config;
+  config.input = platform::ParseInputScript(script, "race");
+  config.seed = 1;
+  config.echoConsole = false;
+  return config;
+}
+
+platform::HeadlessConfig Quiet() {
+  platform::HeadlessConfig headless;
+  headless.watchdogSeconds = 0;
+  return headless;
+}
+
+// The autopilot's race as an input file.
+std::string RecordRace(const Workspace& space) {
+  platform::MachineConfig config = Config(START);
+  config.recordFile = (space.Path() / "race.rec").string();
+  config.frameLimit = 20000;
+  {
+    platform::HeadlessMachine machine(config, Quiet());
+    platform::SetMachine(&machine);
+    race::EngageAutopilot(true, true);
+    shell::RunProgram();
+    race::EngageAutopilot(false, false);
+    platform::SetMachine(nullptr);
+  }
+  std::ifstream in(config.recordFile);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BM_TwoPlayerRace(benchmark::State& state) {
+  const Workspace space;
+  const std::string script = RecordRace(space);
+  uint64_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    RaceTimer timer;
+    g_timer = &timer;
+    platform::HeadlessMachine machine(Config(script), Quiet());
+    platform::SetMachine(&machine);
+    machine.SetRetraceHook(&OnRetrace);
+    shell::RunProgram();
+    platform::SetMachine(nullptr);
+    g_timer = nullptr;
+    if (timer.lastFrame == 0) {
+      state.SkipWithError("the race did not end");
+      return;
+    }
+    const double race = std::chrono::duration<double>(timer.end - timer.start).count();
+    state.SetIterationTime(race);
+    frames += timer.lastFrame - timer.firstFrame;
+    seconds += race;
+  }
+  state.counters["racing_frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;  // goal: 20,000 or more
+}
+BENCHMARK(BM_TwoPlayerRace)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
