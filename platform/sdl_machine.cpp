@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,17 @@ constexpr PitTime MAX_LAG = PIT_CLOCK_HZ / 30;
 // runs that little ahead of the clock, and the next wait's absolute
 // deadline takes it back.
 constexpr PitTime SHORT_WAIT = PIT_CLOCK_HZ / 5000;
+
+// Without a display SDL falls back on drivers that show nothing; the game
+// would run unseen. Those are for whoever asks for them by name.
+void RefuseInvisibleDisplay() {
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_Quit();
+    throw std::runtime_error("no display to show it on (is DISPLAY set?)");
+  }
+}
 
 class SdlMachine final : public Machine, private InputSink {
  public:
@@ -74,6 +86,7 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZELK Racing");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  RefuseInvisibleDisplay();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open()) {
     std::fprintf(stderr, "zelk: no sound: %s\n", SDL_GetError());
   }

@@ -69,18 +69,33 @@ status="$(cat "$work/status" 2>/dev/null || echo none)"
 grep -q 'Map State: IsViewable' "$work/window.txt" || fail "no window titled \"ZELK Racing\" on the screen"
 [ -f "$work/shot.png" ] || fail "no screenshot"
 
-# The pixel at the window's centre shows the screen's pixel (160, 100) in
-# the colours of the frame the game saved.
+# Points of the screen, each compared with the window's pixel that shows it,
+# in the colours of the frame the game saved; one at least is not black.
 geometry() { sed -n "s/^ *$1: *//p" "$work/window.txt" | head -1; }
-cx=$(( $(geometry 'Absolute upper-left X') + $(geometry 'Width') / 2 ))
-cy=$(( $(geometry 'Absolute upper-left Y') + $(geometry 'Height') / 2 ))
+wx=$(geometry 'Absolute upper-left X')
+wy=$(geometry 'Absolute upper-left Y')
+ww=$(geometry 'Width')
+wh=$(geometry 'Height')
+# The picture's place in the window: 4:3, centred.
+if [ $((ww * 3)) -ge $((wh * 4)) ]; then vh=$wh; vw=$(((wh * 4 + 1) / 3)); else vw=$ww; vh=$(((ww * 3 + 2) / 4)); fi
+vx=$((wx + (ww - vw) / 2))
+vy=$((wy + (wh - vh) / 2))
 byte() { od -An -tu1 -j "$1" -N1 "$work/frame-000300.bin" | tr -d ' '; }
-index=$(byte $((100 * 320 + 160)))
-level() { local v; v=$(byte $((64000 + 3 * index + $1))); echo $(( (v << 2) | (v >> 4) )); }
-want="$(level 0),$(level 1),$(level 2)"
-got="$(convert "$work/shot.png" -crop "1x1+$cx+$cy" -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -1)"
-[ "$got" = "$want" ] || fail "the window shows $got at its centre, the game's screen has $want"
-[ "$want" != "0,0,0" ] || fail "the game's screen is black at frame 300: no title picture"
+level() { local v; v=$(byte $((64000 + 3 * $1 + $2))); echo $(((v << 2) | (v >> 4))); }
+lit=0
+for point in 160,100 60,30 250,40 100,150 220,170 160,20 300,190; do
+  sx=${point%,*}
+  sy=${point#*,}
+  index=$(byte $((sy * 320 + sx)))
+  want="$(level "$index" 0),$(level "$index" 1),$(level "$index" 2)"
+  [ "$want" != "0,0,0" ] && lit=1
+  px=$((vx + (2 * sx + 1) * vw / 640))
+  py=$((vy + (2 * sy + 1) * vh / 400))
+  got="$(convert "$work/shot.png" -crop "1x1+$px+$py" -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -1)"
+  [ "$got" = "$want" ] || fail "screen pixel ($sx, $sy): the window shows $got at ($px, $py), the game has $want"
+done
+[ "$lit" = 1 ] || fail "the game's screen is black at frame 300: no title picture"
 
 [ "$status" = 0 ] || fail "the game ended with status $status"
-echo "window smoke test passed: window $(geometry 'Width')x$(geometry 'Height'), centre $got, exit 0"
+echo "window smoke test passed: a ${ww}x${wh} window showing the title, exit status 0"
