@@ -161,7 +161,10 @@ void Steer(const Car& c, const Way& way, AutopilotKeys& keys) {
 
 void PrepareAutopilot() {
   plan = MakeAutopilotPlan(shell::BackgroundBuffer, trackData);
-  for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, cars[k].lapCount};
+  // Both cars wait for their first crossing, counted from the race start's
+  // lap count: the retrace that prepares comes after the first frame, in
+  // which a car that starts on the line has already crossed it.
+  for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, -1};
   prepared = true;
 }
 

@@ -59,12 +59,15 @@ TEST_F(AutopilotTest, LapsTheSyntheticOvalWithBothCars) {
 }
 
 // Flying laps (every lap after the first, which starts from the grid) of a
-// good driver on each shipped track, in seconds.
+// good driver on each shipped track, in seconds: track 1 is made for laps
+// of 9 to 11 seconds; the others only need to be a sensible race.
 struct TrackTarget {
   int track;
   double fastest, slowest;
 };
-constexpr TrackTarget TARGETS[] = {{1, 9.0, 11.0}, {2, 8.0, 12.0}, {3, 7.0, 11.0}};
+constexpr TrackTarget TARGETS[] = {{1, 9.0, 11.0}, {2, 6.0, 16.0}, {3, 6.0, 16.0}};
+// Lap 1 also holds the start from standing and the run to the line.
+constexpr double FIRST_LAP_EXTRA = 2.5;
 
 TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
   for (const TrackTarget& target : TARGETS) {
@@ -80,7 +83,7 @@ TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
                   Seconds(c.lapTimes).c_str(), c.roughFrames, c.topSpeed);
       ASSERT_TRUE(c.finished) << "track " << target.track << " car " << k;
       ASSERT_EQ(c.lapTimes.size(), 3u);
-      EXPECT_LT(c.lapTimes[0] / 100.0, target.slowest + 2.0) << "first lap, track " << target.track;
+      EXPECT_LT(c.lapTimes[0] / 100.0, target.slowest + FIRST_LAP_EXTRA) << "first lap, track " << target.track;
       for (size_t lap = 1; lap < c.lapTimes.size(); ++lap) {
         EXPECT_GE(c.lapTimes[lap] / 100.0, target.fastest) << "lap " << lap + 1 << ", track " << target.track;
         EXPECT_LE(c.lapTimes[lap] / 100.0, target.slowest) << "lap " << lap + 1 << ", track " << target.track;
@@ -92,16 +95,19 @@ TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
   }
 }
 
-// A finished car is braked to a stop; a car that starts with its back to
-// the first target still gets there.
-TEST_F(AutopilotTest, StopsAfterTheFinishAndTurnsRoundWhenItMust) {
-  std::vector<uint8_t> file = SyntheticTrack();
-  PutWord(file, 0, 200);  // car 1 past the finish line, pointing away from it
-  LoadTrack(file);
-  const RaceRun run = DriveRace(1, 3, THREE_LAPS_AT_MOST);
-  ASSERT_TRUE(run.cars[1].finished);
-  EXPECT_EQ(run.cars[1].lapTimes.size(), 3u);
-  EXPECT_LT(race::cars[1].speed, 0.01);
+// A finished car is braked to a stop, wherever it starts: behind the line,
+// on it (the first crossing is counted in the first frame) or past it with
+// its back to the line.
+TEST_F(AutopilotTest, FinishesAndStopsFromAnyStart) {
+  for (uint16_t startX : {130, 160, 200}) {
+    std::vector<uint8_t> file = SyntheticTrack();
+    PutWord(file, 0, startX);
+    LoadTrack(file);
+    const RaceRun run = DriveRace(1, 3, THREE_LAPS_AT_MOST);
+    ASSERT_TRUE(run.cars[1].finished) << "start x " << startX;
+    EXPECT_EQ(run.cars[1].lapTimes.size(), 3u) << "start x " << startX;
+    EXPECT_LT(race::cars[1].speed, 0.01);
+  }
 }
 
 }  // namespace

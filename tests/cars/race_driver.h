@@ -74,7 +74,6 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
   dev::stopwatches[1] = 0;
-  race::PrepareAutopilot();
 
   RaceRun run;
   race::AutopilotKeys held[3];
@@ -100,6 +99,9 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
     for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
     if (done) break;
     dev::stopwatches[1] = static_cast<uint32_t>((run.frames + 1) * 100.0 / 70.086);
+    // As in the game, the plan is made at the first retrace of the race,
+    // after the first frame.
+    if (run.frames == 0) race::PrepareAutopilot();
     for (int k = 1; k <= players; ++k) {
       const race::AutopilotKeys want = race::DecideKeys(k);
       race::Car& c = race::cars[k];
