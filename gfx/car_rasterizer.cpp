@@ -20,8 +20,8 @@ inline uint16_t U16(int32_t value) { return static_cast<uint16_t>(value); }
 
 constexpr uint16_t EMPTY_ROW = 0xFFFF;
 constexpr int LAST_ROW = SCREEN_HEIGHT - 1;
-constexpr int FIRST_COLUMN = SCREEN_X_BIAS;                     // biased column of screen column 0
-constexpr int LAST_COLUMN = SCREEN_X_BIAS + SCREEN_WIDTH - 1;   // 419
+constexpr int FIRST_COLUMN = SCREEN_X_BIAS;                    // biased column of screen column 0
+constexpr int LAST_COLUMN = SCREEN_X_BIAS + SCREEN_WIDTH - 1;  // 419
 
 // Along/across offsets and texture coordinates of corners 1..4.
 constexpr double CORNER_ALONG[4] = {-3.6, 8.4, 8.4, -3.6};
@@ -43,7 +43,9 @@ struct Corner {
 
 // A real corner coordinate to the nearest whole number, halves to the even
 // one (the default rounding mode), kept in 16 bits.
-int16_t RoundCoordinate(double value) { return S16(static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(value)))); }
+int16_t RoundCoordinate(double value) {
+  return S16(static_cast<int32_t>(static_cast<int64_t>(std::nearbyint(value))));
+}
 
 void AddEdge(Corner p, Corner q) {
   if (p.y == q.y) return;  // a horizontal edge crosses no row

@@ -55,8 +55,10 @@ const AutopilotTarget& TargetAt(size_t stage) { return plan.targets[stage % plan
 
 bool Reached(const Car& c, const CarPlan& p, const AutopilotTarget& t) {
   switch (t.kind) {
-    case TargetKind::FinishLine: return c.lapCount != p.lapCount;
-    case TargetKind::Checkpoint: return c.checkpointPassed[t.checkpoint];
+    case TargetKind::FinishLine:
+      return c.lapCount != p.lapCount;
+    case TargetKind::Checkpoint:
+      return c.checkpointPassed[t.checkpoint];
     case TargetKind::Waypoint: {
       const int x = std::clamp(static_cast<int>(std::lround(c.x)), 0, ROAD_WIDTH - 1);
       const int y = std::clamp(static_cast<int>(std::lround(c.y)), 0, ROAD_HEIGHT - 1);

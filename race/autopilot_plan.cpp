@@ -13,7 +13,8 @@ constexpr float ORDER_TOLERANCE = 1.05f;
 // looked at, to tell the two directions round the track apart.
 constexpr int SIDE_PROBE = 8;
 
-AutopilotTarget MakeTarget(const RoadCost& road, TargetKind kind, int checkpoint, std::vector<RoadPoint> area) {
+AutopilotTarget MakeTarget(const RoadCost& road, TargetKind kind, int checkpoint,
+                           std::vector<RoadPoint> area) {
   AutopilotTarget target;
   target.kind = kind;
   target.checkpoint = checkpoint;

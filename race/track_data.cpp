@@ -42,8 +42,8 @@ void ReadTrackData(const uint8_t* trackFile) {
   t.car1StartY = ClampStart(Word(data, 2), START_MAX_Y);
   t.car2StartX = ClampStart(Word(data, 4), START_MAX_X);
   t.car2StartY = ClampStart(Word(data, 6), START_MAX_Y);
-  t.checkpointCount = std::min<int16_t>(static_cast<int16_t>(Word(data, CHECKPOINT_COUNT_OFFSET)),
-                                        MAX_CHECKPOINTS);
+  t.checkpointCount =
+      std::min<int16_t>(static_cast<int16_t>(Word(data, CHECKPOINT_COUNT_OFFSET)), MAX_CHECKPOINTS);
   t.finishLine = Line(data, LINES_OFFSET);
   for (int i = 1; i <= MAX_CHECKPOINTS; ++i) t.checkpoints[i] = Line(data, LINES_OFFSET + i * LINE_BYTES);
   trackData = t;

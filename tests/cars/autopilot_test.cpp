@@ -83,7 +83,8 @@ TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
                   Seconds(c.lapTimes).c_str(), c.roughFrames, c.topSpeed);
       ASSERT_TRUE(c.finished) << "track " << target.track << " car " << k;
       ASSERT_EQ(c.lapTimes.size(), 3u);
-      EXPECT_LT(c.lapTimes[0] / 100.0, target.slowest + FIRST_LAP_EXTRA) << "first lap, track " << target.track;
+      EXPECT_LT(c.lapTimes[0] / 100.0, target.slowest + FIRST_LAP_EXTRA)
+          << "first lap, track " << target.track;
       for (size_t lap = 1; lap < c.lapTimes.size(); ++lap) {
         EXPECT_GE(c.lapTimes[lap] / 100.0, target.fastest) << "lap " << lap + 1 << ", track " << target.track;
         EXPECT_LE(c.lapTimes[lap] / 100.0, target.slowest) << "lap " << lap + 1 << ", track " << target.track;

@@ -1,10 +1,11 @@
 // The car textures and rotation tables built at start-up.
+#include "gfx/car_textures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "gfx/car_rasterizer.h"
-#include "gfx/car_textures.h"
 #include "headless_fixture.h"
 
 namespace zelk::testing {
@@ -44,7 +45,8 @@ TEST_F(CarTexturesTest, TablesAndTexels) {
   for (int k = 1; k <= 2; ++k) {
     for (int v = 0; v < 14; ++v) {
       for (int u = 0; u < 32; ++u) {
-        ASSERT_EQ(gfx::CarTextures[(k - 1) * 4096 + v * 256 + u], gfx::carBitmaps[k][v][u]) << k << " " << u << "," << v;
+        ASSERT_EQ(gfx::CarTextures[(k - 1) * 4096 + v * 256 + u], gfx::carBitmaps[k][v][u])
+            << k << " " << u << "," << v;
       }
     }
   }

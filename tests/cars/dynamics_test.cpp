@@ -194,7 +194,7 @@ TEST_F(DynamicsTest, FacingIndexIsTheWholeDegreeModulo360) {
     double facing;
     int index;
   };
-  const Case cases[] = {{-2.0, 358}, {362.0, 2}, {720.0, 0}, {-360.0, 0}, {-0.5, 0},
+  const Case cases[] = {{-2.0, 358},  {362.0, 2},  {720.0, 0},     {-360.0, 0},  {-0.5, 0},
                         {359.9, 359}, {-1.5, 359}, {1e7 + 1, 281}, {-721.0, 359}};
   for (const Case& c : cases) {
     car().facing = c.facing;

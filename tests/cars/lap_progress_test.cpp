@@ -1,5 +1,7 @@
 // CheckLapProgress: checkpoints in any order, one crossing per visit of the
 // finish line, lap times, the finish and the winner.
+#include "race/lap_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "dev/timer.h"
 #include "race/car.h"
-#include "race/lap_progress.h"
 #include "race/race_loop.h"
 #include "race/track_data.h"
 #include "shell/settings.h"
@@ -112,9 +113,9 @@ TEST_F(LapProgressTest, EdgesOfTheLines) {
     Spot at;
     bool on;
   };
-  const Case cases[] = {{{100, 100}, true},   {{104.9, 100}, true}, {{95.1, 100}, true},
-                        {{105, 100}, false},  {{95, 100}, false},   {{100, 50}, true},
-                        {{100, 150}, true},   {{100, 49.9}, false}, {{100, 150.1}, false}};
+  const Case cases[] = {{{100, 100}, true},  {{104.9, 100}, true}, {{95.1, 100}, true},
+                        {{105, 100}, false}, {{95, 100}, false},   {{100, 50}, true},
+                        {{100, 150}, true},  {{100, 49.9}, false}, {{100, 150.1}, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(OnTrackLine(trackData.finishLine, c.at.x, c.at.y), c.on) << c.at.x << "," << c.at.y;
   }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cars_fixture.h"
@@ -49,7 +49,8 @@ class RasterizerTest : public CarsTest {
   void PaintTextures(F f) {
     for (int half = 0; half < 2; ++half) {
       for (int v = 0; v < 14; ++v) {
-        for (int u = 0; u < 32; ++u) gfx::CarTextures[half * 4096 + v * 256 + u] = static_cast<uint8_t>(f(u, v));
+        for (int u = 0; u < 32; ++u)
+          gfx::CarTextures[half * 4096 + v * 256 + u] = static_cast<uint8_t>(f(u, v));
       }
     }
   }
@@ -167,7 +168,7 @@ TEST_F(RasterizerTest, ClippedCarsShowTheVisiblePartOfTheWholeCar) {
   struct Shift {
     int x, y;
   };
-  const Shift edges[] = {{2, 100},   {-2, 100},  {318, 100}, {324, 100}, {160, 2},  {160, -2},
+  const Shift edges[] = {{2, 100},   {-2, 100},  {318, 100}, {324, 100}, {160, 2}, {160, -2},
                          {160, 196}, {160, 200}, {0, 0},     {320, 200}, {-4, 200}};
   for (int angle = 0; angle < 360; angle += 15) {
     ClearScreen();
@@ -181,8 +182,8 @@ TEST_F(RasterizerTest, ClippedCarsShowTheVisiblePartOfTheWholeCar) {
           const int wx = x - e.x + 160, wy = y - e.y + 100;
           const bool inside = wx >= 0 && wx < 320 && wy >= 0 && wy < 200;
           const uint8_t want = inside ? whole[wy * 320 + wx] : GROUND;
-          ASSERT_EQ(Pixel(x, y), want) << "angle " << angle << " at (" << e.x << "," << e.y << ") pixel " << x
-                                       << "," << y;
+          ASSERT_EQ(Pixel(x, y), want)
+              << "angle " << angle << " at (" << e.x << "," << e.y << ") pixel " << x << "," << y;
         }
       }
       EXPECT_TRUE(EdgeTableEmpty());
@@ -202,7 +203,7 @@ TEST_F(RasterizerTest, NoseBeyondTheScreenReadsTheNearestPixel) {
     int x, y, angle, sx, sy;
   };
   const NoseCase cases[] = {
-      {320, 100, 0, 319, 100}, {0, 100, 180, 0, 100}, {160, 200, 90, 160, 199},
+      {320, 100, 0, 319, 100}, {0, 100, 180, 0, 100},    {160, 200, 90, 160, 199},
       {160, 0, 270, 160, 0},   {320, 200, 45, 319, 199}, {0, 0, 225, 0, 0},
   };
   for (const NoseCase& c : cases) {
@@ -242,8 +243,8 @@ TEST_F(RasterizerTest, CarOffTheScreenKeepsItsRectAndLeavesTheTableEmpty) {
 TEST_F(RasterizerTest, FarOffPositionsStayInsideTheirMemory) {
   const uint8_t* palette = platform::TheMachine().Palette();
   std::vector<uint8_t> paletteBefore(palette, palette + 768);
-  const int coordinates[] = {-32768, -32700, -20000, -1000, -300, -20, -9, 0,
-                             199,    200,    210,    319,   320,  330, 511, 1000, 32000, 32767};
+  const int coordinates[] = {-32768, -32700, -20000, -1000, -300, -20, -9,   0,     199,
+                             200,    210,    319,    320,   330,  511, 1000, 32000, 32767};
   for (int x : coordinates) {
     for (int y : coordinates) {
       for (int angle = 0; angle < 360; angle += 41) {
@@ -274,7 +275,7 @@ TEST_F(RasterizerTest, RoadAndRoughGround) {
     uint8_t index;
     bool offRoad;
   };
-  const Colour colours[] = {{0, false},   {32, false},  {33, true},  {47, true},  {191, true},
+  const Colour colours[] = {{0, false},   {32, false},  {33, true},   {47, true},  {191, true},
                             {192, false}, {198, false}, {239, false}, {255, false}};
   for (const Colour& c : colours) {
     gfx::noseColour[1] = c.index;

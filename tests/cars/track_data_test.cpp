@@ -1,10 +1,11 @@
 // The track data behind the picture, and the car record's default keys.
+#include "race/track_data.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "race/car.h"
-#include "race/track_data.h"
 #include "shell/buffers.h"
 
 namespace zelk::race {
@@ -21,8 +22,8 @@ std::vector<uint8_t> TrackFile(const std::vector<uint16_t>& words) {
 
 TEST(TrackDataTest, ReadsEveryFieldLittleEndian) {
   // starts, count, 3 reserved words, finish line, checkpoints 1..4
-  const auto file = TrackFile({30, 90, 31, 110, 4, 0xBEEF, 0xDEAD, 0xFFFF, 60, 80, 130, 300, 20, 70,
-                               200, 150, 190, 0x0102, 5, 6, 10, 40, 60});
+  const auto file = TrackFile({30, 90, 31,  110, 4,   0xBEEF, 0xDEAD, 0xFFFF, 60, 80, 130, 300,
+                               20, 70, 200, 150, 190, 0x0102, 5,      6,      10, 40, 60});
   ReadTrackData(file.data());
   EXPECT_EQ(trackData.car1StartX, 30);
   EXPECT_EQ(trackData.car1StartY, 90);
