@@ -33,7 +33,8 @@ class CountdownTest : public testing::HeadlessTest {
     // Each light image is one colour (40, 41, 42, 43) with its row number
     // in the right-most column, so a slid image can be recognised.
     for (int y = 0; y < 48; ++y) {
-      for (int x = 0; x < 120; ++x) sheet_[y * 320 + x] = static_cast<uint8_t>(x % 30 == 29 ? 150 + y : 40 + x / 30);
+      for (int x = 0; x < 120; ++x)
+        sheet_[y * 320 + x] = static_cast<uint8_t>(x % 30 == 29 ? 150 + y : 40 + x / 30);
     }
     shell::BackgroundBuffer = background_.data();
     shell::SheetBuffer = sheet_.data();
@@ -124,7 +125,8 @@ TEST_F(CountdownTest, ShowsGetReadyThenGo) {
     const char* message;
   };
   // Retrace k begins at k / 70.086 s.
-  const Seen seen[] = {{35, 40, ""}, {60, 40, ""}, {150, 41, "GET READY!"}, {250, 42, "GET READY!"}, {270, 43, "GO!"}, {310, 43, "GO!"}};
+  const Seen seen[] = {{35, 40, ""},     {60, 40, ""},    {150, 41, "GET READY!"}, {250, 42, "GET READY!"},
+                       {270, 43, "GO!"}, {310, 43, "GO!"}};
   for (const Seen& s : seen) {
     const auto frame = readFrame(s.frame);
     EXPECT_EQ(frame[10 * 320 + 10], s.light) << "frame " << s.frame;

@@ -138,8 +138,8 @@ inline void ExpectHiscoreFile(const std::vector<uint8_t>& file, const std::vecto
     EXPECT_EQ(file[at], length) << "entry " << k + 1;
     for (size_t i = 1; i <= length; ++i) EXPECT_EQ(file[at + i], expected[at + i]) << "entry " << k + 1;
     for (size_t i = 256; i < 262; ++i) {
-      EXPECT_EQ(file[at + i], expected[at + i]) << "entry " << k + 1 << " (" << rows[k].name << ") time byte "
-                                                << i - 256;
+      EXPECT_EQ(file[at + i], expected[at + i])
+          << "entry " << k + 1 << " (" << rows[k].name << ") time byte " << i - 256;
     }
   }
 }

@@ -43,7 +43,9 @@ class RaceDisplayTest : public testing::HeadlessTest {
     HeadlessTest::TearDown();
   }
   const uint8_t* Shown() const { return gfx::Screen(); }
-  std::string Read(int x, uint8_t colour, int cells) const { return ReadText(Shown(), x, 192, colour, cells); }
+  std::string Read(int x, uint8_t colour, int cells) const {
+    return ReadText(Shown(), x, 192, colour, cells);
+  }
 
   std::vector<uint8_t> background_;
 };
@@ -67,7 +69,8 @@ TEST_F(RaceDisplayTest, OnePlayerStrip) {
   // The car 2 side shows the track picture, and so does every pixel of the
   // strip that no text covers; the rows above the strip are not touched.
   for (int y = 192; y < 200; ++y) {
-    for (int x = 200; x < 320; ++x) ASSERT_EQ(Shown()[y * 320 + x], background_[y * 320 + x]) << x << "," << y;
+    for (int x = 200; x < 320; ++x)
+      ASSERT_EQ(Shown()[y * 320 + x], background_[y * 320 + x]) << x << "," << y;
   }
   for (int y = 192; y < 200; ++y) {
     for (int x = 0; x < 200; ++x) {
@@ -105,7 +108,7 @@ TEST_F(RaceDisplayTest, TheClockBeforeTheStartAndLongAfter) {
   race::DrawRaceDisplay();
   EXPECT_EQ(Read(160, VALUE, 8), "0.00");
   EXPECT_EQ(Read(28, VALUE, 1), "0");  // behind the line: lap 0
-  dev::stopwatches[1] = 70000;  // beyond 16 bits: the clock does not wrap
+  dev::stopwatches[1] = 70000;         // beyond 16 bits: the clock does not wrap
   race::DrawRaceDisplay();
   EXPECT_EQ(Read(160, VALUE, 8), "700.00");
 }
@@ -114,7 +117,8 @@ TEST(RaceDisplayValuesTest, LapNumber) {
   struct Case {
     int lapCount, laps, shown;
   };
-  const Case cases[] = {{-1, 3, 0}, {0, 3, 1}, {2, 3, 3}, {3, 3, 3}, {4, 3, 5}, {5, 6, 6}, {6, 6, 6}, {9, 9, 9}};
+  const Case cases[] = {{-1, 3, 0}, {0, 3, 1}, {2, 3, 3}, {3, 3, 3},
+                        {4, 3, 5},  {5, 6, 6}, {6, 6, 6}, {9, 9, 9}};
   for (const Case& c : cases) {
     EXPECT_EQ(race::DisplayedLap(c.lapCount, c.laps), c.shown) << c.lapCount << " of " << c.laps;
   }
@@ -126,8 +130,8 @@ TEST(RaceDisplayValuesTest, SpeedFigure) {
     int figure;
   };
   // Round halves to the even figure: 0.5 * 33 = 16.5 shows 16, 2.5 * 33 = 82.5 shows 82.
-  const Case cases[] = {{0.0, 0},   {0.5, 16},  {-0.5, 16},  {1.0, 33},   {-1.0, 33},
-                        {2.5, 82},  {-2.5, 82}, {2.51, 83}, {-1.02, 34}, {0.01, 0}, {0.05, 2}};
+  const Case cases[] = {{0.0, 0},   {0.5, 16},  {-0.5, 16},  {1.0, 33}, {-1.0, 33}, {2.5, 82},
+                        {-2.5, 82}, {2.51, 83}, {-1.02, 34}, {0.01, 0}, {0.05, 2}};
   for (const Case& c : cases) EXPECT_EQ(race::SpeedFigure(c.speed), c.figure) << "speed " << c.speed;
 }
 

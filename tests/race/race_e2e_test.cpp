@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using testing::HiscoreRow;
 using testing::Script;
 
-constexpr uint64_t SPACE_FRAME = 100;  // Space on the title screen starts the race
+constexpr uint64_t SPACE_FRAME = 100;         // Space on the title screen starts the race
 constexpr uint64_t RACE_FRAMES_LIMIT = 7000;  // a three-lap race takes under 3,000
 // From the last event of a race to the results screen waiting for Space.
 constexpr uint64_t RESULTS_MARGIN = 300;
@@ -73,7 +73,8 @@ class RaceEndToEndTest : public ::testing::Test {
   void SetUp() override {
     dir_.CopyGameData();
     for (const char* name : {"ZELKburn.bin", "gfx.bin", "bana1.lev", "bana2.lev", "bana3.lev"}) {
-      ASSERT_TRUE(fs::exists(dir_.Path() / name)) << name << " has not been generated into " << testing::GameDataDir();
+      ASSERT_TRUE(fs::exists(dir_.Path() / name))
+          << name << " has not been generated into " << testing::GameDataDir();
     }
   }
   fs::path At(const std::string& name) const { return dir_.Path() / name; }
@@ -104,27 +105,29 @@ class RaceEndToEndTest : public ::testing::Test {
     for (uint64_t f : dumps) list += std::to_string(f) + ",";
     list += std::to_string(RACE_FRAMES_LIMIT - 1);
     Play("--autopilot --input " + tag + ".in --record " + tag + ".rec --frames " +
-             std::to_string(RACE_FRAMES_LIMIT) + " --dump-frames " + list + " --dump-dir " + tag + "-dumps " + extra,
+             std::to_string(RACE_FRAMES_LIMIT) + " --dump-frames " + list + " --dump-dir " + tag + "-dumps " +
+             extra,
          true);
     Recorded recorded;
     recorded.script = testing::ReadString(At(tag + ".rec"));
     recorded.resultsFrame = testing::LastEventFrame(recorded.script) + RESULTS_MARGIN;
     EXPECT_LT(recorded.resultsFrame, RACE_FRAMES_LIMIT - 100) << "the race did not end";
-    recorded.winnerScreen = testing::ReadStatistics(testing::ReadDump(At(tag + "-dumps"), RACE_FRAMES_LIMIT - 1));
+    recorded.winnerScreen =
+        testing::ReadStatistics(testing::ReadDump(At(tag + "-dumps"), RACE_FRAMES_LIMIT - 1));
     return recorded;
   }
 
   // Replays a recorded race with the events after it; dumps `frames`.
-  void Replay(const Recorded& race, const Script& after, const std::string& tag, const std::vector<uint64_t>& frames,
-              const std::string& extra = "") {
+  void Replay(const Recorded& race, const Script& after, const std::string& tag,
+              const std::vector<uint64_t>& frames, const std::string& extra = "") {
     Script script;
     script.Append(race.script).Append(after.Text());
     script.Write(At(tag + ".in"));
     std::string list;
     for (uint64_t f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
     fs::create_directories(At(tag + "-dumps"));
-    Play("--input " + tag + ".in --record " + tag + ".rec --dump-dir " + tag + "-dumps --dump-frames " + list +
-         " --frames " + std::to_string(race.resultsFrame + 3000) + " " + extra);
+    Play("--input " + tag + ".in --record " + tag + ".rec --dump-dir " + tag + "-dumps --dump-frames " +
+         list + " --frames " + std::to_string(race.resultsFrame + 3000) + " " + extra);
   }
   std::vector<uint8_t> Dump(const std::string& tag, uint64_t frame) {
     return testing::ReadDump(At(tag + "-dumps"), frame);
@@ -236,8 +239,8 @@ TEST_F(RaceEndToEndTest, OnePlayerFinishQualifiesOrNotAndSoundOff) {
   // table shows it in its place.
   {
     const auto table = TableAround(seconds, 999.0);
-    std::ofstream(At("hiscore1.dat"), std::ios::binary).write(
-        reinterpret_cast<const char*>(testing::HiscoreBytes(table).data()), 2620);
+    std::ofstream(At("hiscore1.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(testing::HiscoreBytes(table).data()), 2620);
     Script after;
     after.Tap(t, "SPACE").Type(t + 10, "Red ace").Down(t + 30, "ENTER").Up(t + 33, "ENTER");
     after.Tap(t + 60, "SPACE").Tap(t + 200, "ESC");
@@ -270,7 +273,8 @@ TEST_F(RaceEndToEndTest, OnePlayerFinishQualifiesOrNotAndSoundOff) {
   {
     const auto table = TableAround(seconds - 20, seconds - 10);
     const auto bytes = testing::HiscoreBytes(table);
-    std::ofstream(At("hiscore1.dat"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 2620);
+    std::ofstream(At("hiscore1.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), 2620);
     Script after;
     after.Tap(t, "SPACE").Type(t + 10, "NOBODY").Tap(t + 30, "ENTER").Tap(t + 200, "ESC");
     Replay(race, after, "slow", {t + 20});
@@ -297,7 +301,8 @@ TEST_F(RaceEndToEndTest, OnePlayerFinishQualifiesOrNotAndSoundOff) {
 TEST_F(RaceEndToEndTest, TwoPlayersBothQualifyWinnerFirstAndRunsRepeat) {
   const Recorded race = RecordRace(RaceStart(1, 2), "race");
   const auto& winner = race.winnerScreen;
-  ASSERT_TRUE(winner.carLine == "THE WINNER IS THE RED CAR" || winner.carLine == "THE WINNER IS THE YELLOW CAR")
+  ASSERT_TRUE(winner.carLine == "THE WINNER IS THE RED CAR" ||
+              winner.carLine == "THE WINNER IS THE YELLOW CAR")
       << winner.carLine;
   ExpectStatistics(winner, winner.carLine, true, 3);
   const bool redWon = winner.carLine == "THE WINNER IS THE RED CAR";
@@ -309,14 +314,15 @@ TEST_F(RaceEndToEndTest, TwoPlayersBothQualifyWinnerFirstAndRunsRepeat) {
   table[8].seconds = 998.0;
   const auto tableBytes = testing::HiscoreBytes(table);
   Script after;
-  after.Tap(t, "SPACE");                                   // winner's statistics
-  after.Tap(t + 20, "SPACE");                              // the other car's
-  after.Type(t + 30, "first").Tap(t + 40, "ENTER");        // winner's name
-  after.Type(t + 50, "Åsa").Tap(t + 60, "ENTER");          // the other car's name
-  after.Tap(t + 90, "SPACE").Tap(t + 250, "ESC");          // the table, then the title
+  after.Tap(t, "SPACE");                             // winner's statistics
+  after.Tap(t + 20, "SPACE");                        // the other car's
+  after.Type(t + 30, "first").Tap(t + 40, "ENTER");  // winner's name
+  after.Type(t + 50, "Åsa").Tap(t + 60, "ENTER");    // the other car's name
+  after.Tap(t + 90, "SPACE").Tap(t + 250, "ESC");    // the table, then the title
   const std::vector<uint64_t> frames = {t + 10, t + 35, t + 55, t + 80};
   for (const char* tag : {"both", "again"}) {
-    std::ofstream(At("hiscore1.dat"), std::ios::binary).write(reinterpret_cast<const char*>(tableBytes.data()), 2620);
+    std::ofstream(At("hiscore1.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(tableBytes.data()), 2620);
     Replay(race, after, tag, frames, std::string("--wav ") + tag + ".wav");
     fs::copy_file(At("hiscore1.dat"), At(std::string(tag) + ".dat"));
   }
@@ -336,7 +342,8 @@ TEST_F(RaceEndToEndTest, TwoPlayersBothQualifyWinnerFirstAndRunsRepeat) {
 
   // The winner's entry went in first, so the other car's replaced the
   // ninth of the original table; the table shows both, once.
-  const auto expected = testing::Enter(testing::Enter(table, {"FIRST", winnerSeconds}), {"\x8fSA", otherSeconds});
+  const auto expected =
+      testing::Enter(testing::Enter(table, {"FIRST", winnerSeconds}), {"\x8fSA", otherSeconds});
   testing::ExpectHiscoreFile(testing::ReadBytes(At("both.dat")), expected);
   std::string heading;
   const auto shown = testing::ReadHiscoreTable(Dump("both", t + 80), &heading);
@@ -361,7 +368,8 @@ TEST_F(RaceEndToEndTest, TwoPlayersBothQualifyWinnerFirstAndRunsRepeat) {
 TEST_F(RaceEndToEndTest, EscInTheCountdownIsNotSeenEscInTheRaceSkipsIt) {
   const auto table = TableAround(40, 50);
   const auto bytes = testing::HiscoreBytes(table);
-  std::ofstream(At("hiscore1.dat"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 2620);
+  std::ofstream(At("hiscore1.dat"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), 2620);
   // The track has faded in at frame 164 and the countdown runs 4.6 s, to
   // about frame 487. Esc goes down and up in it; later it is held.
   Script script = RaceStart(1, 1);
@@ -397,13 +405,15 @@ TEST_P(EveryTrackTest, RaceEndsWithTheWinnersStatistics) {
   if (players == 1) {
     ExpectStatistics(s, "", true, 3);
   } else {
-    EXPECT_TRUE(s.carLine == "THE WINNER IS THE RED CAR" || s.carLine == "THE WINNER IS THE YELLOW CAR") << s.carLine;
+    EXPECT_TRUE(s.carLine == "THE WINNER IS THE RED CAR" || s.carLine == "THE WINNER IS THE YELLOW CAR")
+        << s.carLine;
     ExpectStatistics(s, s.carLine, true, 3);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryTrackTest,
-                         ::testing::Values(std::pair{2, 1}, std::pair{2, 2}, std::pair{3, 1}, std::pair{3, 2}),
+                         ::testing::Values(std::pair{2, 1}, std::pair{2, 2}, std::pair{3, 1},
+                                           std::pair{3, 2}),
                          [](const auto& info) {
                            return "Track" + std::to_string(info.param.first) + "With" +
                                   std::to_string(info.param.second) + "Players";

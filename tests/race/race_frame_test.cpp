@@ -38,8 +38,13 @@ struct Seen {
 std::vector<Seen>* g_seen = nullptr;
 
 void Watch(uint64_t frame) {
-  Seen s{frame, race::lightCounter, race::racing, shell::gameSettings.soundOn,
-         platform::TheMachine().SpeakerIsOn(), platform::TheMachine().SpeakerCurrentDivisor(), {}};
+  Seen s{frame,
+         race::lightCounter,
+         race::racing,
+         shell::gameSettings.soundOn,
+         platform::TheMachine().SpeakerIsOn(),
+         platform::TheMachine().SpeakerCurrentDivisor(),
+         {}};
   for (int y = 0; y < 48; ++y) std::memcpy(s.corner[y], gfx::Screen() + y * 320, 30);
   g_seen->push_back(s);
 }
@@ -211,7 +216,8 @@ TEST_F(RaceFrameTest, SkidMarksOnlyWithLakris) {
     }
     // Each car's two wheel points, marked in the deepest shade.
     EXPECT_EQ(marked, 4);
-    EXPECT_EQ(background_[(120 - 2) * 320 + 201], 198);  // car 1: Round(200 + 2 sin 30), Round(120 - 2 cos 30)
+    EXPECT_EQ(background_[(120 - 2) * 320 + 201],
+              198);  // car 1: Round(200 + 2 sin 30), Round(120 - 2 cos 30)
     EXPECT_EQ(background_[(120 + 2) * 320 + 199], 198);
     EXPECT_EQ(background_[(150 - 2) * 320 + 249], 198);  // car 2 at -30 degrees
     EXPECT_EQ(background_[(150 + 2) * 320 + 251], 198);

@@ -36,8 +36,8 @@ inline StatisticsScreen ReadStatistics(const std::vector<uint8_t>& dump) {
 struct NameEntryScreen {
   std::string heading;  // "CONGRATULATION"
   std::string carLine;
-  std::string prompt;   // "ENTER YOUR NAME:"
-  std::string name;     // as typed so far
+  std::string prompt;  // "ENTER YOUR NAME:"
+  std::string name;    // as typed so far
 };
 
 inline NameEntryScreen ReadNameEntry(const std::vector<uint8_t>& dump) {
@@ -56,7 +56,8 @@ struct HiscoreScreenRow {
   std::string place, name, time;
 };
 
-inline std::vector<HiscoreScreenRow> ReadHiscoreTable(const std::vector<uint8_t>& dump, std::string* heading) {
+inline std::vector<HiscoreScreenRow> ReadHiscoreTable(const std::vector<uint8_t>& dump,
+                                                      std::string* heading) {
   const uint8_t* s = dump.data();
   if (heading) *heading = ReadText(s, 130, 53, 0xF0, 8);
   std::vector<HiscoreScreenRow> rows;

@@ -39,10 +39,21 @@ TEST(SkidShadeTest, SlideAngleToShade) {
     int shade;
   };
   const Case cases[] = {
-      {0.0, 192},    {7.5, 192},  // Round(2.5) is 2: still no mark
-      {7.6, 193},    {9.0, 193},   {10.5, 194},  // Round(3.5) is 4
-      {-10.5, 194},  {13.4, 194},  {13.6, 195},  {16.5, 196}, {19.5, 196},
-      {21.0, 197},   {22.5, 198},  {22.4, 197},  {200.0, 198}, {-5000.0, 198},
+      {0.0, 192},
+      {7.5, 192},  // Round(2.5) is 2: still no mark
+      {7.6, 193},
+      {9.0, 193},
+      {10.5, 194},  // Round(3.5) is 4
+      {-10.5, 194},
+      {13.4, 194},
+      {13.6, 195},
+      {16.5, 196},
+      {19.5, 196},
+      {21.0, 197},
+      {22.5, 198},
+      {22.4, 197},
+      {200.0, 198},
+      {-5000.0, 198},
       {std::numeric_limits<double>::infinity(), 198},
       {std::numeric_limits<double>::quiet_NaN(), 192},
   };
@@ -73,8 +84,8 @@ TEST_F(SkidMarksTest, AMarkOnlyRaisesMarkableShades) {
     uint8_t before;
     uint8_t after;  // under a mark of shade 194
   };
-  const Case cases[] = {{192, 194}, {193, 194}, {194, 194}, {195, 195}, {198, 198},
-                        {239, 239}, {240, 240}, {250, 250}, {191, 191}, {100, 100}, {0, 0}};
+  const Case cases[] = {{192, 194}, {193, 194}, {194, 194}, {195, 195}, {198, 198}, {239, 239},
+                        {240, 240}, {250, 250}, {191, 191}, {100, 100}, {0, 0}};
   for (const Case& c : cases) {
     Pixel(50, 48) = c.before;
     Pixel(50, 52) = c.before;
