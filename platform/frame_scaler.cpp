@@ -143,7 +143,8 @@ void FrameScaler::DrawRows(const uint8_t* screen, int firstRow, int lastRow, int
     if (to <= from) continue;
     const uint8_t* source = screen + y * SCREEN_WIDTH;
     auto targetRow = [&](int ty) {
-      return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels_) + int64_t{view_.y + ty} * pitch_) +
+      return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels_) +
+                                         int64_t{view_.y + ty} * pitch_) +
              view_.x;
     };
     uint32_t* first = targetRow(from);

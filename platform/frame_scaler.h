@@ -40,8 +40,7 @@ struct PixelLayout {
 class FrameScaler {
  public:
   // The target: 32-bit pixels, `pitch` bytes from one row to the next.
-  void SetTarget(uint32_t* pixels, int pitch, int width, int height, PixelLayout layout,
-                 bool squarePixels);
+  void SetTarget(uint32_t* pixels, int pitch, int width, int height, PixelLayout layout, bool squarePixels);
   void Invalidate() { full_ = true; }
   // Draws what changed since the last Update; the rectangles it returns are
   // the parts of the target that changed (empty when nothing did).

@@ -82,7 +82,8 @@ AudioStats SdlAudio::Stats() const {
   }
   stats.changesHeard = pickups_.load(std::memory_order_relaxed);
   if (stats.changesHeard != 0) {
-    stats.meanPickupMs = static_cast<double>(pickupSumNs_.load()) / 1e6 / static_cast<double>(stats.changesHeard);
+    stats.meanPickupMs =
+        static_cast<double>(pickupSumNs_.load()) / 1e6 / static_cast<double>(stats.changesHeard);
     stats.maxPickupMs = static_cast<double>(pickupMaxNs_.load()) / 1e6;
   }
   return stats;

@@ -24,15 +24,23 @@ void SdlInput::Pump(InputSink& sink) {
 
 void SdlInput::Handle(const SDL_Event& e, InputSink& sink) {
   switch (e.type) {
-    case SDL_KEYDOWN: KeyDown(e.key, sink); break;
-    case SDL_KEYUP: KeyUp(e.key, sink); break;
+    case SDL_KEYDOWN:
+      KeyDown(e.key, sink);
+      break;
+    case SDL_KEYUP:
+      KeyUp(e.key, sink);
+      break;
     case SDL_TEXTINPUT:
       if (!unfocused_) sink.Text(e.text.text);
       break;
-    case SDL_QUIT: sink.CloseRequested(); break;
+    case SDL_QUIT:
+      sink.CloseRequested();
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: sink.CloseRequested(); break;
+        case SDL_WINDOWEVENT_CLOSE:
+          sink.CloseRequested();
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           unfocused_ = true;
           ReleaseAll(sink);
@@ -42,12 +50,18 @@ void SdlInput::Handle(const SDL_Event& e, InputSink& sink) {
           unfocused_ = false;
           sink.FocusChanged(true);
           break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: sink.WindowResized(); break;
-        case SDL_WINDOWEVENT_EXPOSED: sink.WindowExposed(); break;
-        default: break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          sink.WindowResized();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          sink.WindowExposed();
+          break;
+        default:
+          break;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -40,7 +40,7 @@ class SdlInput {
   void KeyUp(const SDL_KeyboardEvent& key, InputSink& sink);
 
   std::bitset<SDL_NUM_SCANCODES> held_;  // by SDL scancode
-  bool unfocused_ = false;                // keys go elsewhere: none for the game
+  bool unfocused_ = false;               // keys go elsewhere: none for the game
 };
 
 }  // namespace zelk::platform

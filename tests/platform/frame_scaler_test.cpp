@@ -1,11 +1,11 @@
 // The screen scaled into a window: where it goes, that every pixel shows the
 // right source pixel, and that an update draws and reports only what changed.
+#include "platform/frame_scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
-
-#include "platform/frame_scaler.h"
 
 namespace zelk::platform {
 namespace {
@@ -17,9 +17,12 @@ TEST(Letterbox, FitsThePictureCentredInItsShape) {
     PixelRect view;
   };
   const Case cases[] = {
-      {1280, 960, false, {0, 0, 1280, 960}},    {1920, 1080, false, {240, 0, 1440, 1080}},
-      {1000, 1000, false, {0, 125, 1000, 750}}, {320, 200, true, {0, 0, 320, 200}},
-      {1920, 1080, true, {96, 0, 1728, 1080}},  {640, 480, true, {0, 40, 640, 400}},
+      {1280, 960, false, {0, 0, 1280, 960}},
+      {1920, 1080, false, {240, 0, 1440, 1080}},
+      {1000, 1000, false, {0, 125, 1000, 750}},
+      {320, 200, true, {0, 0, 320, 200}},
+      {1920, 1080, true, {96, 0, 1728, 1080}},
+      {640, 480, true, {0, 40, 640, 400}},
       {0, 480, false, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -34,10 +37,10 @@ TEST(Letterbox, FitsThePictureCentredInItsShape) {
 TEST(Letterbox, FirstWindowIsAWholeMultipleThatFits) {
   EXPECT_EQ(InitialWindowSize(1920, 1000, false, 0).w, 1280);  // 4 x 320x240
   EXPECT_EQ(InitialWindowSize(1920, 1000, false, 0).h, 960);
-  EXPECT_EQ(InitialWindowSize(1920, 1000, true, 0).w, 1600);   // 5 x 320x200
+  EXPECT_EQ(InitialWindowSize(1920, 1000, true, 0).w, 1600);  // 5 x 320x200
   EXPECT_EQ(InitialWindowSize(1920, 1000, true, 0).h, 1000);
-  EXPECT_EQ(InitialWindowSize(300, 200, false, 0).w, 320);     // never less than 1x
-  EXPECT_EQ(InitialWindowSize(1920, 1000, false, 2).h, 480);   // --scale 2
+  EXPECT_EQ(InitialWindowSize(300, 200, false, 0).w, 320);    // never less than 1x
+  EXPECT_EQ(InitialWindowSize(1920, 1000, false, 2).h, 480);  // --scale 2
 }
 
 // A target of w x h pixels with its own row stride, kept with a border of
@@ -88,8 +91,11 @@ struct Picture {
 
 TEST(FrameScaler, ShowsEveryPixelNearestNeighbourAtAnySize) {
   const Picture p;
-  for (auto [w, h, square] : {std::tuple{1280, 960, false}, {777, 555, false}, {1920, 1080, true},
-                              {320, 240, false}, {200, 150, false}}) {
+  for (auto [w, h, square] : {std::tuple{1280, 960, false},
+                              {777, 555, false},
+                              {1920, 1080, true},
+                              {320, 240, false},
+                              {200, 150, false}}) {
     Target t(w, h);
     FrameScaler s;
     s.SetTarget(t.pixels.data(), t.stride * 4, w, h, RGBA, square);
@@ -124,7 +130,8 @@ TEST(FrameScaler, DrawsAndReportsOnlyWhatChanged) {
 
   // Two separate bands of rows (the title screen's scroller, a car): two
   // rectangles, and nothing else in the target touched.
-  for (int y = 192; y < 200; ++y) for (int x = 0; x < 320; ++x) p.screen[y * 320 + x] += 3;
+  for (int y = 192; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) p.screen[y * 320 + x] += 3;
   p.screen[100 * 320 + 319] += 1;
   std::fill(t.pixels.begin(), t.pixels.end(), Target::GUARD);
   const std::vector<PixelRect> bands = s.Update(p.screen.data(), p.palette.data());
