@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -71,7 +72,9 @@ std::string KeyName(uint8_t code) {
     }
   }
   // A code is written with two digits at least, so it never reads as a digit key.
-  return (code < 10 ? "0" : "") + std::to_string(code);
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%02u", static_cast<unsigned>(code));
+  return digits;
 }
 
 std::string FormatInputEvent(const InputEvent& e) {
