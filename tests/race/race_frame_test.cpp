@@ -79,7 +79,8 @@ class RaceFrameTest : public testing::HeadlessTest {
   void Start(const std::string& events = "") {
     platform::MachineConfig config;
     config.input = platform::ParseInputScript(events, "events");
-    gfx::FreeGraphics();  // a second start in one test builds the textures anew
+    config.frameLimit = 2000;  // a loop that never ends fails the test
+    gfx::FreeGraphics();       // a second start in one test builds the textures anew
     Boot(config);
     dev::InstallTimer(dev::TICK_RATE_HZ);
     ASSERT_TRUE(gfx::InitGraphics());
