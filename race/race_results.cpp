@@ -97,8 +97,9 @@ void ShowRaceResults() {
   shell::LoadPicture("ZELKburn.bin", shell::BackgroundBuffer);
   shell::ShowPicture(shell::BackgroundBuffer);
 
-  if (w == 0) text::DrawText(110, 70, LABEL_COLOUR, "RACE SKIPPED...");
-  if (w != 0) {
+  if (w == 0) {
+    text::DrawText(110, 70, LABEL_COLOUR, "RACE SKIPPED...");
+  } else {
     DrawWinnerStatistics(w);
     DrawContinuePrompt();
     WaitForSpace();
