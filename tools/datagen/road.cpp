@@ -24,6 +24,7 @@ bool InKerbZone(const CentreLine& line, const PathQuery& q, const RoadStyle& sty
   const auto& elements = line.Elements();
   const PathElement& e = elements[q.element];
   const auto& corners = line.Corners();
+  if (!style.kerbs) return false;
   if (e.arc) return !corners[e.corner].noKerbs;
   const size_t n = elements.size();
   const PathElement& before = elements[(q.element + n - 1) % n];
@@ -57,8 +58,8 @@ void PaintTyreWall(Canvas& canvas, const PathElement& bend, double innerRadius, 
 
 }  // namespace
 
-void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette,
-                      const RoadStyle& style) {
+void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette) {
+  const RoadStyle& style = track.style;
   const Ramp& gravel = palette.Get("gravel");
   const Ramp& tyre = palette.Get("tyre");
   const double half = track.width / 2;
@@ -86,13 +87,15 @@ void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource&
   }
 }
 
-void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette,
-               const RoadStyle& style) {
+void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette) {
+  const RoadStyle& style = track.style;
   const Ramp asphalt = palette.Get("asphalt");
   const Ramp& specks = palette.Get("asphalt-speck");
-  const Ramp& kerbA = palette.Get("kerb-a");
-  const Ramp& kerbB = palette.Get("kerb-b");
-  const Ramp& marking = palette.Get("road-line");
+  // Kerbs and lines only where the style has them: their colours need not
+  // be in the palette otherwise.
+  const Ramp kerbA = style.kerbs ? palette.Get("kerb-a") : Ramp{};
+  const Ramp kerbB = style.kerbs ? palette.Get("kerb-b") : Ramp{};
+  const Ramp marking = style.edgeLines || style.gridBoxes ? palette.Get("road-line") : Ramp{};
   const double half = track.width / 2;
   for (int y = 0; y < HEIGHT; ++y) {
     for (int x = 0; x < WIDTH; ++x) {
@@ -114,7 +117,9 @@ void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track,
         canvas.Paint(x, y, marking, 1.0, TAG_MARKING);
         continue;
       }
-      if (Random01(x, y, track.seed + 5) < style.specks) {
+      // Loose stones gather along the edges of an unkerbed road.
+      const bool edge = style.stones && d > half - 2.5;
+      if (Random01(x, y, track.seed + 5) < (edge ? 0.45 : style.specks)) {
         canvas.Paint(x, y, specks, Random01(x, y, track.seed + 6), TAG_MARKING);
       } else {
         canvas.Paint(x, y, asphalt, 0, TAG_ROAD);

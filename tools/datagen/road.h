@@ -9,20 +9,8 @@
 
 namespace zelk::datagen {
 
-struct RoadStyle {
-  bool edgeLines = true;
-  bool gridBoxes = true;
-  double kerbWidth = 3;
-  double kerbStripe = 4;   // length of one kerb block
-  double kerbReach = 10;   // how far kerbs run on from a bend onto the straights
-  double trapDepth = 14;   // gravel run-off beyond the road's edge
-  double specks = 0.05;    // share of the asphalt with lighter and darker grains
-};
-
 // The gravel traps go down first, then the road over them.
-void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette,
-                      const RoadStyle& style);
-void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette,
-               const RoadStyle& style);
+void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette);
+void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette);
 
 }  // namespace zelk::datagen

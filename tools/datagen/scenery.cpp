@@ -11,6 +11,7 @@ const std::map<std::string, SceneryKind>& SceneryKinds() {
     AddBuiltScenery(k);
     AddPitScenery(k);
     AddStadiumScenery(k);
+    AddSpriteScenery(k);
     return k;
   }();
   return kinds;

@@ -4,12 +4,14 @@
 // never cover the road and cast their shadows down and to the right.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "canvas.h"
+#include "centre_line.h"
 #include "source_file.h"
 
 namespace zelk::datagen {
@@ -18,6 +20,9 @@ struct SceneryContext {
   Canvas& canvas;
   const Palette& palette;
   uint32_t seed;
+  const CentreLine& line;  // the road's centre line, for ground shaped by the road
+  double halfWidth;
+  std::filesystem::path sprites;  // the folder of the sprite pictures
 };
 
 using SceneryPainter = std::function<void(SceneryContext&, const SourceLine&)>;
@@ -34,6 +39,7 @@ void AddNatureScenery(std::map<std::string, SceneryKind>& kinds);
 void AddBuiltScenery(std::map<std::string, SceneryKind>& kinds);
 void AddPitScenery(std::map<std::string, SceneryKind>& kinds);
 void AddStadiumScenery(std::map<std::string, SceneryKind>& kinds);
+void AddSpriteScenery(std::map<std::string, SceneryKind>& kinds);
 
 void PaintScenery(SceneryContext& context, const std::vector<SourceLine>& lines, bool beforeRoad);
 

@@ -1,6 +1,41 @@
 #include "track_source.h"
 
 namespace zelk::datagen {
+namespace {
+
+bool OnOff(const SourceLine& line) {
+  const std::string& w = line.Word(2);
+  if (w != "on" && w != "off") line.Fail("'" + line.Word(1) + "' is on or off");
+  return w == "on";
+}
+
+// style WHAT VALUE: kerbs, lines, grid, stones on/off; kerbstripe, kerbreach,
+// trapdepth in pixels; specks, the share of grains in the asphalt.
+void ReadStyle(const SourceLine& line, RoadStyle& style) {
+  line.Expect(3, 3);
+  const std::string& what = line.Word(1);
+  if (what == "kerbs") {
+    style.kerbs = OnOff(line);
+  } else if (what == "lines") {
+    style.edgeLines = OnOff(line);
+  } else if (what == "grid") {
+    style.gridBoxes = OnOff(line);
+  } else if (what == "stones") {
+    style.stones = OnOff(line);
+  } else if (what == "kerbstripe") {
+    style.kerbStripe = line.Real(2);
+  } else if (what == "kerbreach") {
+    style.kerbReach = line.Real(2);
+  } else if (what == "trapdepth") {
+    style.trapDepth = line.Real(2);
+  } else if (what == "specks") {
+    style.specks = line.Real(2);
+  } else {
+    line.Fail("a style is kerbs, lines, grid, stones, kerbstripe, kerbreach, trapdepth or specks");
+  }
+}
+
+}  // namespace
 
 TrackSource TrackSource::Read(const std::filesystem::path& file) {
   const SourceFile source = SourceFile::Read(file);
@@ -16,9 +51,11 @@ TrackSource TrackSource::Read(const std::filesystem::path& file) {
     } else if (what == "palette") {
       line.Expect(2, 2);
       track.palette = file.parent_path() / line.Word(1);
-    } else if (what == "theme") {
+    } else if (what == "sprites") {
       line.Expect(2, 2);
-      track.theme = line.Word(1);
+      track.sprites = file.parent_path() / line.Word(1);
+    } else if (what == "style") {
+      ReadStyle(line, track.style);
     } else if (what == "seed") {
       line.Expect(2, 2);
       track.seed = static_cast<uint32_t>(line.Int(1));
@@ -55,8 +92,8 @@ TrackSource TrackSource::Read(const std::filesystem::path& file) {
     }
   }
   const std::string name = file.filename().string();
-  if (track.fileName.empty() || track.palette.empty() || track.theme.empty()) {
-    throw DataError(name + ": a track needs its file, palette and theme");
+  if (track.fileName.empty() || track.palette.empty()) {
+    throw DataError(name + ": a track needs its file and palette");
   }
   for (const Corner& c : track.corners) {
     if (c.radius < track.width / 2 + 3) throw DataError(c.where + ": the radius is too tight for the road's width");

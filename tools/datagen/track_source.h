@@ -1,7 +1,8 @@
 // A track's text source: its name, palette and look, the centre line as
 // rounded corners, the start positions, the finish line and checkpoints
-// (each given by its column and a row on the stretch of road it spans), and
-// the scenery, which the track's painter reads statement by statement.
+// (each given by its column and a row on the stretch of road it spans), how
+// the road is marked, and the scenery, which the painters read statement by
+// statement.
 #pragma once
 
 #include <filesystem>
@@ -24,13 +25,26 @@ struct LineSpot {
   std::string where;
 };
 
+struct RoadStyle {
+  bool kerbs = true;
+  bool edgeLines = true;
+  bool gridBoxes = true;
+  bool stones = false;     // loose stones along the edges
+  double kerbWidth = 3;
+  double kerbStripe = 4;   // length of one kerb block
+  double kerbReach = 10;   // how far kerbs run on from a bend onto the straights
+  double trapDepth = 14;   // gravel run-off beyond the road's edge
+  double specks = 0.05;    // share of the asphalt with lighter and darker grains
+};
+
 struct TrackSource {
   std::string name;
   std::string fileName;  // bana1.lev ...
   std::filesystem::path palette;
-  std::string theme;
+  std::filesystem::path sprites;  // sprite pictures for the scenery
   uint32_t seed = 1;
   double width = 24;
+  RoadStyle style;
   std::vector<Corner> corners;
   std::vector<StartSpot> starts;  // car 1, car 2
   LineSpot finish;
