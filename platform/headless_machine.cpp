@@ -16,7 +16,11 @@ HeadlessMachine::HeadlessMachine(MachineConfig config, HeadlessConfig headless)
 
 HeadlessMachine::~HeadlessMachine() {
   Release();
-  stopWatchdog_ = true;
+  {
+    const std::lock_guard<std::mutex> lock(watchdogMutex_);
+    stopWatchdog_ = true;
+  }
+  watchdogWake_.notify_all();
   if (watchdog_.joinable()) watchdog_.join();
 }
 
@@ -51,8 +55,8 @@ void HeadlessMachine::Watch() {
   using namespace std::chrono;
   uint64_t seen = IdleCount();
   auto since = steady_clock::now();
-  while (!stopWatchdog_) {
-    std::this_thread::sleep_for(milliseconds(50));
+  std::unique_lock<std::mutex> lock(watchdogMutex_);
+  while (!watchdogWake_.wait_for(lock, milliseconds(50), [this] { return stopWatchdog_; })) {
     const uint64_t count = IdleCount();
     if (count != seen) {
       seen = count;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +48,9 @@ class HeadlessMachine : public Machine {
   uint64_t samplesRendered_ = 0;
   std::vector<int16_t> samples_;
   bool released_ = false;
-  std::atomic<bool> stopWatchdog_{false};
+  std::mutex watchdogMutex_;
+  std::condition_variable watchdogWake_;
+  bool stopWatchdog_ = false;
   std::thread watchdog_;
 };
 
