@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the game in Release with its benchmarks and prints their figures:
+# the car rasterizer and a car's move (Google Benchmark), a whole headless
+# race, and the window backend under Xvfb. Figures only; nothing fails on
+# the clock.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh ci
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZELK_BENCH=ON -DZELK_TESTS=OFF >/dev/null
+cmake --build build-bench -j"$(nproc)"
+echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "== car rasterizer and car motion"
+build-bench/bench/car_bench
+echo "== a three-lap two-player race, headless"
+(cd build-bench && bench/race_bench)
+echo "== the window and the headless title loop"
+bench/window_bench.sh build-bench
