@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/headless_machine.h"
+#include "race/autopilot.h"
 #include "shell/startup.h"
 
 namespace zelk::fuzz {
@@ -30,13 +33,27 @@ void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-int RunGame(platform::MachineConfig config) {
+void ReadGameFile(const std::string& name, uint8_t* buffer, size_t size) {
+  std::memset(buffer, 0, size);
+  std::ifstream(std::filesystem::path(ZELK_BINARY_DIR) / name, std::ios::binary)
+      .read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+}
+
+int RunGame(platform::MachineConfig config, bool autopilot) {
   config.echoConsole = false;
+  // To look at what an input does: ZELK_FUZZ_DUMP_DIR=DIR ./x_fuzz INPUT
+  // saves every 25th frame there.
+  if (const char* dir = std::getenv("ZELK_FUZZ_DUMP_DIR")) {
+    config.dumpDir = dir;
+    for (uint64_t f = 25; f <= 20000; f += 25) config.dumpFrames.push_back(f);
+  }
   platform::HeadlessConfig headless;
   headless.watchdogSeconds = 0;
   platform::HeadlessMachine machine(std::move(config), headless);
   platform::SetMachine(&machine);
+  race::EngageAutopilot(autopilot, autopilot);
   const int code = shell::RunProgram();
+  race::EngageAutopilot(false, false);
   machine.Release();
   platform::SetMachine(nullptr);
   return code;

@@ -35,8 +35,8 @@ enum class Screen {
 };
 
 inline const char* ScreenName(Screen s) {
-  static const char* const names[] = {"text mode",  "title",     "help",       "options",
-                                      "key setup",  "hiscores",  "countdown",  "race",
+  static const char* const names[] = {"text mode",  "title",        "help",       "options",
+                                      "key setup",  "hiscores",     "countdown",  "race",
                                       "statistics", "race skipped", "name entry", "track error"};
   return names[static_cast<int>(s)];
 }

@@ -5,8 +5,10 @@
 // would, and the input goes on where it was. Counts the screens passed,
 // checks the hiscore files after every run and keeps the memory in view.
 //
-//   zelk-soak --input FILE --frames N [--seed S] [--rss-every N] [--max-growth-kb N]
+//   zelk-soak [--trace] --input FILE --frames N [--seed S] [--rss-every N] [--max-growth-kb N]
 //
+// --trace prints every change of screen with its frame, counted from the
+// start of the soak (the input file's frames).
 // Run it in a folder that holds the game's data files. The status is 0 when
 // every run ended as the game should, every table on disk was whole and
 // sorted, and the resident memory grew by no more than --max-growth-kb
@@ -43,6 +45,7 @@ struct Options {
   uint32_t seed = 1;
   uint64_t rssEvery = 0;  // 0: a five-hundredth of the frames
   uint64_t maxGrowthKb = 8192;
+  bool trace = false;
 };
 
 struct RssSample {
@@ -54,10 +57,13 @@ struct Tally {
   std::array<uint64_t, SCREENS> frames{};
   std::array<uint64_t, SCREENS> visits{};
   Screen last = Screen::TextMode;
+  bool trace = false;  // each change of screen on stderr, with its soak frame
   std::vector<RssSample> rss;
 
-  void Count(Screen s) {
+  void Count(Screen s, uint64_t at) {
     ++frames[static_cast<size_t>(s)];
+    if (s != last && trace)
+      std::fprintf(stderr, "%llu %s\n", static_cast<unsigned long long>(at), ScreenName(s));
     if (s != last) ++visits[static_cast<size_t>(s)];
     last = s;
   }
@@ -75,12 +81,15 @@ uint64_t ResidentKb() {
 class SoakMachine : public platform::HeadlessMachine {
  public:
   SoakMachine(platform::MachineConfig config, Tally& tally, uint64_t firstFrame, uint64_t rssEvery)
-      : HeadlessMachine(std::move(config), Watchdog()), tally_(tally), firstFrame_(firstFrame), rssEvery_(rssEvery) {}
+      : HeadlessMachine(std::move(config), Watchdog()),
+        tally_(tally),
+        firstFrame_(firstFrame),
+        rssEvery_(rssEvery) {}
 
  protected:
   void Present() override {
-    tally_.Count(ProbeScreen(*this));
     const uint64_t soakFrame = firstFrame_ + Frame();
+    tally_.Count(ProbeScreen(*this), soakFrame);
     if (soakFrame % rssEvery_ == 0) tally_.rss.push_back({soakFrame, ResidentKb()});
   }
 
@@ -113,7 +122,8 @@ void CheckTables(int run) {
     }
     const hiscore::HiscoreTable table = hiscore::DecodeHiscoreTable(bytes, hiscore::HISCORE_ENTRIES);
     for (size_t i = 1; i < table.size(); ++i) {
-      if (table[i].seconds < table[i - 1].seconds) Fail(name + " is out of order after run " + std::to_string(run));
+      if (table[i].seconds < table[i - 1].seconds)
+        Fail(name + " is out of order after run " + std::to_string(run));
     }
   }
 }
@@ -139,13 +149,15 @@ void PrintReport(const Options& o, const Tally& tally, const Runs& runs, double 
   std::printf("soak: %llu frames (%.1f hours of play) in %d program runs, %.0f s, %.0f frames/s\n",
               static_cast<unsigned long long>(o.frames), o.frames / 70.086 / 3600, runs.count, seconds,
               o.frames / seconds);
-  std::printf("  %d runs left the title with Esc and showed the closing screen, %d were closed like a window; the "
-              "last ended at the frame limit\n",
-              runs.quit, runs.closed);
+  std::printf(
+      "  %d runs left the title with Esc and showed the closing screen, %d were closed like a window; the "
+      "last ended at the frame limit\n",
+      runs.quit, runs.closed);
   std::printf("  %-14s %12s %8s\n", "screen", "frames", "visits");
-  for (size_t s = 0; s < SCREENS; ++s) {
+  for (size_t s = 1; s < SCREENS; ++s) {  // from the title on: the text mode has no frames
     std::printf("  %-14s %12llu %8llu\n", ScreenName(static_cast<Screen>(s)),
-                static_cast<unsigned long long>(tally.frames[s]), static_cast<unsigned long long>(tally.visits[s]));
+                static_cast<unsigned long long>(tally.frames[s]),
+                static_cast<unsigned long long>(tally.visits[s]));
   }
   uint64_t low = UINT64_MAX;
   uint64_t high = 0;
@@ -154,11 +166,12 @@ void PrintReport(const Options& o, const Tally& tally, const Runs& runs, double 
     high = std::max(high, r.kb);
   }
   if (!tally.rss.empty()) {
-    std::printf("  resident memory: %zu samples, %llu..%llu KB, first %llu KB, last %llu KB; growth after the "
-                "first tenth, second half over first %llu KB\n",
-                tally.rss.size(), static_cast<unsigned long long>(low), static_cast<unsigned long long>(high),
-                static_cast<unsigned long long>(tally.rss.front().kb),
-                static_cast<unsigned long long>(tally.rss.back().kb), static_cast<unsigned long long>(growthKb));
+    std::printf(
+        "  resident memory: %zu samples, %llu..%llu KB, first %llu KB, last %llu KB; growth after the "
+        "first tenth, second half over first %llu KB\n",
+        tally.rss.size(), static_cast<unsigned long long>(low), static_cast<unsigned long long>(high),
+        static_cast<unsigned long long>(tally.rss.front().kb),
+        static_cast<unsigned long long>(tally.rss.back().kb), static_cast<unsigned long long>(growthKb));
   }
   std::printf("  hiscore files checked after every run: whole and sorted, no rewrite left behind\n");
 }
@@ -179,20 +192,29 @@ uint64_t GrowthKb(const Options& o, const Tally& tally) {
 
 Options ParseArgs(int argc, char** argv) {
   Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  int i = 1;
+  for (; i < argc && std::string(argv[i]) == "--trace"; ++i) o.trace = true;
+  for (; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const char* v = argv[i + 1];
-    if (a == "--input") o.input = v;
-    else if (a == "--frames") o.frames = std::strtoull(v, nullptr, 10);
-    else if (a == "--seed") o.seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
-    else if (a == "--rss-every") o.rssEvery = std::max<uint64_t>(1, std::strtoull(v, nullptr, 10));
-    else if (a == "--max-growth-kb") o.maxGrowthKb = std::strtoull(v, nullptr, 10);
-    else Fail("unknown option " + a);
+    if (a == "--input")
+      o.input = v;
+    else if (a == "--frames")
+      o.frames = std::strtoull(v, nullptr, 10);
+    else if (a == "--seed")
+      o.seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+    else if (a == "--rss-every")
+      o.rssEvery = std::max<uint64_t>(1, std::strtoull(v, nullptr, 10));
+    else if (a == "--max-growth-kb")
+      o.maxGrowthKb = std::strtoull(v, nullptr, 10);
+    else
+      Fail("unknown option " + a);
   }
   if (o.rssEvery == 0) o.rssEvery = std::max<uint64_t>(1000, o.frames / 500);
-  if (argc % 2 == 0 || o.input.empty() || o.frames == 0) {
+  if (i != argc || o.input.empty() || o.frames == 0) {
     std::fprintf(stderr,
-                 "usage: zelk-soak --input FILE --frames N [--seed S] [--rss-every N] [--max-growth-kb N]\n");
+                 "usage: zelk-soak [--trace] --input FILE --frames N [--seed S] [--rss-every N] "
+                 "[--max-growth-kb N]\n");
     std::exit(2);
   }
   return o;
@@ -205,6 +227,7 @@ int Soak(const Options& o) {
   const platform::InputScript input = platform::LoadInputScript(o.input);
   const auto start = std::chrono::steady_clock::now();
   Tally tally;
+  tally.trace = o.trace;
   Runs runs;
   uint64_t done = 0;
   uint64_t nextProgress = 0;
@@ -225,8 +248,8 @@ int Soak(const Options& o) {
     ++runs.count;
     const bool closing = machine.ConsoleCapture().find("ZELK Racing Version") != std::string::npos;
     if (code != 0) {
-      Fail("run " + std::to_string(runs.count) + " ended with status " + std::to_string(code) + " at soak frame " +
-           std::to_string(done + machine.Frame()) + ":\n" + machine.ConsoleCapture());
+      Fail("run " + std::to_string(runs.count) + " ended with status " + std::to_string(code) +
+           " at soak frame " + std::to_string(done + machine.Frame()) + ":\n" + machine.ConsoleCapture());
     }
     if (machine.Frame() == 0) Fail("a run ended before its first frame");
     done += machine.Frame();
@@ -234,8 +257,9 @@ int Soak(const Options& o) {
     runs.closed += !closing && done < o.frames ? 1 : 0;
     CheckTables(runs.count);
     if (done >= nextProgress) {
-      std::fprintf(stderr, "soak: %llu frames, %d runs, %llu KB resident\n", static_cast<unsigned long long>(done),
-                   runs.count, static_cast<unsigned long long>(ResidentKb()));
+      std::fprintf(stderr, "soak: %llu frames, %d runs, %llu KB resident\n",
+                   static_cast<unsigned long long>(done), runs.count,
+                   static_cast<unsigned long long>(ResidentKb()));
       nextProgress = done + o.frames / 20;
     }
   }

@@ -46,15 +46,15 @@ constexpr uint8_t ESC = 1, BACKSPACE = 14, ENTER = 28, CTRL = 29, A = 30, S = 31
                   RIGHT = 77, KP_PLUS = 78, DOWN = 80;
 
 const std::vector<Weighted> BROWSE_KEYS = {
-    {SPACE, 6}, {F1, 6},   {F2, 8},    {H, 6},     {KP_PLUS, 4}, {KP_MINUS, 4}, {ENTER, 10},
-    {UP, 8},    {DOWN, 10}, {ESC, 5},  {LEFT, 2},  {RIGHT, 2},   {BACKSPACE, 1}, {16, 1},
-    {17, 1},    {18, 1},   {19, 1},    {20, 1},    {S, 1},       {F, 1},        {A, 1}};
-const std::vector<Weighted> DRIVE_KEYS = {
-    {S, 10},    {F, 10},     {A, 14},    {Z, 5},     {X, 4},      {LEFT, 10},   {RIGHT, 10},
-    {CTRL, 14}, {ALT, 5},    {DOWN, 4},  {KP_PLUS, 1}, {KP_MINUS, 1}};
-const char* const TEXT_PIECES[] = {"a", "b", "z", "q", "A", "K", "Z",  "0", "1", "9", " ", ".", ",", "-",
-                                   "!", "?", ":", ";", "#", "&", "<",  ">", "=", "@", "'", "\"", "å", "ä",
-                                   "ö", "Å", "Ä", "Ö", "é", "ü", "€",  "ß", "\t", "~", "^", "|", "{", "}"};
+    {SPACE, 6}, {F1, 6},    {F2, 8},  {H, 6},    {KP_PLUS, 4}, {KP_MINUS, 4},  {ENTER, 10},
+    {UP, 8},    {DOWN, 10}, {ESC, 5}, {LEFT, 2}, {RIGHT, 2},   {BACKSPACE, 1}, {16, 1},
+    {17, 1},    {18, 1},    {19, 1},  {20, 1},   {S, 1},       {F, 1},         {A, 1}};
+const std::vector<Weighted> DRIVE_KEYS = {{S, 10},  {F, 10},    {A, 14},      {Z, 5},
+                                          {X, 4},   {LEFT, 10}, {RIGHT, 10},  {CTRL, 14},
+                                          {ALT, 5}, {DOWN, 4},  {KP_PLUS, 1}, {KP_MINUS, 1}};
+const char* const TEXT_PIECES[] = {"a", "b", "z", "q", "A", "K", "Z", "0", "1",  "9", " ", ".",  ",", "-",
+                                   "!", "?", ":", ";", "#", "&", "<", ">", "=",  "@", "'", "\"", "å", "ä",
+                                   "ö", "Å", "Ä", "Ö", "é", "ü", "€", "ß", "\t", "~", "^", "|",  "{", "}"};
 
 class Generator {
  public:
@@ -63,17 +63,39 @@ class Generator {
   void Write(uint64_t frames) {
     while (frame_ < frames) {
       switch (Pick({30, 15, 5, 5, 4, 10, 10, 5, 4, 11, 1})) {
-        case 0: RaceAndAfter(); break;
-        case 1: Options(); break;
-        case 2: Leave(F1, ESC, 20, 300); break;
-        case 3: Leave(H, SPACE, 30, 400); break;
-        case 4: Sound(); break;
-        case 5: Browse(Between(100, 1500)); break;
-        case 6: Drive(Between(500, 4000)); break;
-        case 7: Type(Between(50, 600)); break;
-        case 8: Mash(Between(20, 200)); break;
-        case 9: frame_ += Between(200, 3000); break;
-        default: Close(); break;
+        case 0:
+          RaceAndAfter();
+          break;
+        case 1:
+          Options();
+          break;
+        case 2:
+          Leave(F1, ESC, 20, 300);
+          break;
+        case 3:
+          Leave(H, SPACE, 30, 400);
+          break;
+        case 4:
+          Sound();
+          break;
+        case 5:
+          Browse(Between(100, 1500));
+          break;
+        case 6:
+          Drive(Between(500, 4000));
+          break;
+        case 7:
+          Type(Between(50, 600));
+          break;
+        case 8:
+          Mash(Between(20, 200));
+          break;
+        case 9:
+          frame_ += Between(200, 3000);
+          break;
+        default:
+          Close();
+          break;
       }
       frame_ += Between(1, 60);
     }
@@ -227,7 +249,8 @@ class Generator {
         InputEvent e;
         e.frame = std::max<uint64_t>(frame_, 1);
         e.kind = InputKind::Text;
-        for (uint64_t n = Between(1, 6); n > 0; --n) e.text += TEXT_PIECES[Between(0, std::size(TEXT_PIECES) - 1)];
+        for (uint64_t n = Between(1, 6); n > 0; --n)
+          e.text += TEXT_PIECES[Between(0, std::size(TEXT_PIECES) - 1)];
         events_.push_back(e);
       }
       frame_ += Between(2, 40);
