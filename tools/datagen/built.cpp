@@ -168,6 +168,22 @@ void Parking(SceneryContext& c, const SourceLine& line) {
   }
 }
 
+// spectators X Y W H SHARE: people standing on the grass banks, each a
+// dot of colour with a shadow; SHARE of the ground taken, 0..1.
+void Spectators(SceneryContext& c, const SourceLine& line) {
+  line.Expect(6, 6);
+  const int x0 = line.Int(1), y0 = line.Int(2), w = line.Int(3), h = line.Int(4);
+  const double share = line.Real(5);
+  const Ramp& crowd = c.palette.Get("crowd");
+  ForRect(x0, y0, w, h, [&](int x, int y) {
+    if ((x + y) % 2 != 0 || Random01(x, y, c.seed + 101) >= share) return;
+    if (Canvas::Inside(x, y) && c.canvas.At(x, y).tag != TAG_GROUND) return;
+    const uint32_t pick = Hash(x, y, c.seed + 102) % crowd.count;
+    ShadeGround(c.canvas, x + 1, y + 1, -0.3);
+    PutOffRoad(c.canvas, x, y, crowd, static_cast<double>(pick) / std::max(crowd.count - 1, 1), TAG_OBJECT);
+  });
+}
+
 // strip KIND: the bottom eight rows, behind the race display; dark.
 void Strip(SceneryContext& c, const SourceLine& line) {
   line.Expect(2, 2);
@@ -204,6 +220,7 @@ void AddBuiltScenery(std::map<std::string, SceneryKind>& kinds) {
   kinds["tyres"] = {false, Tyres};
   kinds["parking"] = {false, Parking};
   kinds["strip"] = {false, Strip};
+  kinds["spectators"] = {false, Spectators};
 }
 
 }  // namespace zelk::datagen

@@ -8,6 +8,7 @@
 #include "noise.h"
 #include "palette.h"
 #include "source_file.h"
+#include "sprite.h"
 
 namespace zelk::datagen {
 namespace {
@@ -177,6 +178,18 @@ void Gantry(Scene& s, const SourceLine& line) {
   }
 }
 
+// car SPRITE X Y BODY: a car from behind, painted in the ramp BODY.
+void Car(Scene& s, const SourceLine& line, const std::filesystem::path& folder) {
+  line.Expect(5, 5);
+  Sprite sprite = Sprite::Read(folder / (line.Word(1) + ".txt"));
+  for (auto& [ch, ink] : sprite.keys) {
+    if (ink.ramp == "body") ink.ramp = line.Word(4);
+  }
+  DrawSprite(
+      sprite, line.Int(2), line.Int(3), s.palette, [&](int x, int y) { s.canvas.Shade(x, y, -0.35); },
+      [&](int x, int y, const Ramp& ramp, double level) { s.canvas.Paint(x, y, ramp, level); });
+}
+
 void Band(Scene& s, const SourceLine& line) {
   const int top = line.Int(1);
   const Ramp& band = s.palette.Get("band");
@@ -218,6 +231,7 @@ Picture PaintTitle(const std::filesystem::path& folder) {
     else if (what == "floodlight") Floodlight(scene, line);
     else if (what == "road") Road(scene, line);
     else if (what == "gantry") Gantry(scene, line);
+    else if (what == "car") Car(scene, line, folder);
     else if (what == "band") Band(scene, line);
     else if (what == "glint") glints.push_back(&line);
     else line.Fail("unknown statement '" + what + "'");
