@@ -128,7 +128,8 @@ inline int LabelRegions(const std::vector<uint8_t>& open, std::vector<int>& labe
 
 // Whether some pixel of `to` can be reached from some pixel of `from` over
 // the open pixels (8-connected, as a car moves).
-inline bool Reaches(const std::vector<uint8_t>& open, const std::vector<int>& from, const std::vector<uint8_t>& to) {
+inline bool Reaches(const std::vector<uint8_t>& open, const std::vector<int>& from,
+                    const std::vector<uint8_t>& to) {
   std::vector<uint8_t> seen(W * H, 0);
   std::deque<int> queue;
   for (int p : from) {

@@ -21,7 +21,8 @@ TEST(DataFiles, EachHasItsSizeAndSixBitPalette) {
   for (const Expected& e : kFiles) {
     const GameFile file = GameFile::Load(e.name);
     ASSERT_EQ(file.bytes.size(), e.size) << e.name;
-    for (int i = 64000; i < PICTURE_SIZE; ++i) ASSERT_LE(file.bytes[i], 63) << e.name << " palette byte " << i - 64000;
+    for (int i = 64000; i < PICTURE_SIZE; ++i)
+      ASSERT_LE(file.bytes[i], 63) << e.name << " palette byte " << i - 64000;
   }
 }
 
@@ -32,7 +33,8 @@ TEST(DataFiles, TrackDataFieldsAreInRange) {
     const int count = track.CheckpointCount();
     EXPECT_GE(count, 2) << name;
     EXPECT_LE(count, 4) << name;
-    for (int offset = 10; offset < 16; ++offset) EXPECT_EQ(track.bytes[64768 + offset], 0) << name << " reserved";
+    for (int offset = 10; offset < 16; ++offset)
+      EXPECT_EQ(track.bytes[64768 + offset], 0) << name << " reserved";
     for (int i = count + 1; i <= 4; ++i) {
       const Line unused = track.LineAt(i);
       EXPECT_EQ(unused.x + unused.top + unused.bottom, 0) << name << " unused checkpoint " << i;
@@ -70,7 +72,8 @@ TEST(DataFiles, GeneratorRepeatsItselfExactly) {
 TEST(DataFiles, GeneratorNamesTheLineOfABadSource) {
   TempDir dir;
   const std::filesystem::path data = dir.Path() / "data";
-  std::filesystem::copy(std::string(ZELK_SOURCE_DIR) + "/data", data, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(ZELK_SOURCE_DIR) + "/data", data,
+                        std::filesystem::copy_options::recursive);
   {
     std::ofstream track(data / "tracks" / "kaldmora.trk", std::ios::app);
     track << "corner 10 10\n";

@@ -45,6 +45,24 @@ TEST(TrackPalettes, CarColoursAreRampsOfTheirHue) {
   }
 }
 
+// Skid marks only ever raise an index from 192 up to 198, so 192 must be
+// the asphalt nearly everywhere and each shade darker than the one before.
+TEST(TrackPalettes, AsphaltTakesSkidMarksInDarkeningShades) {
+  for (const char* name : TRACK_FILES) {
+    const GameFile t = GameFile::Load(name);
+    for (int i = 193; i <= 198; ++i) {
+      EXPECT_LT(t.Luminance(i), t.Luminance(i - 1)) << name << " rubber shade " << i;
+    }
+    int road = 0, asphalt = 0;
+    for (int p = 0; p < W * H; ++p) {
+      road += IsRoadIndex(t.bytes[p]);
+      asphalt += t.bytes[p] == 192;
+    }
+    EXPECT_GT(asphalt, road * 3 / 4) << name << ": " << asphalt << " of " << road
+                                     << " road pixels take marks";
+  }
+}
+
 TEST(TrackPalettes, PicturesKeepOffTheYellowCarsColours) {
   for (const char* name : TRACK_FILES) {
     const GameFile t = GameFile::Load(name);

@@ -49,7 +49,8 @@ TEST_P(TrackLayout, CarsStartSideBySideBehindTheFinishFacingOpenRoad) {
     EXPECT_TRUE(FootprintOnRoad(track, x, y)) << "car " << car;
     // Open road ahead, up to and over the finish line.
     for (int px = x; px <= finish.x + 30; ++px) {
-      for (int py = y - 2; py <= y + 3; ++py) ASSERT_TRUE(track.Road(px, py)) << "car " << car << " at " << px << "," << py;
+      for (int py = y - 2; py <= y + 3; ++py)
+        ASSERT_TRUE(track.Road(px, py)) << "car " << car << " at " << px << "," << py;
     }
     EXPECT_FALSE(OnLine(finish, x, y)) << "car " << car << " starts behind the line, not on it";
     EXPECT_GT(finish.x - x, 4) << "car " << car;
@@ -111,7 +112,8 @@ TEST_P(TrackLayout, LinesCutTheLapIntoARing) {
   int pieces = 0;
   for (int r = 1; r <= regions; ++r) pieces += size[r] > 200;
   EXPECT_EQ(pieces, static_cast<int>(lines.size()));
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(piecesOfLine[static_cast<int>(i)].size(), 2u) << "line " << i;
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(piecesOfLine[static_cast<int>(i)].size(), 2u) << "line " << i;
   for (const auto& [piece, touching] : linesOfPiece) EXPECT_EQ(touching.size(), 2u) << "piece " << piece;
   // The cars wait in the piece between the last checkpoint and the finish.
   const int start = label[track.StartY(1) * W + track.StartX(1)];
@@ -128,7 +130,8 @@ TEST_P(TrackLayout, WayRoundFromEachStartStaysOnWideRoad) {
   const auto area = [&](const Line& line) {
     std::vector<uint8_t> on(W * H, 0);
     for (int y = line.top; y <= line.bottom; ++y) {
-      for (int x = std::max(0, line.x - 4); x <= std::min(W - 1, line.x + 4); ++x) on[y * W + x] = wide[y * W + x];
+      for (int x = std::max(0, line.x - 4); x <= std::min(W - 1, line.x + 4); ++x)
+        on[y * W + x] = wide[y * W + x];
     }
     return on;
   };

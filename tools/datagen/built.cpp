@@ -68,7 +68,8 @@ void Stand(SceneryContext& c, const SourceLine& line) {
   line.Expect(6, 6);
   const int x0 = line.Int(1), y0 = line.Int(2), w = line.Int(3), h = line.Int(4);
   const std::string& side = line.Word(5);
-  if (side != "up" && side != "down" && side != "left" && side != "right") line.Fail("a stand faces up, down, left or right");
+  if (side != "up" && side != "down" && side != "left" && side != "right")
+    line.Fail("a stand faces up, down, left or right");
   const bool vertical = side == "up" || side == "down";
   const int depth = vertical ? h : w;
   const int roofDepth = std::max(3, depth * 2 / 5);
@@ -79,10 +80,19 @@ void Stand(SceneryContext& c, const SourceLine& line) {
   ForRect(x0, y0, w, h, [&](int x, int y) {
     // k: rows from the open front edge backwards; across: along the front.
     int k, across;
-    if (side == "down") { k = y0 + h - 1 - y; across = x - x0; }
-    else if (side == "up") { k = y - y0; across = x - x0; }
-    else if (side == "right") { k = x0 + w - 1 - x; across = y - y0; }
-    else { k = x - x0; across = y - y0; }
+    if (side == "down") {
+      k = y0 + h - 1 - y;
+      across = x - x0;
+    } else if (side == "up") {
+      k = y - y0;
+      across = x - x0;
+    } else if (side == "right") {
+      k = x0 + w - 1 - x;
+      across = y - y0;
+    } else {
+      k = x - x0;
+      across = y - y0;
+    }
     if (k >= depth - roofDepth) {
       // The roof: ribbed sheet metal with a bright front edge.
       const bool rib = across % 3 == 0;
@@ -119,12 +129,10 @@ void Fence(SceneryContext& c, const SourceLine& line) {
   line.Expect(5, 5);
   const Point a{line.Real(1) + 0.5, line.Real(2) + 0.5}, b{line.Real(3) + 0.5, line.Real(4) + 0.5};
   const Ramp& fence = c.palette.Get("fence");
-  ForLine({a.x + 1, a.y + 1}, {b.x + 1, b.y + 1}, 1.0, [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.2); });
-  int k = 0;
-  ForLine(a, b, 1.0, [&](int x, int y) {
-    PutOffRoad(c.canvas, x, y, fence, (x + y) % 4 == 0 ? 0.2 : 0.8, TAG_OBJECT);
-    ++k;
-  });
+  ForLine({a.x + 1, a.y + 1}, {b.x + 1, b.y + 1}, 1.0,
+          [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.2); });
+  ForLine(a, b, 1.0,
+          [&](int x, int y) { PutOffRoad(c.canvas, x, y, fence, (x + y) % 4 == 0 ? 0.2 : 0.8, TAG_OBJECT); });
 }
 
 // tyres X1 Y1 X2 Y2: a wall of stacked tyres.
@@ -154,7 +162,8 @@ void Parking(SceneryContext& c, const SourceLine& line) {
   for (int y = y0; y + 7 <= y0 + h; y += 9) {
     for (int x = x0; x + 4 <= x0 + w; x += 6) {
       if (scatter.Int(0, 9) < 2) continue;  // an empty bay
-      const double colour = static_cast<double>(scatter.Int(0, paint.count - 1)) / std::max(paint.count - 1, 1);
+      const double colour =
+          static_cast<double>(scatter.Int(0, paint.count - 1)) / std::max(paint.count - 1, 1);
       RectShadow(c.canvas, x, y, 4, 7, 1, 1, 0.3);
       ForRect(x, y, 4, 7, [&](int px, int py) {
         const int r = py - y;

@@ -57,34 +57,6 @@ void ForEllipse(double cx, double cy, double rx, double ry, const std::function<
   }
 }
 
-void ForPolygon(const std::vector<Point>& points, const PixelFn& fn) {
-  if (points.size() < 3) return;
-  double top = points[0].y, bottom = points[0].y;
-  for (const Point& p : points) {
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-  for (int y = std::max(0, static_cast<int>(std::floor(top))); y <= std::min(HEIGHT - 1, static_cast<int>(bottom));
-       ++y) {
-    const double sy = y + 0.5;
-    std::vector<double> xs;
-    for (size_t i = 0; i < points.size(); ++i) {
-      const Point& a = points[i];
-      const Point& b = points[(i + 1) % points.size()];
-      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
-        xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
-      }
-    }
-    std::sort(xs.begin(), xs.end());
-    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-      for (int x = std::max(0, static_cast<int>(std::ceil(xs[i] - 0.5)));
-           x <= std::min(WIDTH - 1, static_cast<int>(std::ceil(xs[i + 1] - 0.5)) - 1); ++x) {
-        fn(x, y);
-      }
-    }
-  }
-}
-
 void ForLine(Point a, Point b, double thickness, const PixelFn& fn) {
   const double r = thickness / 2;
   const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - r)));

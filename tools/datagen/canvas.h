@@ -47,7 +47,6 @@ struct Point {
   double x = 0;
   double y = 0;
 };
-void ForPolygon(const std::vector<Point>& points, const PixelFn& fn);
 // A line of the given thickness from a to b.
 void ForLine(Point a, Point b, double thickness, const PixelFn& fn);
 

@@ -72,9 +72,11 @@ CentreLine::CentreLine(const std::vector<Corner>& corners) : corners_(corners) {
     straight.s0 = s;
     straight.corner = static_cast<int>((i + 1) % n);
     const Point d = Sub(next.in, b.out);
-    const Point dir = Unit(Sub({corners[(i + 1) % n].x, corners[(i + 1) % n].y}, {corners[i].x, corners[i].y}));
+    const Point dir =
+        Unit(Sub({corners[(i + 1) % n].x, corners[(i + 1) % n].y}, {corners[i].x, corners[i].y}));
     if (d.x * dir.x + d.y * dir.y < -1e-6) {
-      throw DataError(corners[(i + 1) % n].where + ": the bends of this corner and the one before overlap "
+      throw DataError(corners[(i + 1) % n].where +
+                      ": the bends of this corner and the one before overlap "
                       "(smaller radii or corners further apart)");
     }
     straight.length = Len(d);

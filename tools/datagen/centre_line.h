@@ -28,7 +28,7 @@ struct PathElement {
   double sweep = 0;       // bend: signed, > 0 turns right (clockwise on screen)
   double s0 = 0;          // distance along the line at a
   double length = 0;
-  int corner = -1;        // bend: its corner; straight: the corner it leads to
+  int corner = -1;  // bend: its corner; straight: the corner it leads to
 };
 
 struct PathQuery {

@@ -50,7 +50,8 @@ Logo ReadLogo(const std::filesystem::path& file) {
       current->width = line.Real(2);
     } else if (what == "path") {
       if (!current) line.Fail("a path belongs to a letter");
-      if (line.words.size() < 7 || line.words.size() % 2 == 0) line.Fail("a path is three or more X Y points");
+      if (line.words.size() < 7 || line.words.size() % 2 == 0)
+        line.Fail("a path is three or more X Y points");
       std::vector<Point> path;
       for (size_t i = 1; i + 1 < line.words.size(); i += 2) path.push_back({line.Real(i), line.Real(i + 1)});
       current->paths.push_back(path);
@@ -60,7 +61,8 @@ Logo ReadLogo(const std::filesystem::path& file) {
   }
   for (const Word& w : logo.words) {
     for (char ch : w.text) {
-      if (!logo.letters.count(ch)) throw DataError(file.filename().string() + ": no letter " + std::string(1, ch));
+      if (!logo.letters.count(ch))
+        throw DataError(file.filename().string() + ": no letter " + std::string(1, ch));
     }
   }
   return logo;

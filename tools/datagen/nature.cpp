@@ -63,10 +63,12 @@ void Forest(SceneryContext& c, const SourceLine& line) {
     double x, y, r;
   };
   std::vector<T> trees;
-  for (int i = 0; i < count; ++i) trees.push_back({scatter.Real(x, x + w), scatter.Real(y, y + h), scatter.Real(rmin, rmax)});
+  for (int i = 0; i < count; ++i)
+    trees.push_back({scatter.Real(x, x + w), scatter.Real(y, y + h), scatter.Real(rmin, rmax)});
   std::stable_sort(trees.begin(), trees.end(), [](const T& a, const T& b) { return a.y < b.y; });
   uint32_t k = 0;
-  for (const T& t : trees) Tree(c, t.x, t.y, t.r, Hash(static_cast<int>(t.x), static_cast<int>(t.y), c.seed + ++k));
+  for (const T& t : trees)
+    Tree(c, t.x, t.y, t.r, Hash(static_cast<int>(t.x), static_cast<int>(t.y), c.seed + ++k));
 }
 
 // bush X Y RADIUS: a low shrub, darker and flatter than a tree.

@@ -55,6 +55,8 @@ uint32_t Scatter::Next() {
 
 double Scatter::Real(double lo, double hi) { return lo + (hi - lo) * ((Next() >> 8) / 16777216.0); }
 
-int Scatter::Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
+int Scatter::Int(int lo, int hi) {
+  return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1));
+}
 
 }  // namespace zelk::datagen

@@ -13,7 +13,9 @@ uint8_t Level(const SourceLine& line, size_t i) {
   return static_cast<uint8_t>(v);
 }
 
-Rgb ReadRgb(const SourceLine& line, size_t i) { return Rgb{Level(line, i), Level(line, i + 1), Level(line, i + 2)}; }
+Rgb ReadRgb(const SourceLine& line, size_t i) {
+  return Rgb{Level(line, i), Level(line, i + 1), Level(line, i + 2)};
+}
 
 int ReadIndex(const SourceLine& line, size_t i) {
   const int v = line.Int(i);
@@ -81,8 +83,9 @@ void Palette::Load(const std::filesystem::path& file, int depth) {
         const int within = scaled - seg * span;
         const Rgb a = ReadRgb(line, 4 + 3 * seg);
         const Rgb b = ReadRgb(line, 7 + 3 * seg);
-        Define(line.where, first + k,
-               Rgb{Blend(a.r, b.r, within, span), Blend(a.g, b.g, within, span), Blend(a.b, b.b, within, span)});
+        Define(
+            line.where, first + k,
+            Rgb{Blend(a.r, b.r, within, span), Blend(a.g, b.g, within, span), Blend(a.b, b.b, within, span)});
       }
       names_[line.Word(1)] = Ramp{first, count};
     } else if (what == "name") {

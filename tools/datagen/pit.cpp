@@ -52,7 +52,7 @@ void Quarry(SceneryContext& c, const SourceLine& line) {
         const double gy = BeyondRoad(c, px, py + 1) - BeyondRoad(c, px, py - 1);
         const double len = std::max(1e-6, std::hypot(gx, gy));
         const double facing = -(gx * kLightX + gy * kLightY) / len;  // > 0: faces the light
-        level = 0.42 + 0.5 * facing + grain * 0.15;
+        level = 0.4 + 0.6 * facing + grain * 0.15;
       } else if (k >= 1 && f < 0.42) {
         level += 0.25;  // the lip at the top of the wall
       } else if (k + 1 < levels + 1 && f > 0.82 && d > 0) {
@@ -63,12 +63,13 @@ void Quarry(SceneryContext& c, const SourceLine& line) {
   }
 }
 
-// heap X Y RADIUS: a cone of sorted gravel.
+// heap X Y RADIUS RAMP: a cone of sorted gravel or sand.
 void Heap(SceneryContext& c, const SourceLine& line) {
-  line.Expect(4, 4);
+  line.Expect(5, 5);
   const double cx = line.Real(1), cy = line.Real(2), r = line.Real(3);
-  const Ramp& sand = c.palette.Get("sand");
-  ForEllipse(cx + r * 0.5, cy + r * 0.4, r, r * 0.9, [&](int x, int y, double) { ShadeGround(c.canvas, x, y, -0.25); });
+  const Ramp& ramp = c.palette.Get(line.Word(4));
+  ForEllipse(cx + r * 0.5, cy + r * 0.4, r, r * 0.9,
+             [&](int x, int y, double) { ShadeGround(c.canvas, x, y, -0.25); });
   ForEllipse(cx, cy, r, r * 0.92, [&](int x, int y, double d) {
     const double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / r;
     const double len = std::max(1e-6, std::hypot(dx, dy));
@@ -77,7 +78,9 @@ void Heap(SceneryContext& c, const SourceLine& line) {
     const double grain = Random01(x, y, c.seed + 211) - 0.5;
     // Stones roll down to the foot of the heap and gather there.
     const double foot = d > 0.85 ? -0.1 + (Random01(x / 2, y / 2, c.seed + 212) - 0.5) * 0.4 : 0.0;
-    PutOffRoad(c.canvas, x, y, sand, 0.5 + 0.55 * facing * std::min(1.0, d * 4) + grain * 0.22 + foot, TAG_OBJECT);
+    // The lit flank and the shaded one meet along a fairly sharp line.
+    const double slope = std::tanh(2.5 * facing) * std::min(1.0, d * 4);
+    PutOffRoad(c.canvas, x, y, ramp, 0.48 + 0.45 * slope + grain * 0.22 + foot, TAG_OBJECT);
   });
 }
 
@@ -87,7 +90,8 @@ void Boulder(SceneryContext& c, const SourceLine& line) {
   const double cx = line.Real(1), cy = line.Real(2), r = line.Real(3);
   const Ramp& rock = c.palette.Get("rock");
   const uint32_t seed = Hash(line.Int(1), line.Int(2), c.seed + 221);
-  ForEllipse(cx + 1.5, cy + 1.2, r, r * 0.85, [&](int x, int y, double) { ShadeGround(c.canvas, x, y, -0.3); });
+  ForEllipse(cx + 1.5, cy + 1.2, r, r * 0.85,
+             [&](int x, int y, double) { ShadeGround(c.canvas, x, y, -0.3); });
   ForEllipse(cx, cy, r * 1.2, r * 1.1, [&](int x, int y, double) {
     const double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / (r * 0.9);
     const double edge = 1.0 + 0.25 * (ValueNoise(std::atan2(dy, dx) * 2 + 5, 0, 1, seed) - 0.5) * 2;
@@ -107,7 +111,8 @@ void Conveyor(SceneryContext& c, const SourceLine& line) {
   const Ramp& steel = c.palette.Get("steel");
   const Ramp& sand = c.palette.Get("sand");
   // Its shadow falls well away from it: it stands high.
-  ForLine({a.x + 5, a.y + 4}, {b.x + 5, b.y + 4}, 5, [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.3); });
+  ForLine({a.x + 5, a.y + 4}, {b.x + 5, b.y + 4}, 5,
+          [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.3); });
   const double len = std::hypot(b.x - a.x, b.y - a.y);
   const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
   ForLine(a, b, 5, [&](int x, int y) {

@@ -14,7 +14,8 @@ constexpr double kPi = std::numbers::pi;
 // Angle of (x, y) around a bend's centre, measured from its start in the
 // direction of the race, in -pi..pi.
 double AngleInBend(const PathElement& bend, double x, double y) {
-  double rel = (std::atan2(y - bend.centre.y, x - bend.centre.x) - bend.startAngle) * (bend.sweep > 0 ? 1 : -1);
+  double rel =
+      (std::atan2(y - bend.centre.y, x - bend.centre.x) - bend.startAngle) * (bend.sweep > 0 ? 1 : -1);
   rel = std::remainder(rel, 2 * kPi);
   return rel;
 }
@@ -58,7 +59,8 @@ void PaintTyreWall(Canvas& canvas, const PathElement& bend, double innerRadius, 
 
 }  // namespace
 
-void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette) {
+void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track,
+                      const Palette& palette) {
   const RoadStyle& style = track.style;
   const Ramp& gravel = palette.Get("gravel");
   const Ramp& tyre = palette.Get("tyre");
@@ -141,7 +143,8 @@ void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track,
   // A painted box in front of each car's start position.
   for (const StartSpot& s : track.starts) {
     const auto mark = [&](int x, int y) {
-      if (Canvas::Inside(x, y) && IsRoadTag(canvas.At(x, y).tag)) canvas.Paint(x, y, marking, 1.0, TAG_MARKING);
+      if (Canvas::Inside(x, y) && IsRoadTag(canvas.At(x, y).tag))
+        canvas.Paint(x, y, marking, 1.0, TAG_MARKING);
     };
     for (int y = s.y - 4; y <= s.y + 4; ++y) mark(s.x + 11, y);
     for (int x = s.x + 7; x <= s.x + 10; ++x) {

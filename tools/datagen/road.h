@@ -10,7 +10,8 @@
 namespace zelk::datagen {
 
 // The gravel traps go down first, then the road over them.
-void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette);
+void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource& track,
+                      const Palette& palette);
 void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track, const Palette& palette);
 
 }  // namespace zelk::datagen

@@ -62,7 +62,8 @@ LightArt ReadLight(const std::filesystem::path& file, const Palette& palette) {
   if (art.images.size() != LIGHT_IMAGES) throw DataError(name + ": the light has four images");
   if (art.rows.size() != LIGHT_HEIGHT) throw DataError(name + ": the light's picture has 48 rows");
   for (const std::string& row : art.rows) {
-    if (row.size() != LIGHT_WIDTH) throw DataError(name + ": every row of the light's picture has 30 characters");
+    if (row.size() != LIGHT_WIDTH)
+      throw DataError(name + ": every row of the light's picture has 30 characters");
     for (char ch : row) {
       if (!art.keys.count(ch) && !art.rings.count(ch)) {
         throw DataError(name + ": the character '" + std::string(1, ch) + "' has no key or ring");

@@ -17,7 +17,7 @@ class DataError : public std::runtime_error {
 struct SourceLine {
   std::string where;  // "file:line"
   std::vector<std::string> words;
-  std::string raw;    // the line as written, comment and all (for art grids)
+  std::string raw;  // the line as written, comment and all (for art grids)
 
   const std::string& Word(size_t i) const;
   int Int(size_t i) const;

@@ -12,7 +12,9 @@ void PaintSprite(SceneryContext& c, const SourceLine& line) {
   const Sprite sprite = Sprite::Read(c.sprites / (line.Word(1) + ".txt"));
   DrawSprite(
       sprite, line.Int(2), line.Int(3), c.palette, [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.3); },
-      [&](int x, int y, const Ramp& ramp, double level) { PutOffRoad(c.canvas, x, y, ramp, level, TAG_OBJECT); });
+      [&](int x, int y, const Ramp& ramp, double level) {
+        PutOffRoad(c.canvas, x, y, ramp, level, TAG_OBJECT);
+      });
 }
 
 }  // namespace

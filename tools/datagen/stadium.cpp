@@ -34,7 +34,8 @@ void PitchLines(SceneryContext& c, const SourceLine& line) {
   const double x0 = line.Real(1), y0 = line.Real(2), w = line.Real(3), h = line.Real(4);
   const Ramp& white = c.palette.Get("pitch-line");
   const auto put = [&](int x, int y) {
-    if (Canvas::Inside(x, y) && c.canvas.At(x, y).tag == TAG_GROUND) c.canvas.Paint(x, y, white, 1.0, TAG_GROUND);
+    if (Canvas::Inside(x, y) && c.canvas.At(x, y).tag == TAG_GROUND)
+      c.canvas.Paint(x, y, white, 1.0, TAG_GROUND);
   };
   const auto rect = [&](double rx, double ry, double rw, double rh) {
     for (int x = static_cast<int>(rx); x <= static_cast<int>(rx + rw); ++x) {
@@ -51,7 +52,8 @@ void PitchLines(SceneryContext& c, const SourceLine& line) {
   const double r = h * 0.16;
   for (int k = 0; k < 96; ++k) {
     const double a = k * 2 * std::numbers::pi / 96;
-    put(static_cast<int>(std::lround(x0 + w / 2 + r * std::cos(a))), static_cast<int>(std::lround(y0 + h / 2 + r * std::sin(a) * 0.8)));
+    put(static_cast<int>(std::lround(x0 + w / 2 + r * std::cos(a))),
+        static_cast<int>(std::lround(y0 + h / 2 + r * std::sin(a) * 0.8)));
   }
   const double boxW = w * 0.14, boxH = h * 0.5, goalW = w * 0.05, goalH = h * 0.24;
   rect(x0, y0 + (h - boxH) / 2, boxW, boxH);
@@ -92,7 +94,8 @@ void Boards(SceneryContext& c, const SourceLine& line) {
       } else if (letter && d == 1) {
         PutOffRoad(c.canvas, px, py, letters, 1.0, TAG_OBJECT);
       } else {
-        PutOffRoad(c.canvas, px, py, panels, static_cast<double>(colour) / std::max(panels.count - 1, 1), TAG_OBJECT);
+        PutOffRoad(c.canvas, px, py, panels, static_cast<double>(colour) / std::max(panels.count - 1, 1),
+                   TAG_OBJECT);
       }
     }
     ShadeGround(c.canvas, x + (across ? 0 : 2), y + (across ? 2 : 0), -0.3);
@@ -107,7 +110,8 @@ void Floodlight(SceneryContext& c, const SourceLine& line) {
   const int x0 = line.Int(1), y0 = line.Int(2);
   const Ramp& steel = c.palette.Get("steel");
   const Ramp& lamp = c.palette.Get("lamp");
-  ForLine({x0 + 3.5, y0 + 3.5}, {x0 + 30.5, y0 + 22.5}, 1.6, [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.3); });
+  ForLine({x0 + 3.5, y0 + 3.5}, {x0 + 30.5, y0 + 22.5}, 1.6,
+          [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.3); });
   ForRect(x0 + 26, y0 + 20, 9, 6, [&](int x, int y) { ShadeGround(c.canvas, x, y, -0.3); });
   ForRect(x0, y0, 8, 7, [&](int x, int y) {
     const int u = x - x0, v = y - y0;

@@ -6,11 +6,11 @@ namespace zelk::datagen {
 
 enum Tag : int {
   TAG_GROUND = 0,
-  TAG_ROAD = 1,    // asphalt that takes skid marks
+  TAG_ROAD = 1,  // asphalt that takes skid marks
   TAG_KERB = 2,
-  TAG_MARKING = 3, // lines, grid, finish checker
-  TAG_TRAP = 4,    // gravel run-off
-  TAG_OBJECT = 5,  // scenery standing on the ground
+  TAG_MARKING = 3,  // lines, grid, finish checker
+  TAG_TRAP = 4,     // gravel run-off
+  TAG_OBJECT = 5,   // scenery standing on the ground
   TAG_WATER = 6,
 };
 

@@ -86,8 +86,10 @@ void Stand(Scene& s, const SourceLine& line) {
   ForRect(x0, y0, w, h, [&](int x, int y) {
     const int r = y - y0;
     double level = 0.35;
-    if (r < 3) level = r == 0 ? 1.0 : 0.6;  // the roof's edge
-    else if (r % 3 == 0) level = 0.1;       // rows of seats
+    if (r < 3)
+      level = r == 0 ? 1.0 : 0.6;  // the roof's edge
+    else if (r % 3 == 0)
+      level = 0.1;                            // rows of seats
     if (x % 16 == 0 && r >= 3) level = 0.05;  // pillars
     s.canvas.Paint(x, y, stand, level);
     if (r >= 4 && r % 3 == 1 && Hash(x, y, 3) % 11 == 0) s.canvas.Paint(x, y, lamp, 0.2);
@@ -100,9 +102,8 @@ void Floodlight(Scene& s, const SourceLine& line) {
   const Ramp& lamp = s.palette.Get("floodlight");
   for (int y = top + 3; y <= foot; ++y) s.canvas.Paint(x, y, stand, 0.5);
   // A head of lamps, and a soft glow around it.
-  ForEllipse(x + 0.5, top + 1.5, 9, 6, [&](int px, int py, double d) {
-    s.canvas.Shade(px, py, 0.12 * (1 - d));
-  });
+  ForEllipse(x + 0.5, top + 1.5, 9, 6,
+             [&](int px, int py, double d) { s.canvas.Shade(px, py, 0.12 * (1 - d)); });
   for (int dy = 0; dy < 3; ++dy) {
     for (int dx = -3; dx <= 3; ++dx) s.canvas.Paint(x + dx, top + dy, lamp, (dx + dy) % 2 == 0 ? 1.0 : 0.5);
   }
@@ -224,17 +225,28 @@ Picture PaintTitle(const std::filesystem::path& folder) {
   for (const SourceLine& line : source.lines) {
     const std::string& what = line.Word(0);
     if (what == "horizon") continue;
-    if (what == "stars") Stars(scene, line);
-    else if (what == "sun") Sun(scene, line);
-    else if (what == "ridge") Ridge(scene, line);
-    else if (what == "stand") Stand(scene, line);
-    else if (what == "floodlight") Floodlight(scene, line);
-    else if (what == "road") Road(scene, line);
-    else if (what == "gantry") Gantry(scene, line);
-    else if (what == "car") Car(scene, line, folder);
-    else if (what == "band") Band(scene, line);
-    else if (what == "glint") glints.push_back(&line);
-    else line.Fail("unknown statement '" + what + "'");
+    if (what == "stars")
+      Stars(scene, line);
+    else if (what == "sun")
+      Sun(scene, line);
+    else if (what == "ridge")
+      Ridge(scene, line);
+    else if (what == "stand")
+      Stand(scene, line);
+    else if (what == "floodlight")
+      Floodlight(scene, line);
+    else if (what == "road")
+      Road(scene, line);
+    else if (what == "gantry")
+      Gantry(scene, line);
+    else if (what == "car")
+      Car(scene, line, folder);
+    else if (what == "band")
+      Band(scene, line);
+    else if (what == "glint")
+      glints.push_back(&line);
+    else
+      line.Fail("unknown statement '" + what + "'");
   }
   PaintLogo(canvas, palette, folder / "logo.txt");
   for (const SourceLine* line : glints) Glint(scene, *line);

@@ -51,7 +51,8 @@ TrackData MakeTrackData(const Picture& picture, const TrackSource& track) {
   data.car2StartY = static_cast<uint16_t>(track.starts[1].y);
   data.checkpointCount = static_cast<int16_t>(track.checkpoints.size());
   data.finishLine = SpanAt(picture, track.finish);
-  for (size_t i = 0; i < track.checkpoints.size(); ++i) data.checkpoints[i] = SpanAt(picture, track.checkpoints[i]);
+  for (size_t i = 0; i < track.checkpoints.size(); ++i)
+    data.checkpoints[i] = SpanAt(picture, track.checkpoints[i]);
   return data;
 }
 

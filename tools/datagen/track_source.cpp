@@ -96,9 +96,11 @@ TrackSource TrackSource::Read(const std::filesystem::path& file) {
     throw DataError(name + ": a track needs its file and palette");
   }
   for (const Corner& c : track.corners) {
-    if (c.radius < track.width / 2 + 3) throw DataError(c.where + ": the radius is too tight for the road's width");
+    if (c.radius < track.width / 2 + 3)
+      throw DataError(c.where + ": the radius is too tight for the road's width");
   }
-  if (track.starts.size() != 2) throw DataError(name + ": a track has two start positions, car 1's then car 2's");
+  if (track.starts.size() != 2)
+    throw DataError(name + ": a track has two start positions, car 1's then car 2's");
   if (!haveFinish) throw DataError(name + ": a track needs its finish line");
   if (track.checkpoints.size() < 2 || track.checkpoints.size() > 4) {
     throw DataError(name + ": a track has two to four checkpoints");

@@ -29,12 +29,12 @@ struct RoadStyle {
   bool kerbs = true;
   bool edgeLines = true;
   bool gridBoxes = true;
-  bool stones = false;     // loose stones along the edges
+  bool stones = false;  // loose stones along the edges
   double kerbWidth = 3;
-  double kerbStripe = 4;   // length of one kerb block
-  double kerbReach = 10;   // how far kerbs run on from a bend onto the straights
-  double trapDepth = 14;   // gravel run-off beyond the road's edge
-  double specks = 0.05;    // share of the asphalt with lighter and darker grains
+  double kerbStripe = 4;  // length of one kerb block
+  double kerbReach = 10;  // how far kerbs run on from a bend onto the straights
+  double trapDepth = 14;  // gravel run-off beyond the road's edge
+  double specks = 0.05;   // share of the asphalt with lighter and darker grains
 };
 
 struct TrackSource {
