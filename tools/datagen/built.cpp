@@ -62,64 +62,54 @@ void Building(SceneryContext& c, const SourceLine& line) {
   }
 }
 
+// Where a pixel lies in a stand: rows back from its open front, and along it.
+struct StandPlace {
+  int back;
+  int along;
+};
+
+StandPlace PlaceInStand(const std::string& side, int x0, int y0, int w, int h, int x, int y) {
+  if (side == "down") return {y0 + h - 1 - y, x - x0};
+  if (side == "up") return {y - y0, x - x0};
+  if (side == "right") return {x0 + w - 1 - x, y - y0};
+  return {x - x0, y - y0};
+}
+
 // stand X Y W H SIDE: a grandstand whose open side (up, down, left, right)
 // faces the track: a roof at the back, terraces of spectators in front.
 void Stand(SceneryContext& c, const SourceLine& line) {
   line.Expect(6, 6);
   const int x0 = line.Int(1), y0 = line.Int(2), w = line.Int(3), h = line.Int(4);
   const std::string& side = line.Word(5);
-  if (side != "up" && side != "down" && side != "left" && side != "right")
+  if (side != "up" && side != "down" && side != "left" && side != "right") {
     line.Fail("a stand faces up, down, left or right");
-  const bool vertical = side == "up" || side == "down";
-  const int depth = vertical ? h : w;
-  const int roofDepth = std::max(3, depth * 2 / 5);
+  }
+  const int depth = side == "up" || side == "down" ? h : w;
+  const int roofFront = depth - std::max(3, depth * 2 / 5);
   const Ramp& roof = c.palette.Get("stand-roof");
   const Ramp& seats = c.palette.Get("seat");
   const Ramp& crowd = c.palette.Get("crowd");
   RectShadow(c.canvas, x0, y0, w, h, 4, 3, 0.3);
   ForRect(x0, y0, w, h, [&](int x, int y) {
-    // k: rows from the open front edge backwards; across: along the front.
-    int k, across;
-    if (side == "down") {
-      k = y0 + h - 1 - y;
-      across = x - x0;
-    } else if (side == "up") {
-      k = y - y0;
-      across = x - x0;
-    } else if (side == "right") {
-      k = x0 + w - 1 - x;
-      across = y - y0;
-    } else {
-      k = x - x0;
-      across = y - y0;
-    }
-    if (k >= depth - roofDepth) {
+    const StandPlace at = PlaceInStand(side, x0, y0, w, h, x, y);
+    if (at.back >= roofFront) {
       // The roof: ribbed sheet metal with a bright front edge.
-      const bool rib = across % 3 == 0;
-      double level = rib ? 0.75 : 0.5;
-      if (k == depth - roofDepth) level = 0.95;
-      if (k == depth - 1) level = 0.2;
+      double level = at.along % 3 == 0 ? 0.75 : 0.5;
+      if (at.back == roofFront) level = 0.95;
+      if (at.back == depth - 1) level = 0.2;
       PutOffRoad(c.canvas, x, y, roof, level + (Random01(x, y, c.seed + 71) - 0.5) * 0.08, TAG_OBJECT);
-      return;
-    }
-    if (k == 0) {  // the railing along the front
-      PutOffRoad(c.canvas, x, y, seats, across % 4 == 0 ? 0.2 : 0.95, TAG_OBJECT);
-      return;
-    }
-    // Terraces: a row of spectators, then a step; under the roof's shade
-    // the rows at the back are darker.
-    const double shade = k >= depth - roofDepth - 2 ? -0.25 : 0.0;
-    if (k % 2 == 1) {
-      const uint32_t h2 = Hash(x, y, c.seed + 72);
-      if (h2 % 7 < 5) {
-        // Crowd colours are a set of unrelated colours: one exact step each.
-        const double pick = static_cast<double>((h2 >> 8) % crowd.count) / std::max(crowd.count - 1, 1);
-        PutOffRoad(c.canvas, x, y, crowd, pick, TAG_OBJECT);
-        return;
-      }
-      PutOffRoad(c.canvas, x, y, seats, 0.55 + shade, TAG_OBJECT);
+    } else if (at.back == 0) {
+      // The railing along the front.
+      PutOffRoad(c.canvas, x, y, seats, at.along % 4 == 0 ? 0.2 : 0.95, TAG_OBJECT);
+    } else if (at.back % 2 == 0) {
+      // A step between two rows; darker at the back, in the roof's shade.
+      PutOffRoad(c.canvas, x, y, seats, at.back >= roofFront - 2 ? 0.0 : 0.25, TAG_OBJECT);
+    } else if (const uint32_t h2 = Hash(x, y, c.seed + 72); h2 % 7 < 5) {
+      // A spectator. Crowd colours are unrelated colours: one exact step each.
+      const double pick = static_cast<double>((h2 >> 8) % crowd.count) / std::max(crowd.count - 1, 1);
+      PutOffRoad(c.canvas, x, y, crowd, pick, TAG_OBJECT);
     } else {
-      PutOffRoad(c.canvas, x, y, seats, 0.25 + shade, TAG_OBJECT);
+      PutOffRoad(c.canvas, x, y, seats, at.back >= roofFront - 2 ? 0.3 : 0.55, TAG_OBJECT);
     }
   });
 }
