@@ -82,6 +82,26 @@ TEST_F(StartupTest, EscOnTheTitleFadesOutAndEndsOnTheClosingScreen) {
   ExpectMachineGivenBack();
 }
 
+TEST_F(StartupTest, MissingTrackWaitsForAKeyOnTheTitleThenEnds) {
+  WritePictureFile("ZELKburn.bin");
+  WritePictureFile("gfx.bin");
+  platform::MachineConfig config;
+  config.input = platform::ParseInputScript("70 down SPACE\n72 up SPACE\n300 down A\n", "space");
+  config.dumpFrames = {299};
+  config.dumpDir = dir_.Path().string();
+  EXPECT_EQ(Run(config), 1);
+  EXPECT_EQ(Machine().ConsoleCapture(), "Can't find TRACKFILE\n");
+  EXPECT_EQ(Machine().Frame(), 300u);  // the key press ended the wait
+  // Until then the message stood in colour 248 on the title's bottom line.
+  std::ifstream dump(dir_.Path() / "frame-000299.bin", std::ios::binary);
+  std::vector<char> pixels(64000);
+  dump.read(pixels.data(), 64000);
+  int messagePixels = 0;
+  for (int i = 192 * 320; i < 64000; ++i) messagePixels += static_cast<uint8_t>(pixels[i]) == 248;
+  EXPECT_GT(messagePixels, 100);
+  ExpectMachineGivenBack();
+}
+
 TEST_F(StartupTest, FrameLimitEndsTheRunCleanly) {
   WritePictureFile("ZELKburn.bin");
   WritePictureFile("gfx.bin");
