@@ -77,7 +77,7 @@ constexpr Entry KEYS[] = {
     {66, 67},   // F9
     {67, 68},   // F10
     {68, 87},   // F11
-    {69, 88},   // F12
+    // F12 (69) is the window's screenshot key, not one of the game's.
     {70, 55},   // Print Screen (its last byte, the code of keypad *)
     {71, 70},   // Scroll Lock
     {73, 82},   // Insert

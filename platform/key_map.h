@@ -13,7 +13,8 @@
 namespace zelk::platform {
 
 // The set-1 make code of the key with HID usage `usage`, 1..127, or 0 for
-// a key the PC keyboard has no code for (media keys, F13 and up, Pause).
+// a key the PC keyboard has no code for (media keys, F13 and up, Pause) and
+// for F12, which the window keeps for its screenshots.
 uint8_t Set1FromUsbUsage(int usage);
 
 }  // namespace zelk::platform

@@ -19,6 +19,8 @@ namespace zelk::platform {
 namespace {
 
 Machine* g_machine = nullptr;
+// The keyboard's bit in Machine::keyHolders_.
+constexpr uint8_t KEYBOARD_HOLDS = 1;
 
 }  // namespace
 
@@ -150,7 +152,30 @@ void Machine::DeliverScriptEvent(const InputEvent& e) {
   }
 }
 
-void Machine::QueueKey(uint8_t code) { DeliverKey(code); }
+void Machine::QueueKey(uint8_t code) {
+  uint8_t& holders = keyHolders_[code & 0x7F];
+  if (code & 0x80) {
+    holders = static_cast<uint8_t>(holders & ~KEYBOARD_HOLDS);
+    if (holders != 0) return;  // a pad still holds it
+  } else {
+    holders |= KEYBOARD_HOLDS;
+  }
+  DeliverKey(code);
+}
+
+void Machine::QueuePadKey(int player, uint8_t code) {
+  if (player < 1 || player > 2) return;
+  const auto pad = static_cast<uint8_t>(1u << player);
+  uint8_t& holders = keyHolders_[code & 0x7F];
+  if (code & 0x80) {
+    if ((holders & pad) == 0) return;
+    holders = static_cast<uint8_t>(holders & ~pad);
+    if (holders != 0) return;  // the keyboard or the other pad still holds it
+  } else {
+    holders |= pad;
+  }
+  DeliverKey(code);
+}
 
 void Machine::DeliverKey(uint8_t code) {
   if (record_) {

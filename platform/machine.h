@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/input_script.h"
+#include "platform/pad_actions.h"
 
 namespace zelk::platform {
 
@@ -147,6 +148,13 @@ class Machine {
   // (and records it with --record).
   void InjectKey(uint8_t code) { QueueKey(code); }
 
+  // ---- gamepads ------------------------------------------------------------
+  // The game says once what the pads' controls mean (see pad_actions.h).
+  void SetPadBindings(const PadBindings& bindings) { padBindings_ = bindings; }
+  const PadBindings& GetPadBindings() const { return padBindings_; }
+  // False while the system's keyboard handling is in place (a name is typed).
+  bool GameReadsKeys() const { return keyboardHandler_ != &Machine::SystemKeyboardHandler; }
+
   // Asks the machine to end the program at the next wait.
   void RequestExit(int code);
 
@@ -166,6 +174,9 @@ class Machine {
   virtual void OnSpeakerChange() {}
 
   void QueueKey(uint8_t code);  // a set-1 byte, delivered at the current time
+  // The same from the gamepad of player 1 or 2. A key that the keyboard and
+  // the pads hold between them stays down until the last of them lets go.
+  void QueuePadKey(int player, uint8_t code);
   void QueueText(std::string_view utf8);
   void SetNow(PitTime t) { now_ = t; }
   PitTime NextDue() const;
@@ -199,6 +210,9 @@ class Machine {
   bool speakerOn_ = false;
 
   RetraceHook retraceHook_ = nullptr;
+  PadBindings padBindings_;
+  // Who holds each key: bit 0 the keyboard, bit p the pad of player p.
+  uint8_t keyHolders_[128] = {};
   size_t nextScriptEvent_ = 0;
   size_t nextDump_ = 0;
   FILE* record_ = nullptr;

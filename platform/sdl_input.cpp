@@ -33,6 +33,11 @@ void SdlInput::Handle(const SDL_Event& e, InputSink& sink) {
     case SDL_TEXTINPUT:
       if (!unfocused_) sink.Text(e.text.text);
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+      sink.PadEvent(e);
+      break;
     case SDL_QUIT:
       sink.CloseRequested();
       break;
@@ -73,6 +78,10 @@ void SdlInput::KeyDown(const SDL_KeyboardEvent& key, InputSink& sink) {
   if (IsFullscreenKey(key)) {
     // The window's key: neither its press nor its release reaches the game.
     if (!key.repeat) sink.ToggleFullscreen();
+    return;
+  }
+  if (s == SDL_SCANCODE_F12) {
+    if (!key.repeat) sink.Screenshot();
     return;
   }
   const uint8_t code = CodeOf(s);

@@ -1,7 +1,7 @@
 // The window's events as the game's machine sees them: keys as set-1 scan
 // code bytes (auto-repeat as further presses), typed text, the close button,
-// focus, and the window's own keys (F11 and Alt+Enter for full screen),
-// which the game never sees.
+// focus, gamepad events, and the window's own keys (F11 and Alt+Enter for
+// full screen, F12 for a screenshot), which the game never sees.
 #pragma once
 
 #include <SDL.h>
@@ -22,6 +22,9 @@ class InputSink {
   virtual void FocusChanged(bool focused) = 0;
   virtual void WindowResized() = 0;
   virtual void WindowExposed() = 0;
+  virtual void Screenshot() = 0;
+  // A gamepad plugged in or out, or a button pressed.
+  virtual void PadEvent(const SDL_Event& e) = 0;
 
  protected:
   ~InputSink() = default;

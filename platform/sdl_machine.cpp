@@ -13,8 +13,10 @@
 
 #include "platform/sdl_audio.h"
 #include "platform/sdl_frame_log.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_pacer.h"
+#include "platform/sdl_pads.h"
 #include "platform/sdl_video.h"
 #include "platform/signals.h"
 
@@ -42,7 +44,7 @@ void RefuseInvisibleDisplay() {
   }
 }
 
-class SdlMachine final : public Machine, private InputSink {
+class SdlMachine final : public Machine, private InputSink, private PadKeySink {
  public:
   SdlMachine(MachineConfig config, WindowOptions window);
   ~SdlMachine() override { Release(); }
@@ -62,6 +64,10 @@ class SdlMachine final : public Machine, private InputSink {
   void FocusChanged(bool focused) override;
   void WindowResized() override { video_.Resized(); }
   void WindowExposed() override { video_.Invalidate(); }
+  void Screenshot() override;
+  void PadEvent(const SDL_Event& e) override { pads_.Handle(e); }
+  void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
+  void UpdatePads();
   void PauseWhileUnfocused();
 
   WindowOptions options_;
@@ -69,6 +75,7 @@ class SdlMachine final : public Machine, private InputSink {
   SdlVideo video_;
   SdlInput input_;
   SdlAudio audio_;
+  SdlPads pads_;
   FrameLog log_;
   bool resync_ = false;
   bool released_ = false;
@@ -90,6 +97,7 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open()) {
     std::fprintf(stderr, "zelk: no sound: %s\n", SDL_GetError());
   }
+  if (!pads_.Open()) std::fprintf(stderr, "zelk: no gamepads: %s\n", SDL_GetError());
 }
 
 void SdlMachine::Release() {
@@ -97,6 +105,7 @@ void SdlMachine::Release() {
   released_ = true;
   const AudioStats audio = audio_.Stats();
   audio_.Close();
+  pads_.Close();
   video_.Close();
   SDL_Quit();
   log_.Write(audio);
@@ -116,9 +125,28 @@ void SdlMachine::WaitUntil(PitTime due) {
     // retrace: the game looks at the keys after it, and each look at the X
     // server costs. The keys of the frame go before the retrace itself.
     input_.Pump(*this);
+    UpdatePads();
     if (unfocused_ && options_.pauseOnFocusLoss && video_.IsOpen()) PauseWhileUnfocused();
   }
   SetNow(due);
+}
+
+// The pads' keys of the frame, with the keyboard's. Nothing reaches the game
+// from them while the window is in the background, as from the keyboard.
+void SdlMachine::UpdatePads() {
+  const PadMode mode = PadModeNow(GetPadBindings(), GameReadsKeys(), !unfocused_);
+  pads_.Update(mode, GetPadBindings(), Now(), *this);
+}
+
+void SdlMachine::Screenshot() {
+  const PixelRect view = video_.View();
+  const auto files = WriteScreenshot(".", ScreenshotStamp(), screen_, palette_, view.w, view.h,
+                                     video_.SquarePixels());
+  if (files) {
+    std::fprintf(stderr, "%s\n", ScreenshotMessage(*files).c_str());
+  } else {
+    std::fprintf(stderr, "zelk: cannot write the screenshot into the current folder\n");
+  }
 }
 
 void SdlMachine::OnGraphicsMode(bool on) {

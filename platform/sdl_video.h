@@ -33,6 +33,9 @@ class SdlVideo {
   // The window changed size: its surface is made again at the next Present.
   void Resized() { attached_ = false; }
   void ToggleFullscreen();
+  // Where the picture is in the window (empty before the first Present).
+  PixelRect View() const { return attached_ ? scaler_.View() : PixelRect{}; }
+  bool SquarePixels() const { return options_.squarePixels; }
 
  private:
   bool Attach();

@@ -10,6 +10,7 @@
 #include "hiscore/hiscore_file.h"
 #include "platform/machine.h"
 #include "race/car.h"
+#include "race/pad_bindings.h"
 #include "screens/closing_screen.h"
 #include "shell/buffers.h"
 #include "shell/pictures.h"
@@ -82,6 +83,7 @@ void StartUp() {
   Randomize(seed ? *seed : machine.TimeOfDay());
   gameSettings.soundOn = true;
   race::SetDefaultKeys();
+  race::RegisterPadBindings();
   BuildScroller();
 }
 

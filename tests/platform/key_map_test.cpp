@@ -44,7 +44,6 @@ TEST(KeyMap, GivesTheCodesTheGameUses) {
       {229, 54, "right Shift"},
       {57, 58, "Caps Lock"},
       {68, 87, "F11"},
-      {69, 88, "F12"},
       {30, 2, "1"},
       {39, 11, "0"},
       {45, 12, "-"},
@@ -56,10 +55,10 @@ TEST(KeyMap, GivesTheCodesTheGameUses) {
 }
 
 TEST(KeyMap, CoversTheMainKeyboardWithDistinctCodes) {
-  // Letters, digits, Enter..Space, punctuation, Caps Lock, F1..F12: each has
+  // Letters, digits, Enter..Space, punctuation, Caps Lock, F1..F11: each has
   // a code of its own (the ISO key beside Enter shares the backslash's).
   std::set<uint8_t> seen;
-  for (int usage = 4; usage <= 69; ++usage) {
+  for (int usage = 4; usage <= 68; ++usage) {
     const uint8_t code = Set1FromUsbUsage(usage);
     ASSERT_GE(code, 1) << "usage " << usage;
     ASSERT_LE(code, 127) << "usage " << usage;
@@ -71,7 +70,8 @@ TEST(KeyMap, CoversTheMainKeyboardWithDistinctCodes) {
 }
 
 TEST(KeyMap, KeysWithoutACodeGiveNothing) {
-  for (int usage : {-1, 0, 72, 104, 200, 232, 1000}) EXPECT_EQ(Set1FromUsbUsage(usage), 0) << usage;
+  // 69 is F12, the window's screenshot key.
+  for (int usage : {-1, 0, 69, 72, 104, 200, 232, 1000}) EXPECT_EQ(Set1FromUsbUsage(usage), 0) << usage;
 }
 
 }  // namespace

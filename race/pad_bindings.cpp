@@ -1,0 +1,34 @@
+#include "race/pad_bindings.h"
+
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "race/car.h"
+#include "race/race_loop.h"
+
+namespace zelk::race {
+namespace {
+
+// Read at the moment a pad's control moves, so a rebound key moves the
+// control with it.
+uint8_t ActionKey(int player, platform::PadAction action) {
+  if (player < 1 || player > 2) return 0;
+  const Car& car = cars[player];
+  uint16_t key = 0;
+  switch (action) {
+    case platform::PadAction::Left: key = car.keyLeft; break;
+    case platform::PadAction::Right: key = car.keyRight; break;
+    case platform::PadAction::Accelerate: key = car.keyAccelerate; break;
+    case platform::PadAction::Brake: key = car.keyBrake; break;
+    case platform::PadAction::Reverse: key = car.keyReverse; break;
+  }
+  return static_cast<uint8_t>(key & 0x7F);
+}
+
+bool Racing() { return racing; }
+
+}  // namespace
+
+void RegisterPadBindings() { platform::TheMachine().SetPadBindings({&ActionKey, &Racing}); }
+
+}  // namespace zelk::race
