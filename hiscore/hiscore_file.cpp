@@ -1,5 +1,6 @@
 #include "hiscore/hiscore_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -111,6 +112,11 @@ void ReplaceTenthHiscore(const std::string& name, double seconds) {
   } else {
     table.push_back(entry);  // an empty place in a short table
   }
+  // Written in the order the sort that follows gives it (equal times keep
+  // their places), so a run that ends between the two never leaves a table
+  // out of order on the disk; the sort then finds nothing to do.
+  std::stable_sort(table.begin(), table.end(),
+                   [](const HiscoreEntry& a, const HiscoreEntry& b) { return a.seconds < b.seconds; });
   (void)ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(table));
 }
 

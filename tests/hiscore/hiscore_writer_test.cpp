@@ -109,7 +109,10 @@ TEST_F(HiscoreWriterTest, KilledAtEveryStepLeavesTheOldTableOrTheNew) {
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << r.what << " step " << step;
       ExpectOldOrNew(r, old, fresh, step);
-      // The next rewrite is not disturbed by what the killed one left.
+      // The next rewrite is not disturbed by what the killed one left (its
+      // temporary file); it starts from the old table again, since a new
+      // time entered twice takes two places.
+      r.prepare();
       r.run();
       EXPECT_EQ(FileBytes("hiscore1.dat"), fresh);
       EXPECT_FALSE(std::filesystem::exists("hiscore1.dat.tmp"));

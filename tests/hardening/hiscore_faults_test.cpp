@@ -1,0 +1,176 @@
+// The hiscore files in a folder that cannot be written, on a full disk, with
+// a folder or a link where a file should be: whole runs of the game, each
+// ending as the game should (the run-time error report with the system's
+// error code as the status, the machine given back before the report, or
+// the entry dropped quietly after a race) with the table on disk as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "fault_support.h"
+
+namespace zelk::testing {
+namespace {
+
+// Three ways through the game that write a table, and what each should
+// leave when the writing fails with `error`.
+struct Way {
+  const char* what;
+  bool tableBefore;  // a slow three-lap table is there at the start
+  bool autopilot;
+  Steps (*steps)();
+  const char* failingFile;  // nullptr: the failure is dropped quietly
+};
+
+Steps JustQuit() { return {QuitAtTitle(TITLE_UP)}; }
+Steps EnterATime() { return EnterTimeAndQuit("NO ROOM"); }
+
+const Way WAYS[] = {
+    {"start-up makes the three-lap table", false, false, &JustQuit, "hiscore1.dat"},
+    {"the options make the six-lap table", true, false, &ChooseSixLapsAndQuit, "hiscore2.dat"},
+    {"a time entered after a race", true, true, &EnterATime, nullptr},
+};
+
+// What a run in a child can send back.
+struct ChildPlayed {
+  int code = -1;
+  bool allSteps = false;
+  bool givenBack = false;
+  bool backBeforeReport = false;
+  char console[8192] = {};
+  char screens[200] = {};
+};
+
+ChildPlayed ToChild(const Played& p) {
+  ChildPlayed c;
+  c.code = p.code;
+  c.allSteps = p.allSteps;
+  c.givenBack = p.givenBack;
+  c.backBeforeReport = p.backBeforeReport;
+  CopyText(c.console, p.console);
+  CopyText(c.screens, p.screens);
+  return c;
+}
+
+class HiscoreFaultTest : public GameFolderTest {
+ protected:
+  void TearDown() override { hiscore::SetWriteStepHook(nullptr); }
+
+  // Puts the way's starting tables into `folder`.
+  static void Prepare(const Way& way, const fs::path& folder) {
+    if (way.tableBefore) PutBytes(folder / "hiscore1.dat", TableFrom(500.0));
+  }
+
+  // The run ended as it should for `error`, and `folder` holds what it held.
+  static void ExpectEnding(const Way& way, int error, const ChildPlayed& p, const fs::path& folder) {
+    SCOPED_TRACE(way.what);
+    ASSERT_TRUE(p.allSteps || way.failingFile != nullptr) << "screens: " << p.screens;
+    EXPECT_TRUE(p.givenBack);
+    EXPECT_TRUE(p.backBeforeReport) << "the report came before the machine was given back";
+    if (way.failingFile != nullptr) {
+      EXPECT_EQ(p.code, error);
+      EXPECT_EQ(std::string(p.console), Report(error, way.failingFile));
+      EXPECT_FALSE(fs::exists(folder / way.failingFile));
+    } else {
+      EXPECT_EQ(p.code, 0);  // the closing screen after Esc
+      EXPECT_NE(std::string(p.console).find("ZELK Racing"), std::string::npos)
+          << p.console << "\nscreens: " << p.screens;
+    }
+    if (way.tableBefore) {
+      EXPECT_EQ(Bytes(folder / "hiscore1.dat"), TableFrom(500.0));
+    }
+    for (const char* name : {"hiscore1.dat.tmp", "hiscore2.dat.tmp"}) EXPECT_FALSE(fs::exists(folder / name));
+  }
+};
+
+TEST_F(HiscoreFaultTest, AFolderWithoutWritePermission) {
+  for (const Way& way : WAYS) {
+    Prepare(way, dir_.Path());
+    fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // The superuser writes anywhere: the game runs as nobody for this.
+    const ChildPlayed p = InChild<ChildPlayed>([&] {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+      return ToChild(Play(way.steps(), way.autopilot));
+    });
+    fs::permissions(dir_.Path(), fs::perms::owner_all);
+    ExpectEnding(way, EACCES, p, dir_.Path());
+    fs::remove(At("hiscore1.dat"));
+  }
+}
+
+TEST_F(HiscoreFaultTest, AReadOnlyFileSystem) {
+  for (const Way& way : WAYS) {
+    SmallDisk disk(At("disk"), "size=1m");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    CopyDataInto(At("disk"));
+    Prepare(way, At("disk"));
+    ASSERT_TRUE(disk.MakeReadOnly());
+    InFolder in(At("disk"));
+    ExpectEnding(way, EROFS, ToChild(Play(way.steps(), way.autopilot)), At("disk"));
+  }
+}
+
+TEST_F(HiscoreFaultTest, AFullDisk) {
+  for (const Way& way : WAYS) {
+    SmallDisk disk(At("disk"), "size=1m");
+    if (disk.Mounted()) {
+      CopyDataInto(At("disk"));
+      Prepare(way, At("disk"));
+      disk.Fill();
+    } else {
+      // Without a disk of our own to fill, the write fails as a full one would.
+      fs::create_directories(At("disk"));
+      CopyDataInto(At("disk"));
+      Prepare(way, At("disk"));
+      hiscore::SetWriteStepHook(
+          [](hiscore::WriteStep s) { return s == hiscore::WriteStep::WriteRest ? ENOSPC : 0; });
+    }
+    InFolder in(At("disk"));
+    ExpectEnding(way, ENOSPC, ToChild(Play(way.steps(), way.autopilot)), At("disk"));
+    hiscore::SetWriteStepHook(nullptr);
+  }
+}
+
+// A folder opens, but is no table: the hiscore screen reports it, a race
+// after which it cannot be read skips the entry.
+TEST_F(HiscoreFaultTest, AFolderInThePlaceOfTheTable) {
+  fs::create_directory(At("hiscore1.dat"));
+  const Played shown = Play(ShowTableAndQuit(), false);
+  EXPECT_EQ(shown.code, EISDIR);
+  EXPECT_EQ(shown.console, Report(EISDIR, "hiscore1.dat"));
+  EXPECT_TRUE(shown.givenBack);
+  EXPECT_TRUE(shown.backBeforeReport);
+
+  const Played raced = Play(RaceWithoutEntryAndQuit(), true);
+  EXPECT_TRUE(raced.allSteps) << raced.screens;
+  EXPECT_EQ(raced.code, 0);
+  EXPECT_TRUE(fs::is_directory(At("hiscore1.dat")));
+  EXPECT_FALSE(fs::exists(At("hiscore1.dat.tmp")));
+}
+
+// What stands where the new table is written first is not ours: a folder
+// stays, a link is not followed, and the start-up ends with the report.
+TEST_F(HiscoreFaultTest, SomethingInThePlaceOfTheNewTable) {
+  fs::create_directory(At("hiscore1.dat.tmp"));
+  const Played folder = Play(JustQuit(), false);
+  EXPECT_EQ(folder.code, EISDIR);
+  EXPECT_EQ(folder.console, Report(EISDIR, "hiscore1.dat"));
+  EXPECT_TRUE(fs::is_directory(At("hiscore1.dat.tmp")));
+  EXPECT_FALSE(fs::exists(At("hiscore1.dat")));
+  fs::remove(At("hiscore1.dat.tmp"));
+
+  PutBytes(At("victim"), {1, 2, 3});
+  fs::create_symlink(At("victim"), At("hiscore1.dat.tmp"));
+  const Played link = Play(JustQuit(), false);
+  EXPECT_EQ(link.code, ELOOP);
+  EXPECT_EQ(link.console, Report(ELOOP, "hiscore1.dat"));
+  EXPECT_EQ(Bytes(At("victim")), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(fs::exists(At("hiscore1.dat")));
+  EXPECT_TRUE(link.givenBack);
+}
+
+}  // namespace
+}  // namespace zelk::testing
