@@ -3,16 +3,18 @@
 #
 #   scripts/fuzz.sh [-b BUILD_DIR] TARGET SECONDS [libFuzzer options...]
 #
-# TARGET is picture, track, hiscore or input_script, or "all" for the four
-# side by side (one core each). The build directory (default build-fuzz) is
-# configured with clang and -DZELK_FUZZ=ON and built first. Each target
-# starts from its seeds in fuzz/corpus/TARGET (input_script: fuzz/corpus/input)
-# and keeps what it finds in BUILD_DIR/fuzz-corpus/TARGET; crashes land in
-# BUILD_DIR/fuzz-artifacts/TARGET and the log in BUILD_DIR/fuzz-logs/TARGET.log. The status is 0 only when
-# every target ran its time without a finding.
+# TARGET is picture, track, hiscore, input_script or text_entry, or "all"
+# for all five side by side (one core each). The build directory (default
+# build-fuzz) is configured with clang and -DZELK_FUZZ=ON and built first.
+# Each target starts from its seeds in fuzz/corpus/TARGET (input_script:
+# fuzz/corpus/input) and keeps what it finds in BUILD_DIR/fuzz-corpus/TARGET;
+# crashes land in BUILD_DIR/fuzz-artifacts/TARGET and the log in
+# BUILD_DIR/fuzz-logs/TARGET.log. The status is 0 only when every target ran
+# its time without a finding.
 #
 # A crash file replays with:  BUILD_DIR/fuzz/TARGET_fuzz CRASH_FILE
 set -uo pipefail
+caller="$(pwd)"
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 
@@ -20,6 +22,7 @@ build=build-fuzz
 if [ "${1:-}" = "-b" ]; then
   build="$2"
   shift 2
+  case "$build" in /*) ;; *) build="$caller/$build" ;; esac
 fi
 if [ $# -lt 2 ]; then
   sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
@@ -28,13 +31,13 @@ fi
 target="$1"
 seconds="$2"
 shift 2
-all_targets="picture track hiscore input_script"
+all_targets="picture track hiscore input_script text_entry"
 if [ "$target" = all ]; then
   targets="$all_targets"
 else
   case " $all_targets " in
     *" $target "*) targets="$target" ;;
-    *) echo "fuzz.sh: unknown target '$target' (picture, track, hiscore, input_script, all)" >&2; exit 2 ;;
+    *) echo "fuzz.sh: unknown target '$target' (picture, track, hiscore, input_script, text_entry, all)" >&2; exit 2 ;;
   esac
 fi
 

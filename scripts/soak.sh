@@ -12,6 +12,7 @@
 #
 # Defaults: 2,000,000 frames (about eight hours of play), seed 1.
 set -uo pipefail
+caller="$(pwd)"
 cd "$(dirname "$0")/.."
 
 build=""
@@ -20,7 +21,8 @@ seed=1
 growth=8192
 while [ $# -gt 0 ]; do
   case "$1" in
-    -b) build="$2"; shift 2 ;;
+    -b) build="$2"; shift 2
+        case "$build" in /*) ;; *) build="$caller/$build" ;; esac ;;
     --frames) frames="$2"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --max-growth-kb) growth="$2"; shift 2 ;;
