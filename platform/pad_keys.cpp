@@ -49,29 +49,44 @@ uint8_t PadKeys::CodeFor(int control, PadMode mode, const PadBindings& bindings)
     };
     switch (control) {
       case Button(PadButton::DpadLeft):
-      case STICK_LEFT: return bound(PadAction::Left);
+      case STICK_LEFT:
+        return bound(PadAction::Left);
       case Button(PadButton::DpadRight):
-      case STICK_RIGHT: return bound(PadAction::Right);
+      case STICK_RIGHT:
+        return bound(PadAction::Right);
       case Button(PadButton::A):
-      case RIGHT_TRIGGER: return bound(PadAction::Accelerate);
+      case RIGHT_TRIGGER:
+        return bound(PadAction::Accelerate);
       case Button(PadButton::B):
-      case LEFT_TRIGGER: return bound(PadAction::Brake);
-      case Button(PadButton::X): return bound(PadAction::Reverse);
-      case Button(PadButton::Back): return KEY_ESC;  // leaves the race, as Esc does
-      default: return 0;
+      case LEFT_TRIGGER:
+        return bound(PadAction::Brake);
+      case Button(PadButton::X):
+        return bound(PadAction::Reverse);
+      case Button(PadButton::Back):
+        return KEY_ESC;  // leaves the race, as Esc does
+      default:
+        return 0;
     }
   }
   if (mode == PadMode::Screens) {
     switch (control) {
-      case Button(PadButton::DpadUp): return KEY_UP;
-      case Button(PadButton::DpadDown): return KEY_DOWN;
-      case Button(PadButton::A): return KEY_ENTER;
+      case Button(PadButton::DpadUp):
+        return KEY_UP;
+      case Button(PadButton::DpadDown):
+        return KEY_DOWN;
+      case Button(PadButton::A):
+        return KEY_ENTER;
       case Button(PadButton::B):
-      case Button(PadButton::Back): return KEY_ESC;
-      case Button(PadButton::Start): return KEY_SPACE;
-      case Button(PadButton::X): return KEY_F2;
-      case Button(PadButton::Y): return KEY_H;
-      default: return 0;
+      case Button(PadButton::Back):
+        return KEY_ESC;
+      case Button(PadButton::Start):
+        return KEY_SPACE;
+      case Button(PadButton::X):
+        return KEY_F2;
+      case Button(PadButton::Y):
+        return KEY_H;
+      default:
+        return 0;
     }
   }
   return 0;
@@ -105,8 +120,8 @@ void PadKeys::Update(const PadReading& reading, PadMode mode, const PadBindings&
       sink.PadKey(player_, key);
     } else if (mode == PadMode::Screens && Repeats(key) && now >= repeatAt_[code]) {
       // After a long wait (a pause) the repeat goes on from now, not in a burst.
-      repeatAt_[code] = now - repeatAt_[code] < REPEAT_INTERVAL ? repeatAt_[code] + REPEAT_INTERVAL
-                                                                : now + REPEAT_INTERVAL;
+      repeatAt_[code] =
+          now - repeatAt_[code] < REPEAT_INTERVAL ? repeatAt_[code] + REPEAT_INTERVAL : now + REPEAT_INTERVAL;
       sink.PadKey(player_, key);
     }
   }

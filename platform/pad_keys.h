@@ -71,8 +71,13 @@ class PadKeys {
   int Player() const { return player_; }
 
  private:
-  enum Control : uint8_t { STICK_LEFT = static_cast<uint8_t>(PadButton::Count), STICK_RIGHT, LEFT_TRIGGER,
-                           RIGHT_TRIGGER, CONTROL_COUNT };
+  enum Control : uint8_t {
+    STICK_LEFT = static_cast<uint8_t>(PadButton::Count),
+    STICK_RIGHT,
+    LEFT_TRIGGER,
+    RIGHT_TRIGGER,
+    CONTROL_COUNT
+  };
   void ReadControls(const PadReading& reading);
   uint8_t CodeFor(int control, PadMode mode, const PadBindings& bindings) const;
 

@@ -21,14 +21,16 @@ std::string FreeBase(const std::string& dir, const std::string& stamp, const std
   namespace fs = std::filesystem;
   for (int n = 1;; ++n) {
     std::string base = stamp + (n == 1 ? "" : "-" + std::to_string(n)) + "-";
-    if (!fs::exists(fs::path(dir) / (base + "320x200.png")) && !fs::exists(fs::path(dir) / (base + shownSize + ".png"))) {
+    if (!fs::exists(fs::path(dir) / (base + "320x200.png")) &&
+        !fs::exists(fs::path(dir) / (base + shownSize + ".png"))) {
       return base;
     }
   }
 }
 
 // The screen drawn as the window draws it, into w x h pixels of 8-bit RGB.
-std::vector<uint8_t> ShownRgb(const uint8_t* screen, const uint8_t* palette, int w, int h, bool squarePixels) {
+std::vector<uint8_t> ShownRgb(const uint8_t* screen, const uint8_t* palette, int w, int h,
+                              bool squarePixels) {
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
   auto scaler = std::make_unique<FrameScaler>();
   scaler->SetTarget(pixels.data(), w * 4, w, h, PixelLayout{}, squarePixels);
@@ -54,8 +56,8 @@ std::string ScreenshotStamp() {
 }
 
 std::optional<ScreenshotFiles> WriteScreenshot(const std::string& dir, const std::string& stamp,
-                                               const uint8_t* screen, const uint8_t* palette,
-                                               int shownWidth, int shownHeight, bool squarePixels) {
+                                               const uint8_t* screen, const uint8_t* palette, int shownWidth,
+                                               int shownHeight, bool squarePixels) {
   ScreenshotFiles files;
   if (shownWidth < SCREEN_WIDTH || shownHeight <= 0) {
     shownWidth = FALLBACK_WIDTH;
@@ -71,7 +73,8 @@ std::optional<ScreenshotFiles> WriteScreenshot(const std::string& dir, const std
 
   std::vector<uint8_t> rgb(static_cast<size_t>(SCREEN_BYTES) * 3);
   ScreenToRgb(screen, palette, rgb.data());
-  if (!WritePng((std::filesystem::path(dir) / files.screen).string(), SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data())) {
+  if (!WritePng((std::filesystem::path(dir) / files.screen).string(), SCREEN_WIDTH, SCREEN_HEIGHT,
+                rgb.data())) {
     return std::nullopt;
   }
   const std::vector<uint8_t> shown = ShownRgb(screen, palette, view.w, view.h, squarePixels);

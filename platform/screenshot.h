@@ -23,8 +23,8 @@ std::string ScreenshotStamp();
 // size of the picture in the window; below 320 pixels across (no window, or
 // a tiny one) it is 1280 wide. Nothing when a file cannot be written.
 std::optional<ScreenshotFiles> WriteScreenshot(const std::string& dir, const std::string& stamp,
-                                               const uint8_t* screen, const uint8_t* palette,
-                                               int shownWidth, int shownHeight, bool squarePixels);
+                                               const uint8_t* screen, const uint8_t* palette, int shownWidth,
+                                               int shownHeight, bool squarePixels);
 
 // The line that tells the player, without its newline.
 std::string ScreenshotMessage(const ScreenshotFiles& files);

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/screenshot.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_frame_log.h"
-#include "platform/screenshot.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_pacer.h"
 #include "platform/sdl_pads.h"
@@ -140,8 +140,8 @@ void SdlMachine::UpdatePads() {
 
 void SdlMachine::Screenshot() {
   const PixelRect view = video_.View();
-  const auto files = WriteScreenshot(".", ScreenshotStamp(), screen_, palette_, view.w, view.h,
-                                     video_.SquarePixels());
+  const auto files =
+      WriteScreenshot(".", ScreenshotStamp(), screen_, palette_, view.w, view.h, video_.SquarePixels());
   if (files) {
     std::fprintf(stderr, "%s\n", ScreenshotMessage(*files).c_str());
   } else {

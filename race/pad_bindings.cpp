@@ -16,11 +16,21 @@ uint8_t ActionKey(int player, platform::PadAction action) {
   const Car& car = cars[player];
   uint16_t key = 0;
   switch (action) {
-    case platform::PadAction::Left: key = car.keyLeft; break;
-    case platform::PadAction::Right: key = car.keyRight; break;
-    case platform::PadAction::Accelerate: key = car.keyAccelerate; break;
-    case platform::PadAction::Brake: key = car.keyBrake; break;
-    case platform::PadAction::Reverse: key = car.keyReverse; break;
+    case platform::PadAction::Left:
+      key = car.keyLeft;
+      break;
+    case platform::PadAction::Right:
+      key = car.keyRight;
+      break;
+    case platform::PadAction::Accelerate:
+      key = car.keyAccelerate;
+      break;
+    case platform::PadAction::Brake:
+      key = car.keyBrake;
+      break;
+    case platform::PadAction::Reverse:
+      key = car.keyReverse;
+      break;
   }
   return static_cast<uint8_t>(key & 0x7F);
 }

@@ -38,11 +38,11 @@ TEST(KeyHolders, AKeyStaysDownWhileAnyHolderHoldsIt) {
   const Step steps[] = {
       {'k', 30, true},       {'1', 30, true},       // a pad's press while the key is down: like a repeat
       {'k', 30 | UP, false}, {'1', 30 | UP, true},  // up when the last one lets go
-      {'1', 29, true},       {'2', 29, true},       {'1', 29 | UP, false}, {'2', 29 | UP, true},
-      {'1', 56 | UP, false},  // a pad lets go only of what it holds
-      {'k', 56 | UP, true},   // the keyboard's stray release still reaches the game, as it always did
-      {'k', 57, true},        {'k', 57, true},       {'k', 57 | UP, true},  // keyboard repeats, then up
-      {'2', 57, true},        {'k', 57 | UP, false}, {'2', 57 | UP, true},
+      {'1', 29, true},       {'2', 29, true},       {'1', 29 | UP, false},
+      {'2', 29 | UP, true},  {'1', 56 | UP, false},  // a pad lets go only of what it holds
+      {'k', 56 | UP, true},  // the keyboard's stray release still reaches the game, as it always did
+      {'k', 57, true},       {'k', 57, true},       {'k', 57 | UP, true},  // keyboard repeats, then up
+      {'2', 57, true},       {'k', 57 | UP, false}, {'2', 57 | UP, true},
       {'3', 1, false},  // there are two players only
   };
   TwoPadMachine m;

@@ -82,11 +82,13 @@ TEST_F(PadKeysTest, InARaceEachControlHoldsItsPlayersBoundKey) {
       {"Back leaves the race", Buttons({PadButton::Back}), 2, "+1"},
       {"Y, Start and the D-pad's up and down do nothing",
        Buttons({PadButton::Y, PadButton::Start, PadButton::DpadUp, PadButton::DpadDown}), 1, ""},
-      {"A and the right trigger hold one key", [] {
+      {"A and the right trigger hold one key",
+       [] {
          PadReading r = Buttons({PadButton::A});
          r.rightTrigger = 32767;
          return r;
-       }(), 1, "+30"},
+       }(),
+       1, "+30"},
   };
   for (const Case& c : cases) {
     PadKeys p(c.player);
@@ -169,8 +171,14 @@ TEST_F(PadKeysTest, StickAndTriggersPressPastAThresholdAndLetGoBelowALowerOne) {
     bool held;
   };
   // Rising and falling through the band between the two figures.
-  const Case stick[] = {{5000, false},  {STICK_PRESS - 1, false}, {STICK_PRESS, true}, {STICK_LET_GO, true},
-                        {STICK_LET_GO - 1, false}, {STICK_LET_GO + 100, false}, {32767, true}, {0, false}};
+  const Case stick[] = {{5000, false},
+                        {STICK_PRESS - 1, false},
+                        {STICK_PRESS, true},
+                        {STICK_LET_GO, true},
+                        {STICK_LET_GO - 1, false},
+                        {STICK_LET_GO + 100, false},
+                        {32767, true},
+                        {0, false}};
   for (const Case& c : stick) {
     PadReading r;
     r.stickX = static_cast<int16_t>(-c.value);
@@ -181,8 +189,8 @@ TEST_F(PadKeysTest, StickAndTriggersPressPastAThresholdAndLetGoBelowALowerOne) {
     other.Update(r, PadMode::Race, BINDINGS, 0, out);
     EXPECT_EQ(other.Holds(33), c.value >= STICK_PRESS) << "stick right at " << c.value;
   }
-  const Case trigger[] = {{TRIGGER_PRESS - 1, false}, {TRIGGER_PRESS, true}, {TRIGGER_LET_GO, true},
-                          {TRIGGER_LET_GO - 1, false}};
+  const Case trigger[] = {
+      {TRIGGER_PRESS - 1, false}, {TRIGGER_PRESS, true}, {TRIGGER_LET_GO, true}, {TRIGGER_LET_GO - 1, false}};
   for (const Case& c : trigger) {
     PadReading r;
     r.rightTrigger = static_cast<int16_t>(c.value);

@@ -62,7 +62,7 @@ TEST_F(ScreenshotTest, WritesTheScreenAndThePictureAsShown) {
     int shownW, shownH;
   };
   const Case cases[] = {
-      {1280, 960, false, 1280, 960},  // the window's view, 4:3
+      {1280, 960, false, 1280, 960},   // the window's view, 4:3
       {1000, 1000, false, 1000, 750},  // any size: the picture in it
       {960, 600, true, 960, 600},      // square pixels
       {0, 0, false, 1280, 960},        // no window to take the size from
@@ -106,7 +106,8 @@ TEST_F(ScreenshotTest, TwoInOneSecondGetNamesOfTheirOwn) {
 }
 
 TEST_F(ScreenshotTest, AFolderThatCannotBeWrittenGivesNothing) {
-  EXPECT_FALSE(WriteScreenshot((dir.Path() / "missing").string(), "zelk-x", screen, palette, 640, 480, false));
+  EXPECT_FALSE(
+      WriteScreenshot((dir.Path() / "missing").string(), "zelk-x", screen, palette, 640, 480, false));
 }
 
 TEST(ScreenshotStamp, IsTheLocalTimeInTheName) {

@@ -71,13 +71,13 @@ TEST_F(GamepadTest, TheFirstPadDrivesCarOneAndTheSecondCarTwo) {
     const char* keys;
   };
   const Case cases[] = {
-      {1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1, 0, "31"},  // S
-      {1, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_LEFTX, 32767, "33"},  // F
-      {1, SDL_CONTROLLER_BUTTON_A, -1, 0, "30"},                                   // A
-      {1, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "44"},  // Z
-      {1, SDL_CONTROLLER_BUTTON_X, -1, 0, "45"},                                         // X
-      {2, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_LEFTX, -32768, "75"},       // left arrow
-      {2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1, 0, "77"},                                // right arrow
+      {1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1, 0, "31"},                                  // S
+      {1, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_LEFTX, 32767, "33"},         // F
+      {1, SDL_CONTROLLER_BUTTON_A, -1, 0, "30"},                                          // A
+      {1, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "44"},   // Z
+      {1, SDL_CONTROLLER_BUTTON_X, -1, 0, "45"},                                          // X
+      {2, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_LEFTX, -32768, "75"},        // left arrow
+      {2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1, 0, "77"},                                 // right arrow
       {2, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, "29"},  // Ctrl
       {2, SDL_CONTROLLER_BUTTON_B, -1, 0, "56"},                                          // Alt
       {2, SDL_CONTROLLER_BUTTON_X, -1, 0, "80"},                                          // down arrow
@@ -85,8 +85,8 @@ TEST_F(GamepadTest, TheFirstPadDrivesCarOneAndTheSecondCarTwo) {
   };
   for (const Case& c : cases) {
     VirtualPad& pad = c.pad == 1 ? *one : *two;
-    const std::string what = "pad " + std::to_string(c.pad) + " control " +
-                             std::to_string(c.axis >= 0 ? 100 + c.axis : c.button);
+    const std::string what =
+        "pad " + std::to_string(c.pad) + " control " + std::to_string(c.axis >= 0 ? 100 + c.axis : c.button);
     if (c.axis >= 0) {
       pad.Axis(static_cast<SDL_GameControllerAxis>(c.axis), c.value);
     } else {

@@ -64,7 +64,7 @@ class PadPlayer : public PadMachine {
     switch (now) {
       case GameScreen::Title:
         // Each after the fade-in or the wipe of the table.
-        if (t == 150 && !tableSeen_) Tap(two, SDL_CONTROLLER_BUTTON_Y);  // H
+        if (t == 150 && !tableSeen_) Tap(two, SDL_CONTROLLER_BUTTON_Y);                        // H
         if (t == 150 && tableSeen_ && optionsVisits_ == 0) Tap(one, SDL_CONTROLLER_BUTTON_X);  // F2
         if (t == 20 && optionsVisits_ == 2 && !raced_) Tap(two, SDL_CONTROLLER_BUTTON_START);
         if (t == 150 && hiscoresLeft_) {

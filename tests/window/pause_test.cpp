@@ -72,7 +72,6 @@ class PauseTest : public WindowTest {
     }
     return events;
   }
-
 };
 
 TEST_F(PauseTest, LeavingTheWindowStopsTheRaceAndItsClockAndTheRaceGoesOnWithoutAJump) {

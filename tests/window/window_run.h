@@ -51,7 +51,7 @@ struct Sample {
 
 // One run: what the hook counts, what it does, what it saw.
 struct WindowRun {
-  bool race = false;    // count the frames of the race, else those of the title from frame 80
+  bool race = false;     // count the frames of the race, else those of the title from frame 80
   uint64_t endAt = 120;  // the counted frame that ends the run
   bool withPad = false;  // a virtual pad plugged in before the start
   std::function<void(WindowRun&)> onFrame;  // at each counted frame
