@@ -1,4 +1,4 @@
-// The machine in a real window: SDL2 video, keyboard and audio.
+// The machine in a real window: SDL2 video, keyboard, gamepads and audio.
 #pragma once
 
 #include <memory>

@@ -114,7 +114,7 @@ void SdlPads::Attach(int deviceIndex) {
 void SdlPads::Detach(SDL_JoystickID id) {
   Slot* slot = SlotOf(id);
   if (!slot) return;
-  Announce(*slot, "is gone from the");
+  Announce(*slot, "no longer drives the");
   SDL_GameControllerClose(slot->controller);
   slot->controller = nullptr;
   slot->id = -1;
