@@ -58,6 +58,15 @@ max_len() {
   esac
 }
 
+# Pictures and tracks are long from the start: their lengths need no
+# slow growth, and more key bytes and picture bytes reach more of a race.
+len_control() {
+  case "$1" in
+    picture | track) echo 0 ;;
+    *) echo 100 ;;
+  esac
+}
+
 # The seeds of input_script are the input files in fuzz/corpus/input.
 seeds() {
   case "$1" in
@@ -73,7 +82,8 @@ run_one() {
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
     "$build/fuzz/${t}_fuzz" "$corpus" "$(seeds "$t")" -max_total_time="$seconds" -timeout=30 \
-    -rss_limit_mb=2048 -max_len="$(max_len "$t")" -artifact_prefix="$artifacts" -print_final_stats=1 \
+    -rss_limit_mb=2048 -max_len="$(max_len "$t")" -len_control="$(len_control "$t")" \
+    -artifact_prefix="$artifacts" -print_final_stats=1 \
     "$@" >"$log" 2>&1
   local status=$?
   local runs

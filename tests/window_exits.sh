@@ -31,6 +31,7 @@ fi
 zelk="$(cd "$(dirname "$zelk")" && pwd)/zelk"
 data="${ZELK_DATA_DIR:-$build}"
 here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
 
 for tool in xvfb-run script c++ cmp; do
   command -v "$tool" >/dev/null || { echo "window exit test FAILED: $tool is missing" >&2; exit 1; }
@@ -41,8 +42,8 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-c++ -O1 -o "$work/window_close" "$here/window_close.cpp" -lX11 ||
-  { echo "window exit test FAILED: cannot build window_close (libx11-dev)" >&2; exit 1; }
+c++ -std=c++20 -O1 -I"$root" -o "$work/window_tool" "$here/window_tool.cpp" "$root/text/font.cpp" -lX11 ||
+  { echo "window exit test FAILED: cannot build window_tool (libx11-dev)" >&2; exit 1; }
 
 # Ten entries of 500 s: any race driven to its end finds a place.
 for i in 1 2 3 4 5 6 7 8 9 0; do
@@ -51,24 +52,25 @@ for i in 1 2 3 4 5 6 7 8 9 0; do
   printf '\211\000\000\000\000\172'
 done >"$work/slow.dat"
 
-# name | input lines (';' between them) | frame to act at | autopilot
+# name | input lines (';' between them) | frame to act at | autopilot |
+# what the screen shows at that frame: X Y COLOUR TEXT (none for the title)
 taps() { local f; for f in "$@"; do printf '%s;' "$f"; done; }
 spaces=$(for f in $(seq 2000 100 4400); do printf '%s down SPACE;%s up SPACE;' "$f" $((f + 2)); done)
 cases=(
-  "options|90 down F2;92 up F2|150|"
-  "countdown|90 down SPACE;92 up SPACE|300|"
-  "race|90 down SPACE;92 up SPACE|560|"
+  "options|90 down F2;92 up F2|150||115 45 250 OPTIONS MENU!"
+  "countdown|90 down SPACE;92 up SPACE|300||125 100 253 GET READY!"
+  "race|90 down SPACE;92 up SPACE|560||120 192 15 TIME:"
 )
 if [ "$quick" = 0 ]; then
   cases+=(
-    "title||150|"
-    "help|90 down F1;92 up F1|150|"
+    "title||150||"
+    "help|90 down F1;92 up F1|150||125 45 249 HELP MENU!"
     "key setup|90 down F2;92 up F2;$(taps '100 down DOWN' '102 up DOWN' '110 down DOWN' '112 up DOWN' \
       '120 down DOWN' '122 up DOWN' '130 down DOWN' '132 up DOWN' '140 down DOWN' '142 up DOWN' \
-      '150 down ENTER' '152 up ENTER')|200|"
-    "hiscores|90 down H;92 up H|150|"
-    "race skipped|90 down SPACE;92 up SPACE;560 down ESC;562 up ESC|680|"
-    "name entry|90 down SPACE;92 up SPACE;$spaces|4500|--autopilot"
+      '150 down ENTER' '152 up ENTER')|200||80 45 250 SETUP KEYS : PLAYER"
+    "hiscores|90 down H;92 up H|150||130 53 240 HISCORES"
+    "race skipped|90 down SPACE;92 up SPACE;560 down ESC;562 up ESC|680||110 70 247 RACE SKIPPED..."
+    "name entry|90 down SPACE;92 up SPACE;$spaces|4500|--autopilot|20 85 255 ENTER YOUR NAME:"
   )
 fi
 
@@ -89,7 +91,7 @@ work="$1"; zelk="$2"; data="$3"; shift 3
 failures=0
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 for c in "$@"; do
-  IFS='|' read -r name input cue autopilot <<<"$c"
+  IFS='|' read -r name input cue autopilot shows <<<"$c"
   for way in INT TERM close; do
     run="$work/run"
     rm -rf "$run" && mkdir -p "$run"
@@ -108,7 +110,7 @@ for c in "$@"; do
     if [ -f "$cue_file" ] && [ ! -f "$run/status" ]; then
       start=$(now_ms)
       if [ "$way" = close ]; then
-        "$work/window_close" "ZELK Racing" || echo "  no window named ZELK Racing" >&2
+        "$work/window_tool" close "ZELK Racing" || echo "  no window named ZELK Racing" >&2
         want=0
       else
         kill -"$way" "$(cat "$run/pid")"
@@ -122,6 +124,11 @@ for c in "$@"; do
       wait "$runner"
       got=$(cat "$run/status" 2>/dev/null || echo none)
       why=""
+      if [ -n "$shows" ]; then
+        read -r x y colour text <<<"$shows"
+        "$work/window_tool" shows "${cue_file%.png}.bin" "$x" "$y" "$colour" "$text" ||
+          why="$why frame $cue does not show '$text';"
+      fi
       [ "$got" = "$want" ] || why="$why status $got, not $want;"
       cmp -s "$run/stty.before" "$run/stty.after" || why="$why the terminal's settings changed;"
       grep -q $'\e' "$run/terminal.txt" && why="$why escape codes on the terminal;"
