@@ -52,7 +52,8 @@ echo "soak: $(grep -vc '^#' "$input") key and text events in $input"
 # A small quarantine keeps freed memory from showing as growth; the
 # sanitizers end the run at their first report.
 cd "$work"
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16:abort_on_error=0}" \
+# Options already set (CI sets some) are kept; the quarantine is added to them.
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:quarantine_size_mb=16" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   "$build/zelk-soak" --input "$input" --frames "$frames" --seed "$seed" --max-growth-kb "$growth" \
   2>&1 | tee "$build/soak-report.txt"
