@@ -80,6 +80,7 @@ class DirectedMachine : public platform::HeadlessMachine {
 
  protected:
   void Present() override {
+    HeadlessMachine::Present();
     for (size_t i = 0; i < releases_.size();) {
       if (releases_[i].first <= Frame()) {
         QueueKey(static_cast<uint8_t>(releases_[i].second | 0x80));

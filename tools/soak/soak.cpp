@@ -88,6 +88,7 @@ class SoakMachine : public platform::HeadlessMachine {
 
  protected:
   void Present() override {
+    HeadlessMachine::Present();
     const uint64_t soakFrame = firstFrame_ + Frame();
     tally_.Count(ProbeScreen(*this), soakFrame);
     if (soakFrame % rssEvery_ == 0) tally_.rss.push_back({soakFrame, ResidentKb()});
