@@ -43,6 +43,9 @@ struct ChildPlayed {
   char screens[200] = {};
 };
 
+// The child could not give up the superuser's rights.
+constexpr int NO_NOBODY = -2;
+
 ChildPlayed ToChild(const Played& p) {
   ChildPlayed c;
   c.code = p.code;
@@ -92,10 +95,11 @@ TEST_F(HiscoreFaultTest, AFolderWithoutWritePermission) {
                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     // The superuser writes anywhere: the game runs as nobody for this.
     const ChildPlayed p = InChild<ChildPlayed>([&] {
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return ChildPlayed{NO_NOBODY};
       return ToChild(Play(way.steps(), way.autopilot));
     });
     fs::permissions(dir_.Path(), fs::perms::owner_all);
+    if (p.code == NO_NOBODY) GTEST_SKIP() << "the superuser cannot become nobody here";
     ExpectEnding(way, EACCES, p, dir_.Path());
     fs::remove(At("hiscore1.dat"));
   }
