@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   if (argc == 7 && std::strcmp(argv[1], "shows") == 0) {
     return Shows(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
   }
-  std::fprintf(stderr, "usage: window_tool close WINDOW_NAME | window_tool shows FRAME.bin X Y COLOUR TEXT\n");
+  std::fprintf(stderr,
+               "usage: window_tool close WINDOW_NAME | window_tool shows FRAME.bin X Y COLOUR TEXT\n");
   return 2;
 }
