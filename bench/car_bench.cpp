@@ -14,7 +14,7 @@
 #include "race/car_dynamics.h"
 #include "race/lap_progress.h"
 #include "race/track_data.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ using namespace zelk;
 // A headless machine with the graphics set up and a plain grey track.
 class Bench {
  public:
-  Bench() : machine_(MakeConfig(), Quiet()), background_(shell::TRACK_FILE_SIZE, 20) {
+  Bench() : machine_(MakeConfig(), Quiet()), background_(gfx::TRACK_FILE_SIZE, 20) {
     platform::SetMachine(&machine_);
     gfx::InitGraphics();
-    shell::BackgroundBuffer = background_.data();
+    gfx::BackgroundBuffer = background_.data();
     std::memcpy(gfx::Screen(), background_.data(), gfx::SCREEN_BYTES);
   }
   ~Bench() {
     gfx::ReleaseCarTextures();
-    shell::BackgroundBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
     platform::SetMachine(nullptr);
   }
 

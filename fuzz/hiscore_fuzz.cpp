@@ -26,8 +26,8 @@
 #include "hiscore/hiscore_screen.h"
 #include "hiscore/real48.h"
 #include "platform/headless_machine.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 
 using namespace zelk;
 
@@ -90,8 +90,8 @@ void ShowTable() {
   headless.watchdogSeconds = 0;
   platform::HeadlessMachine machine(std::move(config), headless);
   platform::SetMachine(&machine);
-  std::vector<uint8_t> background(shell::TRACK_FILE_SIZE, 7);
-  shell::BackgroundBuffer = background.data();
+  std::vector<uint8_t> background(gfx::TRACK_FILE_SIZE, 7);
+  gfx::BackgroundBuffer = background.data();
   machine.EnterGraphicsMode();
   dev::InstallKeyboard();
   try {
@@ -100,7 +100,7 @@ void ShowTable() {
     Check(false, "the hiscore screen ended the program");
   }
   dev::RemoveKeyboard();
-  shell::BackgroundBuffer = nullptr;
+  gfx::BackgroundBuffer = nullptr;
   platform::SetMachine(nullptr);
 }
 
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file = bytes.Rest();
 
   fuzz::EnterWorkFolder();
-  shell::gameSettings = shell::GameSettings{};
-  shell::gameSettings.laps = static_cast<int16_t>(laps);
+  core::gameSettings = core::GameSettings{};
+  core::gameSettings.laps = static_cast<int16_t>(laps);
   hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(laps));
   fuzz::WriteFile(hiscore::hiscoreFile, file.data(), file.size());
 

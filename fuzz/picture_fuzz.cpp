@@ -14,7 +14,7 @@
 #include "dev/keyboard.h"
 #include "fuzz_input.h"
 #include "fuzz_support.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 using namespace zelk;
 
@@ -29,7 +29,7 @@ constexpr uint8_t RACE = 8;     // else the title's screens
 // included), or a whole picture tiled with them.
 std::vector<uint8_t> PictureFile(const std::vector<uint8_t>& bytes, bool asFile) {
   if (asFile || bytes.empty()) return bytes;
-  std::vector<uint8_t> picture(shell::PICTURE_SIZE);
+  std::vector<uint8_t> picture(gfx::PICTURE_SIZE);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = bytes[i % bytes.size()];
   return picture;
 }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::EnterWorkFolder();
   // The generated pictures stand in for the ones not fuzzed.
-  std::vector<uint8_t> generated(shell::PICTURE_SIZE);
+  std::vector<uint8_t> generated(gfx::PICTURE_SIZE);
   fuzz::ReadGameFile("ZELKburn.bin", generated.data(), generated.size());
   fuzz::WriteFile("ZELKburn.bin", (choices & TO_TITLE) ? file.data() : generated.data(),
                   (choices & TO_TITLE) ? file.size() : generated.size());

@@ -15,7 +15,7 @@
 #include "dev/keyboard.h"
 #include "fuzz_input.h"
 #include "platform/headless_machine.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "text/enter_text.h"
 #include "text/font.h"
 
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.frameLimit = 20;
   platform::HeadlessMachine machine(std::move(config), platform::HeadlessConfig{"", 0, 0});
   platform::SetMachine(&machine);
-  std::vector<uint8_t> background(shell::TRACK_FILE_SIZE, 9);
-  shell::BackgroundBuffer = background.data();
+  std::vector<uint8_t> background(gfx::TRACK_FILE_SIZE, 9);
+  gfx::BackgroundBuffer = background.data();
   machine.EnterGraphicsMode();
   dev::InstallKeyboard();
   std::string line = "left over";
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(machine.GetKeyboardHandler() == &dev::OnKeyboardEvent, "the keyboard was not taken back");
   dev::RemoveKeyboard();
-  shell::BackgroundBuffer = nullptr;
+  gfx::BackgroundBuffer = nullptr;
   platform::SetMachine(nullptr);
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "dev/keyboard.h"
 #include "fuzz_input.h"
 #include "fuzz_support.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 using namespace zelk;
 
@@ -37,13 +37,13 @@ constexpr uint8_t RACE_KEYS[] = {
 constexpr size_t RACE_KEY_COUNT = sizeof RACE_KEYS;
 
 std::vector<uint8_t> TrackFile(const std::vector<uint8_t>& trackData, const std::vector<uint8_t>& picture) {
-  std::vector<uint8_t> file(shell::TRACK_FILE_SIZE);
+  std::vector<uint8_t> file(gfx::TRACK_FILE_SIZE);
   if (picture.empty()) {
-    fuzz::ReadGameFile("bana1.lev", file.data(), shell::TRACK_DATA_OFFSET);
+    fuzz::ReadGameFile("bana1.lev", file.data(), gfx::TRACK_DATA_OFFSET);
   } else {
-    for (size_t i = 0; i < shell::TRACK_DATA_OFFSET; ++i) file[i] = picture[i % picture.size()];
+    for (size_t i = 0; i < gfx::TRACK_DATA_OFFSET; ++i) file[i] = picture[i % picture.size()];
   }
-  std::memcpy(file.data() + shell::TRACK_DATA_OFFSET, trackData.data(), trackData.size());
+  std::memcpy(file.data() + gfx::TRACK_DATA_OFFSET, trackData.data(), trackData.size());
   return file;
 }
 
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<uint8_t> file = TrackFile(trackData, bytes.Rest());
   if (choices & SHORT_FILE) {
-    file.resize(length % shell::TRACK_FILE_SIZE);
+    file.resize(length % gfx::TRACK_FILE_SIZE);
   } else if (choices & LONG_FILE) {
     file.resize(file.size() + 1 + length % 4096, 0xA5);
   }

@@ -4,7 +4,7 @@
 
 #include "gfx/car_textures.h"
 #include "platform/machine.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk::gfx {
 
@@ -82,7 +82,7 @@ int ScreenAddress(int16_t startOffset) {
 
 void RestoreCarBackground(int car) {
   const DirtyRect& rect = dirtyRects[car];
-  const uint8_t* background = shell::BackgroundBuffer;
+  const uint8_t* background = gfx::BackgroundBuffer;
   uint8_t* screen = Screen();
   int offset = ScreenAddress(rect.startOffset);
   const int length = 2 * rect.width;

@@ -7,7 +7,7 @@
 
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -87,7 +87,7 @@ void EnsureHiscoreFile() {
   // A file that is there but cannot be opened is not ours to replace.
   if (probe != ENOENT) HiscoreFileError(hiscoreFile, probe);
   if (int error =
-          ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(DefaultTable(shell::gameSettings.laps)))) {
+          ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(DefaultTable(core::gameSettings.laps)))) {
     HiscoreFileError(hiscoreFile, error);
   }
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/startup.h"
+#include "core/fatal.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -102,7 +102,7 @@ int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& b
 }
 
 void HiscoreFileError(const std::string& path, int error) {
-  shell::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error),
+  core::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error),
                    error);
 }
 

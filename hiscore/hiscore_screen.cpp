@@ -8,7 +8,7 @@
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk::hiscore {
@@ -52,7 +52,7 @@ void DrawTable(const HiscoreTable& table) {
 // Left to right, four columns a frame: 80 frames.
 void WipeTable() {
   for (int x = 0; x < gfx::SCREEN_WIDTH; x += WIPE_STEP) {
-    gfx::CopyRect(shell::BackgroundBuffer, x, TABLE_TOP, x, TABLE_TOP, WIPE_STEP, TABLE_HEIGHT);
+    gfx::CopyRect(gfx::BackgroundBuffer, x, TABLE_TOP, x, TABLE_TOP, WIPE_STEP, TABLE_HEIGHT);
     gfx::WaitRetrace();
   }
 }
@@ -62,7 +62,7 @@ void WipeTable() {
 bool showHiscoresAfterRace = false;
 
 void ShowHiscores() {
-  gfx::CopyRect(shell::BackgroundBuffer, 0, TABLE_TOP, 0, TABLE_TOP, gfx::SCREEN_WIDTH, TABLE_HEIGHT);
+  gfx::CopyRect(gfx::BackgroundBuffer, 0, TABLE_TOP, 0, TABLE_TOP, gfx::SCREEN_WIDTH, TABLE_HEIGHT);
   DrawTable(ReadShownTable());
   dev::WaitUntilKeyDown(dev::KEY_SPACE);
   dev::WaitUntilKeyUp(dev::KEY_SPACE);

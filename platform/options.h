@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_machine.h"
+#include "platform/window.h"
 
 namespace zelk::platform {
 

@@ -4,15 +4,9 @@
 #include <memory>
 
 #include "platform/machine.h"
+#include "platform/window.h"
 
 namespace zelk::platform {
-
-struct WindowOptions {
-  bool fullscreen = false;
-  int scale = 0;              // 0: the largest size that fits the desktop
-  bool squarePixels = false;  // false: the 4:3 shape of a VGA monitor
-  bool pauseOnFocusLoss = true;
-};
 
 // Creates the window backend. The window itself opens when the game switches
 // to the graphics mode. Throws std::runtime_error when SDL cannot start.

@@ -7,7 +7,7 @@
 #include "race/autopilot_plan.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk::race {
 namespace {
@@ -162,7 +162,7 @@ void Steer(const Car& c, const Way& way, AutopilotKeys& keys) {
 }  // namespace
 
 void PrepareAutopilot() {
-  plan = MakeAutopilotPlan(shell::BackgroundBuffer, trackData);
+  plan = MakeAutopilotPlan(gfx::BackgroundBuffer, trackData);
   // Both cars wait for their first crossing, counted from the race start's
   // lap count: the retrace that prepares comes after the first frame, in
   // which a car that starts on the line has already crossed it.

@@ -13,7 +13,7 @@ struct AutopilotKeys {
 };
 
 // Plans the laps on the track now loaded (trackData and the picture in
-// shell::BackgroundBuffer) and starts both cars on their first target.
+// gfx::BackgroundBuffer) and starts both cars on their first target.
 void PrepareAutopilot();
 // The keys car k (1 or 2) should hold until the next frame, from its state
 // as left by this frame's move and lap test. Prepares first if needed.

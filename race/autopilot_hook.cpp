@@ -6,7 +6,7 @@
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/race_loop.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
@@ -34,7 +34,7 @@ void Hold(int k, const AutopilotKeys& want) {
   Press(c.keyReverse, want.reverse, have.reverse);
 }
 
-bool Drives(int k) { return engaged[k] && (k == 1 || shell::gameSettings.players == 2); }
+bool Drives(int k) { return engaged[k] && (k == 1 || core::gameSettings.players == 2); }
 
 void OnRetrace(uint64_t) {
   if (!racing) {

@@ -4,8 +4,8 @@
 #include "dev/timer.h"
 #include "gfx/screen.h"
 #include "race/race_phases.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 #include "text/draw_text.h"
 
 namespace zelk::race {
@@ -19,16 +19,16 @@ constexpr int MESSAGE_ROWS = 10;
 
 // Light image 1..4 over the top-left corner of the screen.
 void ShowLight(int image) {
-  gfx::CopyRect(shell::SheetBuffer, (image - 1) * LIGHT_WIDTH, 0, 0, 0, LIGHT_WIDTH, LIGHT_HEIGHT);
+  gfx::CopyRect(gfx::SheetBuffer, (image - 1) * LIGHT_WIDTH, 0, 0, 0, LIGHT_WIDTH, LIGHT_HEIGHT);
 }
 
 // The tone sounds only with sound on; the waits around it run either way.
 void Beep(uint16_t hz) {
-  if (shell::gameSettings.soundOn) dev::SpeakerTone(hz);
+  if (core::gameSettings.soundOn) dev::SpeakerTone(hz);
 }
 
 void RestoreMessageArea(int x, int width) {
-  gfx::CopyRect(shell::BackgroundBuffer, x, MESSAGE_Y, x, MESSAGE_Y, width, MESSAGE_ROWS);
+  gfx::CopyRect(gfx::BackgroundBuffer, x, MESSAGE_Y, x, MESSAGE_Y, width, MESSAGE_ROWS);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "dev/speaker.h"
 #include "race/car.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "core/random.h"
+#include "core/settings.h"
 
 namespace zelk::race {
 
@@ -21,8 +21,8 @@ uint16_t EngineFrequency(int players, double speed1, double speed2, uint32_t rat
 }
 
 void PlayEngineTone() {
-  const uint32_t rattle = shell::Random(7);
-  dev::SpeakerTone(EngineFrequency(shell::gameSettings.players, cars[1].speed, cars[2].speed, rattle));
+  const uint32_t rattle = core::Random(7);
+  dev::SpeakerTone(EngineFrequency(core::gameSettings.players, cars[1].speed, cars[2].speed, rattle));
 }
 
 }  // namespace zelk::race

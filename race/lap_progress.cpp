@@ -4,7 +4,7 @@
 #include "race/car.h"
 #include "race/race_loop.h"
 #include "race/track_data.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
@@ -44,7 +44,7 @@ void CountCrossing(int k, Car& c, int n) {
   for (int i = 1; i <= n; ++i) c.checkpointPassed[i] = false;
   ++c.lapCount;
   if (c.lapCount > 0) TimeLap(c, t);
-  if (c.lapCount == static_cast<int32_t>(shell::gameSettings.laps)) {
+  if (c.lapCount == static_cast<int32_t>(core::gameSettings.laps)) {
     c.finishTime = clock;
     if (winner == 0) winner = static_cast<int16_t>(k);
     c.finished = true;

@@ -5,8 +5,8 @@
 #include "dev/timer.h"
 #include "gfx/screen.h"
 #include "race/car.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 #include "text/draw_text.h"
 
 namespace zelk::race {
@@ -40,9 +40,9 @@ int DisplayedLap(int32_t lapCount, int laps) { return lapCount == laps ? lapCoun
 int SpeedFigure(double speed) { return static_cast<int>(std::nearbyint(std::fabs(speed * 33))); }
 
 void DrawRaceDisplay() {
-  const shell::GameSettings& settings = shell::gameSettings;
+  const core::GameSettings& settings = core::gameSettings;
   const bool twoPlayers = settings.players == 2;
-  gfx::CopyRect(shell::BackgroundBuffer, 0, DISPLAY_Y, 0, DISPLAY_Y, gfx::SCREEN_WIDTH, DISPLAY_ROWS);
+  gfx::CopyRect(gfx::BackgroundBuffer, 0, DISPLAY_Y, 0, DISPLAY_Y, gfx::SCREEN_WIDTH, DISPLAY_ROWS);
   DrawLabels(CAR1_COLUMN);
   if (twoPlayers) DrawLabels(CAR2_COLUMN);
   text::DrawText(TIME_LABEL_X, DISPLAY_Y, DISPLAY_LABEL_COLOUR, "TIME:");

@@ -10,8 +10,8 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/skid_marks.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
@@ -22,15 +22,15 @@ constexpr int LIGHT_WIDTH = 30;
 constexpr int LIGHT_LAST_ROW = 47;
 constexpr double STOPPED_SPEED = 0.01;
 
-bool TwoPlayers() { return shell::gameSettings.players == 2; }
+bool TwoPlayers() { return core::gameSettings.players == 2; }
 
 // Steps 1 and 2: from the 54th racing frame on, the last light image slides
 // up a row a frame and the track shows again below it.
 void SlideStartLight() {
   if (lightCounter >= 0 && lightCounter <= LIGHT_LAST_ROW) {
     const int c = lightCounter;
-    gfx::CopyRect(shell::SheetBuffer, LIGHT_IMAGE_X, LIGHT_LAST_ROW - c, 0, 0, LIGHT_WIDTH, c + 1);
-    gfx::CopyRect(shell::BackgroundBuffer, 0, c, 0, c, LIGHT_WIDTH, 1);
+    gfx::CopyRect(gfx::SheetBuffer, LIGHT_IMAGE_X, LIGHT_LAST_ROW - c, 0, 0, LIGHT_WIDTH, c + 1);
+    gfx::CopyRect(gfx::BackgroundBuffer, 0, c, 0, c, LIGHT_WIDTH, 1);
   }
   --lightCounter;
 }
@@ -44,7 +44,7 @@ void DrawRacingCars() {
 // Steps 5 and 6. Car 1 lays its marks before its lap test, car 2 after it;
 // neither reads what the other writes.
 void MoveRacingCars() {
-  const bool marks = shell::gameSettings.lakrisOn;
+  const bool marks = core::gameSettings.lakrisOn;
   MoveCar(1);
   if (marks) LaySkidMarks(1);
   CheckLapProgress(1);
@@ -57,10 +57,10 @@ void MoveRacingCars() {
 // Step 7: keypad minus, then keypad plus, so both held leave the sound on.
 void ReadSoundKeys() {
   if (dev::KeyDown[dev::KEY_KP_MINUS] == 1) {
-    shell::gameSettings.soundOn = false;
+    core::gameSettings.soundOn = false;
     dev::SpeakerOff();
   }
-  if (dev::KeyDown[dev::KEY_KP_PLUS] == 1) shell::gameSettings.soundOn = true;
+  if (dev::KeyDown[dev::KEY_KP_PLUS] == 1) core::gameSettings.soundOn = true;
 }
 
 // Step 9. Speeds are signed: a car rolling backwards counts as stopped.
@@ -99,7 +99,7 @@ void RunFrameLoop() {
     DrawRaceDisplay();
     MoveRacingCars();
     ReadSoundKeys();
-    if (shell::gameSettings.soundOn) PlayEngineTone();
+    if (core::gameSettings.soundOn) PlayEngineTone();
     if (EveryRacingCarDone()) raceOver = true;
     gfx::WaitRetrace();
     EraseRacingCars();

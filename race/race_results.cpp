@@ -8,9 +8,9 @@
 #include "hiscore/hiscore_screen.h"
 #include "race/car.h"
 #include "race/race_loop.h"
-#include "shell/buffers.h"
-#include "shell/pictures.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/pictures.h"
+#include "core/settings.h"
 #include "text/draw_text.h"
 #include "text/enter_text.h"
 
@@ -31,7 +31,7 @@ constexpr int LABEL_X = 20;
 constexpr int VALUE_X = 270;
 
 void RestoreScreen() {
-  gfx::CopyRect(shell::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
+  gfx::CopyRect(gfx::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
 }
 
 void WaitForSpace() { dev::WaitForKeyPressAndRelease(dev::KEY_SPACE); }
@@ -46,7 +46,7 @@ void DrawTimeRow(int y, const char* label, double ticks) {
 
 // The winner's screen says "BEST LAP TIM", the other car's "BEST TIME".
 void DrawStatisticsRows(const Car& car, const char* bestLabel) {
-  const int laps = shell::gameSettings.laps;
+  const int laps = core::gameSettings.laps;
   DrawTimeRow(84, "TOTAL TIME       :", car.finishTime);
   DrawTimeRow(98, bestLabel, car.bestLapTime);
   DrawTimeRow(112, "WORST TIME       :", car.worstLapTime);
@@ -55,7 +55,7 @@ void DrawStatisticsRows(const Car& car, const char* bestLabel) {
 
 void DrawWinnerStatistics(int w) {
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
-  if (shell::gameSettings.players == 2) {
+  if (core::gameSettings.players == 2) {
     if (w == 1) text::DrawText(80, 64, RED_COLOUR, "THE WINNER IS THE RED CAR");
     if (w == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE WINNER IS THE YELLOW CAR");
   }
@@ -91,11 +91,11 @@ void TryForHiscore(int k, std::string& name) {
 }  // namespace
 
 void ShowRaceResults() {
-  const int laps = shell::gameSettings.laps;
+  const int laps = core::gameSettings.laps;
   const int w = winner;
   const int o = 3 - w;
-  shell::LoadPicture("ZELKburn.bin", shell::BackgroundBuffer);
-  shell::ShowPicture(shell::BackgroundBuffer);
+  core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
+  core::ShowPicture(gfx::BackgroundBuffer);
 
   if (w == 0) {
     text::DrawText(110, 70, LABEL_COLOUR, "RACE SKIPPED...");
@@ -103,7 +103,7 @@ void ShowRaceResults() {
     DrawWinnerStatistics(w);
     DrawContinuePrompt();
     WaitForSpace();
-    if (shell::gameSettings.players == 2 && cars[o].finished) DrawOtherCarStatistics(o);
+    if (core::gameSettings.players == 2 && cars[o].finished) DrawOtherCarStatistics(o);
   }
 
   // The skipped screen shows its prompt for the first time here; a

@@ -10,9 +10,9 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
-#include "shell/buffers.h"
-#include "shell/pictures.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/pictures.h"
+#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
@@ -45,11 +45,11 @@ void DrawRaceCar(int k) {
 }
 
 void PrepareRace() {
-  const shell::GameSettings& settings = shell::gameSettings;
+  const core::GameSettings& settings = core::gameSettings;
   dev::ClearKeys();
-  shell::LoadTrack(settings.trackFileName);
-  shell::ShowPicture(shell::BackgroundBuffer);
-  ReadTrackData(shell::BackgroundBuffer);
+  core::LoadTrack(settings.trackFileName);
+  core::ShowPicture(gfx::BackgroundBuffer);
+  ReadTrackData(gfx::BackgroundBuffer);
   winnerName.clear();
   loserName.clear();
   // Car 2 is set up in a one-player race too; it just stays where it is.

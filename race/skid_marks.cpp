@@ -4,7 +4,7 @@
 
 #include "gfx/screen.h"
 #include "race/car.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk::race {
 namespace {
@@ -39,8 +39,8 @@ void LaySkidMarks(int k) {
   const double across = WHEEL_OFFSET * std::sin(a);
   const double along = WHEEL_OFFSET * std::cos(a);
   const int shade = SkidShade(c.facing - c.heading);
-  PaintSkidMark(shell::BackgroundBuffer, c.x + across, c.y - along, shade);
-  PaintSkidMark(shell::BackgroundBuffer, c.x - across, c.y + along, shade);
+  PaintSkidMark(gfx::BackgroundBuffer, c.x + across, c.y - along, shade);
+  PaintSkidMark(gfx::BackgroundBuffer, c.x - across, c.y + along, shade);
 }
 
 }  // namespace zelk::race

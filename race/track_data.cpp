@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk::race {
 
@@ -36,7 +36,7 @@ uint16_t ClampStart(uint16_t value, double limit) {
 }  // namespace
 
 void ReadTrackData(const uint8_t* trackFile) {
-  const uint8_t* data = trackFile + shell::TRACK_DATA_OFFSET;
+  const uint8_t* data = trackFile + gfx::TRACK_DATA_OFFSET;
   TrackData t;
   t.car1StartX = ClampStart(Word(data, 0), START_MAX_X);
   t.car1StartY = ClampStart(Word(data, 2), START_MAX_Y);

@@ -4,7 +4,7 @@
 
 #include "dev/keyboard.h"
 #include "gfx/screen.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -31,7 +31,7 @@ constexpr HelpLine kHelpLines[] = {
 };
 
 void RestoreScreen() {
-  gfx::CopyRect(shell::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
+  gfx::CopyRect(gfx::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "gfx/screen.h"
 #include "platform/machine.h"
 #include "race/car.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -45,7 +45,7 @@ constexpr uint8_t HEADING_COLOUR = 250;
 constexpr uint8_t FOOTER_COLOUR = 252;
 
 void DrawSetupScreen(int16_t player) {
-  gfx::CopyRect(shell::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
+  gfx::CopyRect(gfx::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
   text::DrawText(80, 45, HEADING_COLOUR, "SETUP KEYS : PLAYER");
   text::DrawInt(221, 45, HEADING_COLOUR, player);
   text::DrawText(75, 49, HEADING_COLOUR, "------------------------");
@@ -80,7 +80,7 @@ void SetupKeys(int16_t player) {
     WaitForKeyPress();
     if (dev::lastKeyPressed == dev::KEY_ESC) return;
     const ActionRow& row = ACTION_ROWS[r];
-    gfx::CopyRect(shell::BackgroundBuffer, NAME_X, row.y, NAME_X, row.y, 120, 8);
+    gfx::CopyRect(gfx::BackgroundBuffer, NAME_X, row.y, NAME_X, row.y, 120, 8);
     if (DrawKeyName(row.y, dev::lastKeyPressed)) {
       car.*row.binding = dev::lastKeyPressed;
       dev::ClearKeys();

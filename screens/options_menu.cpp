@@ -7,8 +7,8 @@
 #include "hiscore/hiscore_file.h"
 #include "platform/machine.h"
 #include "screens/key_setup.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -36,7 +36,7 @@ constexpr uint8_t FOOTER_COLOUR = 252;
 const char* const TRACK_NAMES[4] = {"", "KALDMORA RACEWAY", "VIDMOSSA GRAVEL-PIT", "TRESKOGA STADIUM"};
 
 void RestoreArea(int x, int y, int width, int height) {
-  gfx::CopyRect(shell::BackgroundBuffer, x, y, x, y, width, height);
+  gfx::CopyRect(gfx::BackgroundBuffer, x, y, x, y, width, height);
 }
 
 void RestoreScreen() { RestoreArea(0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT); }
@@ -52,7 +52,7 @@ void MoveCursor(int16_t step) {
 // What Enter does on the selected line; the value's area is restored so the
 // old value's pixels go.
 void ActOnSelectedLine() {
-  shell::GameSettings& s = shell::gameSettings;
+  core::GameSettings& s = core::gameSettings;
   switch (menuRow) {
     case SOUND_ROW:
       s.soundOn = !s.soundOn;
@@ -64,7 +64,7 @@ void ActOnSelectedLine() {
       break;
     case TRACK_ROW:
       s.trackNumber = static_cast<int16_t>(s.trackNumber % 3 + 1);
-      s.trackFileName = shell::TrackFileNameFor(s.trackNumber);
+      s.trackFileName = core::TrackFileNameFor(s.trackNumber);
       RestoreArea(VALUE_X, TRACK_ROW, 145, 10);
       break;
     case LAPS_ROW:
@@ -90,12 +90,12 @@ void ActOnSelectedLine() {
 }
 
 std::string TrackLine() {
-  const int track = shell::gameSettings.trackNumber;
+  const int track = core::gameSettings.trackNumber;
   return std::string("TRACK      : ") + (track >= 1 && track <= 3 ? TRACK_NAMES[track] : "");
 }
 
 void DrawLines(int16_t selected) {
-  const shell::GameSettings& s = shell::gameSettings;
+  const core::GameSettings& s = core::gameSettings;
   auto colour = [selected](int16_t row) { return row == selected ? SELECTED_COLOUR : LINE_COLOUR; };
   text::DrawText(LINE_X, SOUND_ROW, colour(SOUND_ROW), std::string("SOUND      : ") + OnOff(s.soundOn));
   text::DrawText(LINE_X, LAKRIS_ROW, colour(LAKRIS_ROW), std::string("LAKRIS     : ") + OnOff(s.lakrisOn));
@@ -140,7 +140,7 @@ void OptionsMenu() {
   } while (dev::KeyDown[dev::KEY_ESC] != 1);
   dev::WaitUntilKeyUp(dev::KEY_ESC);
   RestoreScreen();
-  hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(shell::gameSettings.laps));
+  hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(core::gameSettings.laps));
   hiscore::EnsureHiscoreFile();
 }
 

@@ -2,8 +2,8 @@
 #include "dev/speaker.h"
 #include "dev/timer.h"
 #include "screens/help_screen.h"
-#include "shell/settings.h"
-#include "shell/title_screen.h"
+#include "core/settings.h"
+#include "core/status_line.h"
 
 namespace zelk::screens {
 namespace {
@@ -16,12 +16,12 @@ constexpr uint16_t BEEP_TICKS = 10;
 }  // namespace
 
 void TurnSoundOn() {
-  if (shell::gameSettings.soundOn) {
+  if (core::gameSettings.soundOn) {
     dev::SpeakerOff();
-    shell::ShowStatus("SOUND ALREADY TURNED ON", SOUND_ON_COLOUR);
+    core::ShowStatus("SOUND ALREADY TURNED ON", SOUND_ON_COLOUR);
   } else {
-    shell::gameSettings.soundOn = true;
-    shell::ShowStatus("SOUND TURNED ON", SOUND_ON_COLOUR);
+    core::gameSettings.soundOn = true;
+    core::ShowStatus("SOUND TURNED ON", SOUND_ON_COLOUR);
     dev::SpeakerTone(BEEP_HZ);
     dev::WaitTicks(BEEP_TICKS);
     dev::SpeakerOff();
@@ -32,11 +32,11 @@ void TurnSoundOn() {
 }
 
 void TurnSoundOff() {
-  if (shell::gameSettings.soundOn) {
-    shell::gameSettings.soundOn = false;
-    shell::ShowStatus("SOUND TURNED OFF", SOUND_OFF_COLOUR);
+  if (core::gameSettings.soundOn) {
+    core::gameSettings.soundOn = false;
+    core::ShowStatus("SOUND TURNED OFF", SOUND_OFF_COLOUR);
   } else {
-    shell::ShowStatus("SOUND ALREADY TURNED OFF", SOUND_OFF_COLOUR);
+    core::ShowStatus("SOUND ALREADY TURNED OFF", SOUND_OFF_COLOUR);
   }
   dev::WaitUntilKeyUp(dev::KEY_KP_MINUS);
 }

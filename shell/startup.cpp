@@ -2,9 +2,15 @@
 
 #include <new>
 
+#include "core/fatal.h"
+#include "core/pictures.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "core/status_line.h"
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
@@ -12,53 +18,26 @@
 #include "race/car.h"
 #include "race/pad_bindings.h"
 #include "screens/closing_screen.h"
-#include "shell/buffers.h"
-#include "shell/pictures.h"
-#include "shell/random.h"
-#include "shell/settings.h"
 #include "shell/title_loop.h"
 #include "shell/title_screen.h"
 
 namespace zelk::shell {
 namespace {
 
-void ReleaseBuffers() {
-  delete[] BackgroundBuffer;
-  BackgroundBuffer = nullptr;
-  delete[] SheetBuffer;
-  SheetBuffer = nullptr;
-}
-
-// Gives back whatever is still taken, in the shut-down order; safe to call
-// at any point of the run and more than once.
-void GiveMachineBack() {
-  ReleaseBuffers();
-  dev::RemoveKeyboard();
-  dev::RemoveTimer();
-  gfx::FreeGraphics();
-  dev::SpeakerOff();
-  if (platform::TheMachine().InGraphicsMode()) gfx::SetTextMode();
-}
-
 void Entry() {
   hiscore::BindHiscoreFile("hiscore1.dat");
   dev::InstallTimer(dev::TICK_RATE_HZ);
-  gameSettings = GameSettings{};
-  gameSettings.players = 1;
-  gameSettings.laps = 3;
-  gameSettings.trackNumber = 1;
-  gameSettings.trackFileName = TrackFileNameFor(1);
+  core::gameSettings = core::GameSettings{};
   hiscore::EnsureHiscoreFile();
   StartUp();
   scrollerPosition = 0;
-  statusCountdown = 0;
-  gameSettings.lakrisOn = true;
-  LoadPicture("ZELKburn.bin", BackgroundBuffer);
-  LoadPicture("gfx.bin", SheetBuffer);
-  ShowPicture(BackgroundBuffer);
+  core::statusCountdown = 0;
+  core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
+  core::LoadPicture("gfx.bin", gfx::SheetBuffer);
+  core::ShowPicture(gfx::BackgroundBuffer);
   dev::ClearKeys();
   TitleLoop();
-  gfx::FadeOut(shownPalette);
+  gfx::FadeOut(gfx::shownPalette);
   ShutDown();
   screens::ShowClosingScreen();
 }
@@ -67,28 +46,27 @@ void Entry() {
 
 void StartUp() {
   platform::Machine& machine = platform::TheMachine();
-  if (machine.FreeMemory() < MIN_FREE_MEMORY) {
+  if (machine.FreeMemory() < core::MIN_FREE_MEMORY) {
     dev::RemoveTimer();
-    FatalExit("För lite minne...", 1);
+    core::FatalExit("För lite minne...", 1);
   }
-  BackgroundBuffer = new uint8_t[TRACK_FILE_SIZE]();
-  SheetBuffer = new uint8_t[PICTURE_SIZE]();
+  gfx::AllocateBuffers();
   if (!gfx::InitGraphics()) {
     dev::RemoveTimer();
-    GiveMachineBack();
+    core::GiveMachineBack();
     throw platform::ProgramExit{1};
   }
   dev::InstallKeyboard();
   const auto& seed = machine.Config().seed;
-  Randomize(seed ? *seed : machine.TimeOfDay());
-  gameSettings.soundOn = true;
+  core::Randomize(seed ? *seed : machine.TimeOfDay());
+  core::gameSettings.soundOn = true;
   race::SetDefaultKeys();
   race::RegisterPadBindings();
   BuildScroller();
 }
 
 void ShutDown() {
-  ReleaseBuffers();
+  gfx::ReleaseBuffers();
   dev::RemoveKeyboard();
   dev::RemoveTimer();
   gfx::FreeGraphics();
@@ -96,21 +74,15 @@ void ShutDown() {
   gfx::SetTextMode();
 }
 
-void FatalExit(const std::string& consoleLine, int code) {
-  GiveMachineBack();
-  platform::TheMachine().ConsoleWrite(consoleLine + "\n");
-  throw platform::ProgramExit{code};
-}
-
 int RunProgram() {
   try {
     Entry();
     return 0;
   } catch (const platform::ProgramExit& exit) {
-    GiveMachineBack();
+    core::GiveMachineBack();
     return exit.code;
   } catch (const std::bad_alloc&) {
-    GiveMachineBack();
+    core::GiveMachineBack();
     platform::TheMachine().ConsoleWrite("För lite minne...\n");
     return 1;
   }

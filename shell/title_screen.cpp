@@ -1,20 +1,22 @@
 #include "shell/title_screen.h"
 
+#include "core/status_line.h"
 #include "gfx/screen.h"
-#include "shell/buffers.h"
 #include "shell/scroller_text.h"
 #include "text/draw_text.h"
 
 namespace zelk::shell {
+
+using core::RestoreStrip;
+using core::STATUS_Y;
+using core::statusCountdown;
+
 namespace {
 
 constexpr uint8_t FIRST_COLOUR = 255;
 constexpr int CELL_PITCH = 8;
-constexpr int STRIP_ROWS = 8;
 // The last x at which a whole cell still fits on the screen.
 constexpr int LAST_CELL_X = gfx::SCREEN_WIDTH - CELL_PITCH;
-
-void RestoreStrip(int top) { gfx::CopyRect(BackgroundBuffer, 0, top, 0, top, gfx::SCREEN_WIDTH, STRIP_ROWS); }
 
 // A cell past the array reads as the end mark.
 const ScrollerCell& Cell(int index) {
@@ -39,7 +41,6 @@ size_t ReadColourCode(std::string_view piece, size_t k, uint8_t& colour) {
 
 ScrollerCell scrollerCells[SCROLLER_CELLS + 1];
 int16_t scrollerPosition = 0;
-int16_t statusCountdown = 0;
 
 int BuildScrollerFrom(std::initializer_list<std::string_view> pieces) {
   uint8_t colour = FIRST_COLOUR;
@@ -80,15 +81,6 @@ void StepScroller() {
   // Once the end mark comes due, the strip is all blanks: start over.
   if (Cell(a).character == SCROLLER_END_MARK) scrollerPosition = 0;
   ++scrollerPosition;
-}
-
-void ShowStatus(const std::string& message, uint8_t colour) {
-  RestoreStrip(STATUS_Y);
-  // Centred; a message too wide for the screen wraps round as an unsigned
-  // 16-bit number would and lands well off to the right.
-  const auto width = static_cast<uint16_t>(gfx::SCREEN_WIDTH - text::GLYPH_ADVANCE * message.size());
-  text::DrawText(width / 2, STATUS_Y, colour, message);
-  statusCountdown = STATUS_FRAMES;
 }
 
 void StepTitleAnimation() {

@@ -1,5 +1,5 @@
-// The title screen's bottom rows: the colour-coded scroller and the status
-// line that shows a short message for 100 frames.
+// The title screen's bottom rows: the colour-coded scroller, and the
+// animation that runs it and takes the status line away when it is due.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 namespace zelk::shell {
 
 constexpr int SCROLLER_Y = 191;
-constexpr int STATUS_Y = 192;
-constexpr int STATUS_FRAMES = 100;
 constexpr int SCROLLER_CELLS = 4096;
 
 struct ScrollerCell {
@@ -20,11 +18,9 @@ struct ScrollerCell {
 // Index 1..4096; ended by a cell whose character is '#'.
 extern ScrollerCell scrollerCells[SCROLLER_CELLS + 1];
 extern int16_t scrollerPosition;
-extern int16_t statusCountdown;
 
 void BuildScroller();
 void StepScroller();
-void ShowStatus(const std::string& message, uint8_t colour);
 void StepTitleAnimation();
 
 }  // namespace zelk::shell

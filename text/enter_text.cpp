@@ -5,7 +5,7 @@
 #include "dev/keyboard.h"
 #include "gfx/screen.h"
 #include "platform/machine.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk::text {
@@ -58,7 +58,7 @@ void EnterText(int x, int y, uint16_t maxLength, uint8_t colour, std::string& te
         textCursor = static_cast<uint16_t>(textCursor - GLYPH_ADVANCE);
         text.pop_back();
         // The last glyph goes by putting the picture under it back.
-        gfx::CopyRect(shell::BackgroundBuffer, x, y, x, y, 8, 8);
+        gfx::CopyRect(gfx::BackgroundBuffer, x, y, x, y, 8, 8);
       }
     } else if (count < limit && DrawGlyph(code) == 1) {
       text.push_back(static_cast<char>(code));

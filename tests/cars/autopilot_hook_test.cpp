@@ -28,16 +28,16 @@ class AutopilotHookTest : public CarsTest {
     ASSERT_TRUE(gfx::InitGraphics());
     dev::InstallKeyboard();
     Background() = SyntheticTrack();
-    shell::BackgroundBuffer = Background().data();
-    race::ReadTrackData(shell::BackgroundBuffer);
+    gfx::BackgroundBuffer = Background().data();
+    race::ReadTrackData(gfx::BackgroundBuffer);
     SetUpRaceCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY);
     SetUpRaceCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY);
-    shell::gameSettings.players = 1;
+    core::gameSettings.players = 1;
   }
   void TearDown() override {
     race::racing = false;
     race::EngageAutopilot(false, false);
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     CarsTest::TearDown();
   }
   void Frames(int n) {

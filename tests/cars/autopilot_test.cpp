@@ -27,10 +27,10 @@ class AutopilotTest : public CarsTest {
  protected:
   void LoadTrack(const std::vector<uint8_t>& file) {
     Background() = file;
-    shell::BackgroundBuffer = Background().data();
+    gfx::BackgroundBuffer = Background().data();
   }
   void TearDown() override {
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     CarsTest::TearDown();
   }
 };
@@ -74,7 +74,7 @@ TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
     const auto path = GameDataDir() / ("bana" + std::to_string(target.track) + ".lev");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     const std::vector<uint8_t> file = ReadFile(path);
-    ASSERT_EQ(file.size(), static_cast<size_t>(shell::TRACK_FILE_SIZE));
+    ASSERT_EQ(file.size(), static_cast<size_t>(gfx::TRACK_FILE_SIZE));
     LoadTrack(file);
     const RaceRun run = DriveRace(2, 3, THREE_LAPS_AT_MOST);
     for (int k = 1; k <= 2; ++k) {

@@ -11,7 +11,7 @@
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "race/car.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk::testing {
 
@@ -22,8 +22,8 @@ class CarsTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     ASSERT_TRUE(gfx::InitGraphics());
-    background_.assign(shell::TRACK_FILE_SIZE, GROUND);
-    shell::BackgroundBuffer = background_.data();
+    background_.assign(gfx::TRACK_FILE_SIZE, GROUND);
+    gfx::BackgroundBuffer = background_.data();
     std::memset(gfx::Screen(), GROUND, gfx::SCREEN_BYTES);
     std::memset(dev::KeyDown, 0, sizeof dev::KeyDown);
     race::SetDefaultKeys();
@@ -32,7 +32,7 @@ class CarsTest : public HeadlessTest {
   }
   void TearDown() override {
     gfx::ReleaseCarTextures();
-    shell::BackgroundBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
   }
 

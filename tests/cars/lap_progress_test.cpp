@@ -11,7 +11,7 @@
 #include "race/car.h"
 #include "race/race_loop.h"
 #include "race/track_data.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
@@ -36,12 +36,12 @@ class LapProgressTest : public ::testing::Test {
     trackData.checkpoints[3] = {300, 50, 150};
     trackData.checkpoints[4] = {20, 50, 150};
     trackData.checkpointCount = 3;
-    shell::gameSettings.laps = 3;
+    core::gameSettings.laps = 3;
     winner = 0;
     dev::stopwatches[1] = 0;
     for (int k = 1; k <= 2; ++k) StartRace(cars[k]);
   }
-  void TearDown() override { shell::gameSettings = shell::GameSettings{}; }
+  void TearDown() override { core::gameSettings = core::GameSettings{}; }
 
   // The race start's values for the lap bookkeeping.
   static void StartRace(Car& c) {
@@ -164,7 +164,7 @@ TEST_F(LapProgressTest, LapTimesBestAndWorst) {
   Visit(FINISH);
   Lap({1, 2, 3}, 1900);
   Lap({1, 2, 3}, 4000);
-  shell::gameSettings.laps = 9;
+  core::gameSettings.laps = 9;
   Lap({1, 2, 3}, 6000);
   EXPECT_EQ(cars[1].bestLapTime, 1900.0);
   EXPECT_EQ(cars[1].worstLapTime, 2100.0);

@@ -21,8 +21,8 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 
 namespace zelk::testing {
 
@@ -62,17 +62,17 @@ inline void PressKey(uint16_t key, bool want, bool& have) {
   have = want;
 }
 
-// Races on the track file in shell::BackgroundBuffer until every racing car
+// Races on the track file in gfx::BackgroundBuffer until every racing car
 // has finished and stopped, or `maxFrames` have passed.
 inline RaceRun DriveRace(int players, int laps, int maxFrames) {
-  shell::gameSettings.players = static_cast<int16_t>(players);
-  shell::gameSettings.laps = static_cast<int16_t>(laps);
-  race::ReadTrackData(shell::BackgroundBuffer);
+  core::gameSettings.players = static_cast<int16_t>(players);
+  core::gameSettings.laps = static_cast<int16_t>(laps);
+  race::ReadTrackData(gfx::BackgroundBuffer);
   SetUpRaceCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY);
   SetUpRaceCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY);
   race::winner = 0;
   dev::ClearKeys();
-  std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   dev::stopwatches[1] = 0;
 
   RaceRun run;

@@ -60,9 +60,9 @@ class RenderTest : public CarsTest {};
 TEST_F(RenderTest, BothCarsAtFiveAnglesOnEveryTrack) {
   const char* dir = std::getenv("ZELK_RENDER_DIR");
   for (auto& [name, file] : Tracks()) {
-    ASSERT_EQ(file.size(), static_cast<size_t>(shell::TRACK_FILE_SIZE)) << name;
+    ASSERT_EQ(file.size(), static_cast<size_t>(gfx::TRACK_FILE_SIZE)) << name;
     Background() = file;
-    shell::BackgroundBuffer = Background().data();
+    gfx::BackgroundBuffer = Background().data();
     std::memcpy(Screen(), file.data(), 64000);
     for (int i = 0; i < 5; ++i) {
       for (int k = 1; k <= 2; ++k) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk::testing {
 
@@ -15,8 +15,8 @@ constexpr uint8_t SYNTH_ROAD = 200;
 constexpr uint8_t SYNTH_ROUGH = 100;
 
 inline void PutWord(std::vector<uint8_t>& file, int offset, uint16_t value) {
-  file[shell::TRACK_DATA_OFFSET + offset] = static_cast<uint8_t>(value & 0xFF);
-  file[shell::TRACK_DATA_OFFSET + offset + 1] = static_cast<uint8_t>(value >> 8);
+  file[gfx::TRACK_DATA_OFFSET + offset] = static_cast<uint8_t>(value & 0xFF);
+  file[gfx::TRACK_DATA_OFFSET + offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 inline void PutLine(std::vector<uint8_t>& file, int line, uint16_t x, uint16_t top, uint16_t bottom) {
@@ -26,7 +26,7 @@ inline void PutLine(std::vector<uint8_t>& file, int line, uint16_t x, uint16_t t
 }
 
 inline std::vector<uint8_t> SyntheticTrack() {
-  std::vector<uint8_t> file(shell::TRACK_FILE_SIZE, 0);
+  std::vector<uint8_t> file(gfx::TRACK_FILE_SIZE, 0);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       const double dx = x - 160.0, dy = y - 96.0;
@@ -37,7 +37,7 @@ inline std::vector<uint8_t> SyntheticTrack() {
   }
   // A palette to look at: grey road, green rough ground, red and yellow
   // car shades.
-  uint8_t* palette = file.data() + shell::PALETTE_OFFSET;
+  uint8_t* palette = file.data() + gfx::PALETTE_OFFSET;
   for (int i = 0; i < 256; ++i) {
     uint8_t r = 0, g = 0, b = 0;
     if (i >= 33 && i <= 191) g = 30;

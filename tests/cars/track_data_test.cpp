@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "race/car.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk::race {
 namespace {
 
 std::vector<uint8_t> TrackFile(const std::vector<uint16_t>& words) {
-  std::vector<uint8_t> file(shell::TRACK_FILE_SIZE, 0xAA);
+  std::vector<uint8_t> file(gfx::TRACK_FILE_SIZE, 0xAA);
   for (size_t i = 0; i < words.size(); ++i) {
-    file[shell::TRACK_DATA_OFFSET + 2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
-    file[shell::TRACK_DATA_OFFSET + 2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+    file[gfx::TRACK_DATA_OFFSET + 2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
+    file[gfx::TRACK_DATA_OFFSET + 2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
   }
   return file;
 }

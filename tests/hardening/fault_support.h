@@ -80,7 +80,7 @@ inline Played Play(Steps steps, bool autopilot) {
   p.code = RunGameOn(machine, autopilot);
   p.allSteps = machine.AllStepsDone();
   p.console = machine.ConsoleCapture();
-  p.givenBack = machine.MachineGivenBack() && shell::BackgroundBuffer == nullptr;
+  p.givenBack = machine.MachineGivenBack() && gfx::BackgroundBuffer == nullptr;
   const auto& back = machine.AtTextMode();
   // An error before the graphics mode has nothing to give back but the timer.
   p.backBeforeReport = back.happened ? back.timerBack && back.keyboardBack && back.speakerOff &&

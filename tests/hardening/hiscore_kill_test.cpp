@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fault_support.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zelk::testing {
 namespace {
@@ -132,7 +132,7 @@ TEST_F(HiscoreKillTest, EveryStepOfEveryRewriteOfARealRun) {
 // is in order already, before the sort that follows.
 TEST_F(HiscoreKillTest, ANewTimeIsWrittenInItsPlace) {
   PutBytes(At("hiscore1.dat"), TableFrom(500.0));
-  shell::gameSettings = shell::GameSettings{};
+  core::gameSettings = core::GameSettings{};
   hiscore::BindHiscoreFile("hiscore1.dat");
   hiscore::ReplaceTenthHiscore("FAST", 502.0);
   const std::vector<uint8_t> replaced = Bytes(At("hiscore1.dat"));

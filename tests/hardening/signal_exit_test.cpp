@@ -53,7 +53,7 @@ Outcome EndOnScreen(const Route& route, int sig) {
   o.reached = machine.AllStepsDone();
   o.triggerFrame = machine.TriggerFrame();
   o.endFrame = machine.Frame();
-  o.givenBack = machine.MachineGivenBack() && shell::BackgroundBuffer == nullptr;
+  o.givenBack = machine.MachineGivenBack() && gfx::BackgroundBuffer == nullptr;
   const auto& back = machine.AtTextMode();
   o.backAtTextMode = back.happened && back.timerBack && back.keyboardBack && back.speakerOff;
   CopyText(o.screens, ScreensOf(machine));

@@ -12,7 +12,7 @@
 #include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
 #include "platform/machine.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -29,7 +29,7 @@ class HiscoreFileTest : public zelk::testing::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     BindHiscoreFile("hiscore1.dat");
   }
   // Runs `action`, which must end the program; returns its exit code.
@@ -75,7 +75,7 @@ TEST_F(HiscoreFileTest, FreshThreeLapFileByteForByte) {
 
 TEST_F(HiscoreFileTest, DefaultTablesScaleWithTheLaps) {
   for (int laps : {6, 9}) {
-    shell::gameSettings.laps = static_cast<int16_t>(laps);
+    core::gameSettings.laps = static_cast<int16_t>(laps);
     BindHiscoreFile(HiscoreFileNameFor(laps));
     EnsureHiscoreFile();
     ASSERT_EQ(ReadHiscores(), 10);
@@ -208,7 +208,7 @@ TEST_F(HiscoreFileTest, IoErrorsEndTheProgramWithTheSystemsCode) {
   // Creating a table on a full disk.
   Boot({});
   BindHiscoreFile("hiscore2.dat");
-  shell::gameSettings.laps = 6;
+  core::gameSettings.laps = 6;
   SetWriteStepHook([](WriteStep step) { return step == WriteStep::SyncTemp ? ENOSPC : 0; });
   EXPECT_EQ(ExitCodeOf([] { EnsureHiscoreFile(); }), ENOSPC);
   SetWriteStepHook(nullptr);

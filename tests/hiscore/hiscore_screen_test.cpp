@@ -13,8 +13,8 @@
 #include "hiscore/hiscore_file.h"
 #include "hiscore_test_support.h"
 #include "platform/machine.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 #include "text/draw_text.h"
 
 namespace zelk::hiscore {
@@ -54,12 +54,12 @@ class HiscoreScreenTest : public zelk::testing::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     BindHiscoreFile("hiscore1.dat");
   }
   void TearDown() override {
-    delete[] shell::BackgroundBuffer;
-    shell::BackgroundBuffer = nullptr;
+    delete[] gfx::BackgroundBuffer;
+    gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
   }
   // Boots with the input and dumps the frame `dumpFrame` as a picture when
@@ -75,10 +75,10 @@ class HiscoreScreenTest : public zelk::testing::HeadlessTest {
     Boot(std::move(config));
     dev::InstallKeyboard();
     UploadViewingPalette();
-    delete[] shell::BackgroundBuffer;
-    shell::BackgroundBuffer = new uint8_t[shell::TRACK_FILE_SIZE]();
+    delete[] gfx::BackgroundBuffer;
+    gfx::BackgroundBuffer = new uint8_t[gfx::TRACK_FILE_SIZE]();
     for (int i = 0; i < gfx::SCREEN_BYTES; ++i)
-      shell::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
+      gfx::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
     std::memset(gfx::Screen(), 100, gfx::SCREEN_BYTES);
     g_captureFrame = captureFrame;
     g_captured.clear();
@@ -87,7 +87,7 @@ class HiscoreScreenTest : public zelk::testing::HeadlessTest {
   static bool RowsMatchBackground(const Screen& s, int fromX, int toX) {
     for (int y = 50; y < 200; ++y) {
       for (int x = fromX; x < toX; ++x) {
-        if (s[y * 320 + x] != shell::BackgroundBuffer[y * 320 + x]) return false;
+        if (s[y * 320 + x] != gfx::BackgroundBuffer[y * 320 + x]) return false;
       }
     }
     return true;
@@ -95,7 +95,7 @@ class HiscoreScreenTest : public zelk::testing::HeadlessTest {
   // Background below row 50 and the given texts on it.
   Screen Expected(const std::vector<std::string>& times) {
     std::memset(gfx::Screen(), 100, gfx::SCREEN_BYTES);
-    gfx::CopyRect(shell::BackgroundBuffer, 0, 50, 0, 50, 320, 150);
+    gfx::CopyRect(gfx::BackgroundBuffer, 0, 50, 0, 50, 320, 150);
     text::DrawText(130, 53, 0xF0, "HISCORES");
     for (size_t i = 0; i < times.size(); ++i) {
       const int y = 65 + 12 * static_cast<int>(i);
@@ -121,7 +121,7 @@ TEST_F(HiscoreScreenTest, ShowsTheTableOfTheLapsAndWipesItAway) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.laps);
     Start("10 down SPACE\n12 up SPACE\n", 5);
-    shell::gameSettings.laps = static_cast<int16_t>(c.laps);
+    core::gameSettings.laps = static_cast<int16_t>(c.laps);
     BindHiscoreFile(HiscoreFileNameFor(c.laps));
     EnsureHiscoreFile();
     ASSERT_EQ(ReadHiscores(), 10);  // the names, for the expected screen

@@ -16,7 +16,7 @@
 #include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
 #include "platform/machine.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -47,7 +47,7 @@ class HiscoreWriterTest : public zelk::testing::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     BindHiscoreFile("hiscore1.dat");
   }
   void TearDown() override {

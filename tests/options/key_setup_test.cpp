@@ -54,7 +54,7 @@ TEST_F(KeySetupTest, DrawsTheActionsAndTheirKeys) {
   Start("3 down ESC\n4 up ESC\n", 2);
   SetupKeys(2);
   ASSERT_FALSE(g_captured.empty());
-  std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   text::DrawText(80, 45, 250, "SETUP KEYS : PLAYER");
   text::DrawText(221, 45, 250, "2");
   text::DrawText(75, 49, 250, "------------------------");
@@ -85,7 +85,7 @@ TEST_F(KeySetupTest, ThirtyTwoKeysHaveNames) {
   Start("", 1);
   int named = 0;
   for (int code = 0; code < 256; ++code) {
-    std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+    std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
     const bool drawn = DrawKeyName(100, static_cast<uint8_t>(code));
     named += drawn;
     EXPECT_EQ(drawn, CurrentScreen() != BackgroundScreen()) << code;
@@ -100,10 +100,10 @@ TEST_F(KeySetupTest, ThirtyTwoKeysHaveNames) {
   } spots[] = {{29, "CTRL KEY"}, {56, "ALT KEY"}, {72, "UP ARROW"},
                {16, "Q KEY"},    {44, "Z KEY"},   {48, "B KEY"}};
   for (const auto& s : spots) {
-    std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+    std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
     DrawKeyName(100, s.code);
     const Screen drawn = CurrentScreen();
-    std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+    std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
     text::DrawText(140, 100, 251, s.name);
     EXPECT_TRUE(drawn == CurrentScreen()) << s.name;
   }

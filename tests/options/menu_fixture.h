@@ -15,8 +15,8 @@
 #include "hiscore/hiscore_file.h"
 #include "platform/machine.h"
 #include "race/car.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 
 namespace zelk::screens::testing {
 
@@ -38,15 +38,15 @@ class MenuTest : public zelk::testing::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     hiscore::BindHiscoreFile("hiscore1.dat");
     SetKeys(1, {31, 33, 30, 44, 45});
     SetKeys(2, {75, 77, 29, 56, 80});
   }
   void TearDown() override {
     g_everyFrame = nullptr;
-    delete[] shell::BackgroundBuffer;
-    shell::BackgroundBuffer = nullptr;
+    delete[] gfx::BackgroundBuffer;
+    gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
   }
   static void SetKeys(int car, std::vector<uint16_t> k) {
@@ -69,10 +69,10 @@ class MenuTest : public zelk::testing::HeadlessTest {
     Boot(std::move(config));
     dev::InstallKeyboard();
     UploadViewingPalette();
-    delete[] shell::BackgroundBuffer;
-    shell::BackgroundBuffer = new uint8_t[shell::TRACK_FILE_SIZE]();
+    delete[] gfx::BackgroundBuffer;
+    gfx::BackgroundBuffer = new uint8_t[gfx::TRACK_FILE_SIZE]();
     for (int i = 0; i < gfx::SCREEN_BYTES; ++i)
-      shell::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
+      gfx::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
     std::memset(gfx::Screen(), 100, gfx::SCREEN_BYTES);
     g_captureFrame = captureFrame;
     g_captured.clear();
@@ -88,7 +88,7 @@ class MenuTest : public zelk::testing::HeadlessTest {
     return true;
   }
   static Screen BackgroundScreen() {
-    return Screen(shell::BackgroundBuffer, shell::BackgroundBuffer + gfx::SCREEN_BYTES);
+    return Screen(gfx::BackgroundBuffer, gfx::BackgroundBuffer + gfx::SCREEN_BYTES);
   }
   static int CountColour(const Screen& s, uint8_t colour, int x, int y, int w, int h) {
     int n = 0;

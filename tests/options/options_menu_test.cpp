@@ -28,7 +28,7 @@ void NoteChange(std::vector<T>& seen, const T& value) {
 }
 
 void NoteSettings(uint64_t) {
-  const shell::GameSettings& s = shell::gameSettings;
+  const core::GameSettings& s = core::gameSettings;
   NoteChange(g_tracks, static_cast<int>(s.trackNumber));
   NoteChange(g_trackFiles, s.trackFileName);
   NoteChange(g_laps, static_cast<int>(s.laps));
@@ -65,19 +65,19 @@ TEST_F(OptionsMenuTest, EnterCyclesTrackLapsAndPlayers) {
   EXPECT_EQ(g_laps, (std::vector<int>{3, 6, 9, 3}));
   EXPECT_EQ(g_players, (std::vector<int>{1, 2, 1}));
   EXPECT_EQ(g_rows, (std::vector<int>{60, 75, 90, 105, 120}));
-  EXPECT_TRUE(shell::gameSettings.soundOn);
-  EXPECT_TRUE(shell::gameSettings.lakrisOn);
+  EXPECT_TRUE(core::gameSettings.soundOn);
+  EXPECT_TRUE(core::gameSettings.lakrisOn);
   // Leaving puts the bare picture back and binds the three-lap table.
   EXPECT_EQ(CurrentScreen(), BackgroundScreen());
   EXPECT_EQ(hiscore::hiscoreFile, "hiscore1.dat");
 }
 
 TEST_F(OptionsMenuTest, LeavingWithSixLapsCreatesTheSixLapTable) {
-  shell::gameSettings.trackNumber = 3;
-  shell::gameSettings.trackFileName = "bana3.lev";
+  core::gameSettings.trackNumber = 3;
+  core::gameSettings.trackFileName = "bana3.lev";
   Start(Presses(2, {"DOWN", "DOWN", "DOWN", "ENTER", "ESC"}), 1);
   OptionsMenu();
-  EXPECT_EQ(shell::gameSettings.laps, 6);
+  EXPECT_EQ(core::gameSettings.laps, 6);
   EXPECT_EQ(hiscore::hiscoreFile, "hiscore2.dat");
   ExpectDefaultTable("hiscore2.dat", 2);
   EXPECT_FALSE(std::filesystem::exists("hiscore1.dat"));
@@ -114,7 +114,7 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   OptionsMenu();
   ASSERT_FALSE(g_captured.empty());
 
-  std::memcpy(gfx::Screen(), shell::BackgroundBuffer, gfx::SCREEN_BYTES);
+  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   text::DrawText(30, 75, 255, "*");
   text::DrawText(115, 45, 250, "OPTIONS MENU!");
   text::DrawText(110, 49, 250, "--------------");
@@ -129,7 +129,7 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   text::DrawText(81, 150, 245, "SETUP KEYS : PLAYER2");
   text::DrawText(76, 192, 252, "PRESS ESC TO CONTINUE...");
   EXPECT_TRUE(g_captured == CurrentScreen());
-  EXPECT_FALSE(shell::gameSettings.soundOn);
+  EXPECT_FALSE(core::gameSettings.soundOn);
 }
 
 }  // namespace

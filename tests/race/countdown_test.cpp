@@ -13,8 +13,8 @@
 #include "headless_fixture.h"
 #include "race/race_phases.h"
 #include "screen_reader.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 #include "wav_reader.h"
 
 namespace zelk {
@@ -28,24 +28,24 @@ class CountdownTest : public testing::HeadlessTest {
     HeadlessTest::SetUp();
     Machine().KeepSamples(true);
     dev::InstallTimer(dev::TICK_RATE_HZ);
-    background_.assign(shell::TRACK_FILE_SIZE, 20);
-    sheet_.assign(shell::PICTURE_SIZE, 0);
+    background_.assign(gfx::TRACK_FILE_SIZE, 20);
+    sheet_.assign(gfx::PICTURE_SIZE, 0);
     // Each light image is one colour (40, 41, 42, 43) with its row number
     // in the right-most column, so a slid image can be recognised.
     for (int y = 0; y < 48; ++y) {
       for (int x = 0; x < 120; ++x)
         sheet_[y * 320 + x] = static_cast<uint8_t>(x % 30 == 29 ? 150 + y : 40 + x / 30);
     }
-    shell::BackgroundBuffer = background_.data();
-    shell::SheetBuffer = sheet_.data();
+    gfx::BackgroundBuffer = background_.data();
+    gfx::SheetBuffer = sheet_.data();
     std::memset(gfx::Screen(), 20, gfx::SCREEN_BYTES);
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     dev::stopwatches[1] = 1234;
   }
   void TearDown() override {
     dev::RemoveTimer();
-    shell::BackgroundBuffer = nullptr;
-    shell::SheetBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
+    gfx::SheetBuffer = nullptr;
     HeadlessTest::TearDown();
   }
   double Seconds() { return double(Machine().Now()) / 1193181.0; }
@@ -79,7 +79,7 @@ TEST_F(CountdownTest, BeepsAtTheirTimesAndEndsOnGo) {
 }
 
 TEST_F(CountdownTest, WithSoundOffTheSameWaitsInSilence) {
-  shell::gameSettings.soundOn = false;
+  core::gameSettings.soundOn = false;
   const double start = Seconds();
   race::CountDown();
   const double took = Seconds() - start;

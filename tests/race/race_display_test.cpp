@@ -10,8 +10,8 @@
 #include "headless_fixture.h"
 #include "race/car.h"
 #include "screen_reader.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 
 namespace zelk {
 namespace {
@@ -27,11 +27,11 @@ class RaceDisplayTest : public testing::HeadlessTest {
     HeadlessTest::SetUp();
     // A track whose bottom rows are a pattern that the text colours never
     // take, and a screen full of something else.
-    background_.assign(shell::TRACK_FILE_SIZE, 0);
+    background_.assign(gfx::TRACK_FILE_SIZE, 0);
     for (int i = 0; i < 64000; ++i) background_[i] = static_cast<uint8_t>(100 + (i * 7) % 50);
-    shell::BackgroundBuffer = background_.data();
+    gfx::BackgroundBuffer = background_.data();
     std::memset(gfx::Screen(), 77, gfx::SCREEN_BYTES);
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     for (int k = 1; k <= 2; ++k) {
       race::cars[k].lapCount = -1;
       race::cars[k].speed = 0;
@@ -39,7 +39,7 @@ class RaceDisplayTest : public testing::HeadlessTest {
     dev::stopwatches[1] = 0;
   }
   void TearDown() override {
-    shell::BackgroundBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
   }
   const uint8_t* Shown() const { return gfx::Screen(); }
@@ -51,8 +51,8 @@ class RaceDisplayTest : public testing::HeadlessTest {
 };
 
 TEST_F(RaceDisplayTest, OnePlayerStrip) {
-  shell::gameSettings.players = 1;
-  shell::gameSettings.laps = 3;
+  core::gameSettings.players = 1;
+  core::gameSettings.laps = 3;
   race::cars[1].lapCount = 1;
   race::cars[1].speed = 1.0;
   race::cars[2].lapCount = 2;  // not racing: never shown
@@ -82,8 +82,8 @@ TEST_F(RaceDisplayTest, OnePlayerStrip) {
 }
 
 TEST_F(RaceDisplayTest, TwoPlayerStrip) {
-  shell::gameSettings.players = 2;
-  shell::gameSettings.laps = 9;
+  core::gameSettings.players = 2;
+  core::gameSettings.laps = 9;
   race::cars[1].lapCount = 9;  // finished: shows the laps, not one more
   race::cars[1].speed = -0.5;
   race::cars[2].lapCount = 0;

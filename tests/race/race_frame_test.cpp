@@ -16,9 +16,9 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
-#include "shell/buffers.h"
-#include "shell/random.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/random.h"
+#include "core/settings.h"
 
 namespace zelk {
 namespace {
@@ -41,7 +41,7 @@ void Watch(uint64_t frame) {
   Seen s{frame,
          race::lightCounter,
          race::racing,
-         shell::gameSettings.soundOn,
+         core::gameSettings.soundOn,
          platform::TheMachine().SpeakerIsOn(),
          platform::TheMachine().SpeakerCurrentDivisor(),
          {}};
@@ -53,22 +53,22 @@ class RaceFrameTest : public testing::HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    background_.assign(shell::TRACK_FILE_SIZE, ROAD);
-    sheet_.assign(shell::PICTURE_SIZE, 0);
+    background_.assign(gfx::TRACK_FILE_SIZE, ROAD);
+    sheet_.assign(gfx::PICTURE_SIZE, 0);
     // Light image 4: every row its own colour.
     for (int y = 0; y < 48; ++y) std::memset(&sheet_[y * 320 + 90], 100 + y, 30);
-    shell::BackgroundBuffer = background_.data();
-    shell::SheetBuffer = sheet_.data();
-    shell::gameSettings = shell::GameSettings{};
-    shell::gameSettings.soundOn = false;
-    shell::gameSettings.lakrisOn = false;
+    gfx::BackgroundBuffer = background_.data();
+    gfx::SheetBuffer = sheet_.data();
+    core::gameSettings = core::GameSettings{};
+    core::gameSettings.soundOn = false;
+    core::gameSettings.lakrisOn = false;
   }
   void TearDown() override {
     dev::RemoveKeyboard();
     dev::RemoveTimer();
     gfx::FreeGraphics();
-    shell::BackgroundBuffer = nullptr;
-    shell::SheetBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
+    gfx::SheetBuffer = nullptr;
     g_seen = nullptr;
     HeadlessTest::TearDown();
   }
@@ -85,7 +85,7 @@ class RaceFrameTest : public testing::HeadlessTest {
     dev::InstallTimer(dev::TICK_RATE_HZ);
     ASSERT_TRUE(gfx::InitGraphics());
     dev::InstallKeyboard();
-    uint8_t* data = background_.data() + shell::TRACK_DATA_OFFSET;
+    uint8_t* data = background_.data() + gfx::TRACK_DATA_OFFSET;
     const uint16_t words[] = {200, 120, 250, 150, 0, 0, 0, 0, 300, 10, 20};  // finish line far away
     for (size_t i = 0; i < std::size(words); ++i) {
       data[2 * i] = static_cast<uint8_t>(words[i]);
@@ -163,7 +163,7 @@ TEST_F(RaceFrameTest, ASpeedBelowZeroCountsAsStopped) {
 }
 
 TEST_F(RaceFrameTest, TwoPlayerRaceWaitsForBothCars) {
-  shell::gameSettings.players = 2;
+  core::gameSettings.players = 2;
   Start("40 down ESC\n");
   race::cars[1].finished = true;  // done and standing; car 2 still racing
   EXPECT_EQ(Run(), 40u);
@@ -179,30 +179,30 @@ TEST_F(RaceFrameTest, TwoPlayerRaceWaitsForBothCars) {
 }
 
 TEST_F(RaceFrameTest, SoundKeysAndTheEngineTone) {
-  shell::gameSettings.soundOn = true;
+  core::gameSettings.soundOn = true;
   // Keypad minus from frame 3, keypad plus as well from frame 6.
   Start("3 down KP_MINUS\n6 down KP_PLUS\n10 down ESC\n");
-  shell::Randomize(99);
+  core::Randomize(99);
   EXPECT_EQ(Run(), 10u);
   ASSERT_EQ(seen_.size(), 10u);
   // The tone of a car standing still: 40 Hz plus a rattle 0..6 drawn from
   // the game's generator each frame the sound is on.
-  shell::Randomize(99);
+  core::Randomize(99);
   for (const Seen& s : seen_) {
     const size_t n = &s - seen_.data() + 1;
     const bool quiet = n >= 4 && n <= 6;  // minus seen in frames 4..6, plus from 7 on
     EXPECT_EQ(s.soundOn, !quiet) << "frame " << n;
     EXPECT_EQ(s.speakerOn, !quiet) << "frame " << n;
     if (quiet) continue;
-    const uint32_t hz = 40 + shell::Random(7);
+    const uint32_t hz = 40 + core::Random(7);
     EXPECT_EQ(s.divisor, dev::PIT_CLOCK_HZ / hz) << "frame " << n;
   }
 }
 
 TEST_F(RaceFrameTest, SkidMarksOnlyWithLakris) {
-  shell::gameSettings.players = 2;
+  core::gameSettings.players = 2;
   for (bool lakris : {false, true}) {
-    shell::gameSettings.lakrisOn = lakris;
+    core::gameSettings.lakrisOn = lakris;
     std::fill(background_.begin(), background_.begin() + 64000, ROAD);
     Start("5 down ESC\n");
     // Both cars stand turned 30 degrees against their heading: a slide.

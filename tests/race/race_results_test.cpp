@@ -20,8 +20,8 @@
 #include "race/car.h"
 #include "race/race_loop.h"
 #include "results_screens.h"
-#include "shell/buffers.h"
-#include "shell/settings.h"
+#include "gfx/buffers.h"
+#include "core/settings.h"
 
 namespace zelk {
 namespace {
@@ -47,17 +47,17 @@ class RaceResultsTest : public testing::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     // A title picture in colour 20 with a palette, and a three-lap table.
-    std::vector<char> title(shell::PICTURE_SIZE, 20);
-    for (int i = 64000; i < shell::PICTURE_SIZE; ++i) title[i] = static_cast<char>(i % 64);
+    std::vector<char> title(gfx::PICTURE_SIZE, 20);
+    for (int i = 64000; i < gfx::PICTURE_SIZE; ++i) title[i] = static_cast<char>(i % 64);
     std::ofstream("ZELKburn.bin", std::ios::binary)
         .write(title.data(), static_cast<std::streamsize>(title.size()));
     tableBytes_ = testing::HiscoreBytes(Table());
     std::ofstream("hiscore1.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(tableBytes_.data()),
                static_cast<std::streamsize>(tableBytes_.size()));
-    background_.assign(shell::TRACK_FILE_SIZE, 0);
-    shell::BackgroundBuffer = background_.data();
-    shell::gameSettings = shell::GameSettings{};
+    background_.assign(gfx::TRACK_FILE_SIZE, 0);
+    gfx::BackgroundBuffer = background_.data();
+    core::gameSettings = core::GameSettings{};
     hiscore::BindHiscoreFile("hiscore1.dat");
     race::winner = 0;
     race::winnerName.clear();
@@ -71,7 +71,7 @@ class RaceResultsTest : public testing::HeadlessTest {
   }
   void TearDown() override {
     dev::RemoveKeyboard();
-    shell::BackgroundBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
     g_screens = nullptr;
     HeadlessTest::TearDown();
   }
@@ -111,13 +111,13 @@ TEST_F(RaceResultsTest, SkippedRaceShowsOnlyThatAndWaitsForSpace) {
   // The title picture is back in the buffer and on the screen, its palette
   // faded in.
   EXPECT_EQ(background_[100], 20);
-  EXPECT_EQ(shell::shownPalette[5], 5);
+  EXPECT_EQ(gfx::shownPalette[5], 5);
   for (int i = 0; i < gfx::SCREEN_BYTES; ++i) ASSERT_EQ(gfx::Screen()[i], 20) << "offset " << i;
 }
 
 TEST_F(RaceResultsTest, WinnerAloneAfterEscHasOneScreenAndOneAttempt) {
   // Two players; yellow finished first, red was still racing at Esc.
-  shell::gameSettings.players = 2;
+  core::gameSettings.players = 2;
   race::winner = 2;
   Finish(2, 3321);
   race::cars[1].lapCount = 2;

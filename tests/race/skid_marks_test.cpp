@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "race/car.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk {
 namespace {
@@ -15,10 +15,10 @@ namespace {
 class SkidMarksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    buffer_.assign(shell::TRACK_FILE_SIZE, 0);
-    shell::BackgroundBuffer = buffer_.data();
+    buffer_.assign(gfx::TRACK_FILE_SIZE, 0);
+    gfx::BackgroundBuffer = buffer_.data();
   }
-  void TearDown() override { shell::BackgroundBuffer = nullptr; }
+  void TearDown() override { gfx::BackgroundBuffer = nullptr; }
 
   // Car 1 at (x, y), pointing along `facing` while it travels along `heading`.
   static void PlaceCar(double x, double y, double facing, double heading) {
@@ -128,7 +128,7 @@ TEST_F(SkidMarksTest, PointsOffThePictureTouchNothing) {
       race::LaySkidMarks(1);
     }
   }
-  for (int i = 64000; i < shell::TRACK_FILE_SIZE; ++i) ASSERT_EQ(buffer_[i], before[i]) << "offset " << i;
+  for (int i = 64000; i < gfx::TRACK_FILE_SIZE; ++i) ASSERT_EQ(buffer_[i], before[i]) << "offset " << i;
   // Whatever changed lies within reach of the wheels of a car at an edge:
   // nothing ran on into the far side of the picture.
   for (int i = 0; i < 64000; ++i) {

@@ -6,7 +6,7 @@
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "platform/machine.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 
 namespace zelk {
 namespace {
@@ -16,12 +16,12 @@ class ScreenTest : public testing::HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     gfx::SetGraphicsMode();
-    background_.assign(shell::TRACK_FILE_SIZE, 0);
+    background_.assign(gfx::TRACK_FILE_SIZE, 0);
     for (size_t i = 0; i < background_.size(); ++i) background_[i] = static_cast<uint8_t>(i * 7 + 3);
-    shell::BackgroundBuffer = background_.data();
+    gfx::BackgroundBuffer = background_.data();
   }
   void TearDown() override {
-    shell::BackgroundBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
   }
   std::vector<uint8_t> background_;

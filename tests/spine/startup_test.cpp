@@ -8,13 +8,13 @@
 #include "dev/timer.h"
 #include "headless_fixture.h"
 #include "platform/machine.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "shell/startup.h"
 
 namespace zelk {
 namespace {
 
-void WritePictureFile(const std::string& name, size_t size = shell::PICTURE_SIZE) {
+void WritePictureFile(const std::string& name, size_t size = gfx::PICTURE_SIZE) {
   std::vector<char> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i < 64000 ? (i / 320) : (i % 64));
   std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -32,7 +32,7 @@ class StartupTest : public testing::HeadlessTest {
     EXPECT_EQ(Machine().GetTimerHandler(), &platform::SystemClockTick);
     EXPECT_EQ(Machine().GetKeyboardHandler(), &platform::Machine::SystemKeyboardHandler);
     EXPECT_FALSE(Machine().SpeakerIsOn());
-    EXPECT_EQ(shell::BackgroundBuffer, nullptr);
+    EXPECT_EQ(gfx::BackgroundBuffer, nullptr);
   }
   testing::TempDir dir_;
 };

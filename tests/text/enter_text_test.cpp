@@ -9,7 +9,7 @@
 #include "dev/keyboard.h"
 #include "glyph_check.h"
 #include "headless_fixture.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk {
@@ -22,7 +22,7 @@ using testing::ScreenDiff;
 class EnterTextTest : public testing::HeadlessTest {
  protected:
   void TearDown() override {
-    shell::BackgroundBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
   }
   // Boots a machine that types `script` and runs one entry of at most
@@ -31,8 +31,8 @@ class EnterTextTest : public testing::HeadlessTest {
     platform::MachineConfig config;
     config.input = platform::ParseInputScript(script, "typing");
     Boot(config);
-    background_.assign(shell::TRACK_FILE_SIZE, BACKDROP);
-    shell::BackgroundBuffer = background_.data();
+    background_.assign(gfx::TRACK_FILE_SIZE, BACKDROP);
+    gfx::BackgroundBuffer = background_.data();
     FillScreen(BACKDROP);
     dev::InstallKeyboard();
     std::string text = "old";

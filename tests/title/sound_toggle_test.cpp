@@ -6,7 +6,7 @@
 #include "dev/keyboard.h"
 #include "dev/timer.h"
 #include "screens/help_screen.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "text/draw_text.h"
 #include "title_fixture.h"
 #include "tone_bursts.h"
@@ -37,11 +37,11 @@ class SoundToggleTest : public testing::TitleTest {
   void TearDown() override {
     dev::RemoveKeyboard();
     dev::RemoveTimer();
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     TitleTest::TearDown();
   }
   std::vector<uint8_t> Status(const char* message, int x, uint8_t colour) {
-    return Rendered([&] { text::DrawText(x, shell::STATUS_Y, colour, message); });
+    return Rendered([&] { text::DrawText(x, core::STATUS_Y, colour, message); });
   }
   void RunOutTheSound() {
     // Let the speaker's output settle so a late tone would show.
@@ -50,14 +50,14 @@ class SoundToggleTest : public testing::TitleTest {
 };
 
 TEST_F(SoundToggleTest, PlusTurnsTheSoundOnWithOneBeep) {
-  shell::gameSettings.soundOn = false;
+  core::gameSettings.soundOn = false;
   BootHolding(dev::KEY_KP_PLUS, 70);  // held for a second
   screens::TurnSoundOn();
-  EXPECT_TRUE(shell::gameSettings.soundOn);
+  EXPECT_TRUE(core::gameSettings.soundOn);
   EXPECT_EQ(Machine().Frame(), 70u);
   EXPECT_EQ(dev::KeyDown[dev::KEY_KP_PLUS], 0);
   EXPECT_FALSE(Machine().SpeakerIsOn());
-  EXPECT_EQ(shell::statusCountdown, 100);
+  EXPECT_EQ(core::statusCountdown, 100);
   EXPECT_EQ(ScreenDiff(Shown(), Status("SOUND TURNED ON", 107, 251)), "");
   RunOutTheSound();
   const std::vector<Burst> bursts = FindBursts(Machine().Samples());
@@ -72,10 +72,10 @@ TEST_F(SoundToggleTest, PlusTurnsTheSoundOnWithOneBeep) {
 }
 
 TEST_F(SoundToggleTest, PlusWithTheSoundOnOnlySaysSo) {
-  shell::gameSettings.soundOn = true;
+  core::gameSettings.soundOn = true;
   BootHolding(dev::KEY_KP_PLUS, 20);
   screens::TurnSoundOn();
-  EXPECT_TRUE(shell::gameSettings.soundOn);
+  EXPECT_TRUE(core::gameSettings.soundOn);
   EXPECT_EQ(Machine().Frame(), 20u);
   EXPECT_EQ(ScreenDiff(Shown(), Status("SOUND ALREADY TURNED ON", 79, 251)), "");
   RunOutTheSound();
@@ -89,10 +89,10 @@ TEST_F(SoundToggleTest, MinusTurnsTheSoundOffSilently) {
     int x;
   };
   for (const Case& c : {Case{true, "SOUND TURNED OFF", 104}, Case{false, "SOUND ALREADY TURNED OFF", 76}}) {
-    shell::gameSettings.soundOn = c.soundOn;
+    core::gameSettings.soundOn = c.soundOn;
     BootHolding(dev::KEY_KP_MINUS, 15);
     screens::TurnSoundOff();
-    EXPECT_FALSE(shell::gameSettings.soundOn);
+    EXPECT_FALSE(core::gameSettings.soundOn);
     EXPECT_EQ(Machine().Frame(), 15u);
     EXPECT_EQ(ScreenDiff(Shown(), Status(c.message, c.x, 252)), "") << c.message;
     RunOutTheSound();

@@ -11,7 +11,8 @@
 
 #include "gfx/screen.h"
 #include "headless_fixture.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
+#include "core/status_line.h"
 #include "shell/title_screen.h"
 
 namespace zelk::testing {
@@ -35,18 +36,18 @@ class TitleTest : public HeadlessTest {
     PreparePicture();
   }
   void TearDown() override {
-    shell::BackgroundBuffer = nullptr;
+    gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
   }
   // A picture with a different value in every column and row (never the
   // shadow colour 1 or the text colours), shown on the screen.
   void PreparePicture() {
-    background_.assign(shell::TRACK_FILE_SIZE, 0);
+    background_.assign(gfx::TRACK_FILE_SIZE, 0);
     for (int i = 0; i < gfx::SCREEN_BYTES; ++i)
       background_[i] = static_cast<uint8_t>(16 + (i % 320 + i / 320) % 200);
-    shell::BackgroundBuffer = background_.data();
+    gfx::BackgroundBuffer = background_.data();
     std::memcpy(gfx::Screen(), background_.data(), gfx::SCREEN_BYTES);
-    shell::statusCountdown = 0;
+    core::statusCountdown = 0;
     shell::scrollerPosition = 0;
   }
   std::vector<uint8_t> Shown() const { return {gfx::Screen(), gfx::Screen() + gfx::SCREEN_BYTES}; }

@@ -9,7 +9,7 @@
 
 #include "dev/keyboard.h"
 #include "dev/timer.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "text/draw_text.h"
 #include "title_fixture.h"
 #include "tone_bursts.h"
@@ -48,7 +48,7 @@ class TitleLoopTest : public testing::TitleTest {
   void TearDown() override {
     dev::RemoveKeyboard();
     dev::RemoveTimer();
-    shell::gameSettings = shell::GameSettings{};
+    core::gameSettings = core::GameSettings{};
     TitleTest::TearDown();
   }
   // The screen with the scroller at position P, as the dump after that step
@@ -83,15 +83,15 @@ TEST_F(TitleLoopTest, DumpedFramesShowTheScrollerWhereItBelongs) {
 }
 
 TEST_F(TitleLoopTest, KeypadPlusHeldGivesOneBeepAndOneMessage) {
-  shell::gameSettings.soundOn = false;
+  core::gameSettings.soundOn = false;
   RunTitle("20 down KP_PLUS\n90 up KP_PLUS\n95 down KP_PLUS\n96 up KP_PLUS\n150 down ESC\n");
-  EXPECT_TRUE(shell::gameSettings.soundOn);
+  EXPECT_TRUE(core::gameSettings.soundOn);
   EXPECT_EQ(testing::FindBursts(Machine().Samples()).size(), 1u);
   // The second press found the sound on: no beep, a fresh message that is
   // still up when Esc ends the loop.
-  EXPECT_GT(shell::statusCountdown, 0);
+  EXPECT_GT(core::statusCountdown, 0);
   const std::vector<uint8_t> message =
-      Rendered([] { text::DrawText(79, shell::STATUS_Y, 251, "SOUND ALREADY TURNED ON"); });
+      Rendered([] { text::DrawText(79, core::STATUS_Y, 251, "SOUND ALREADY TURNED ON"); });
   const std::vector<uint8_t> shown = Shown();
   for (int i = 0; i < 191 * 320; ++i) ASSERT_EQ(shown[i], background_[i]) << i;
   for (int i = 192 * 320; i < 200 * 320; ++i) ASSERT_EQ(shown[i], message[i]) << i;

@@ -22,10 +22,10 @@ class TitleRunTest : public testing::TitleTest {
  protected:
   void SetUp() override {
     TitleTest::SetUp();
-    picture_.resize(shell::PICTURE_SIZE);
+    picture_.resize(gfx::PICTURE_SIZE);
     for (int i = 0; i < 64000; ++i)
       picture_[i] = static_cast<uint8_t>(16 + (i % 320 / 20 + i / 320 / 20) % 2 * 8 + i / 320 / 25);
-    for (int i = 64000; i < shell::PICTURE_SIZE; ++i) picture_[i] = static_cast<uint8_t>(i % 61);
+    for (int i = 64000; i < gfx::PICTURE_SIZE; ++i) picture_[i] = static_cast<uint8_t>(i % 61);
     for (const char* name : {"ZELKburn.bin", "gfx.bin"}) {
       std::ofstream(name, std::ios::binary)
           .write(reinterpret_cast<const char*>(picture_.data()),
@@ -51,8 +51,8 @@ class TitleRunTest : public testing::TitleTest {
   // The scroller position whose strip the screen shows, if any.
   std::optional<int> PositionShown(const std::vector<uint8_t>& screen) {
     background_.assign(picture_.begin(), picture_.end());
-    background_.resize(shell::TRACK_FILE_SIZE);
-    shell::BackgroundBuffer = background_.data();
+    background_.resize(gfx::TRACK_FILE_SIZE);
+    gfx::BackgroundBuffer = background_.data();
     shell::BuildScroller();
     for (int p = 8; p < 3000; ++p) {
       const std::vector<uint8_t> want = Rendered([p] {
@@ -100,10 +100,10 @@ TEST_F(TitleRunTest, KeypadMinusAndPlusToggleTheSoundWithOneBeep) {
   // The messages on the status strip.
   auto shows = [&](uint64_t frame, const char* message, uint8_t colour) {
     background_.assign(picture_.begin(), picture_.end());
-    background_.resize(shell::TRACK_FILE_SIZE);
-    shell::BackgroundBuffer = background_.data();
+    background_.resize(gfx::TRACK_FILE_SIZE);
+    gfx::BackgroundBuffer = background_.data();
     const std::vector<uint8_t> dump = Dump(frame);
-    const std::vector<uint8_t> want = Rendered([&] { shell::ShowStatus(message, colour); });
+    const std::vector<uint8_t> want = Rendered([&] { core::ShowStatus(message, colour); });
     for (int i = 192 * 320; i < 200 * 320; ++i) {
       if (dump[i] != want[i]) return false;
     }

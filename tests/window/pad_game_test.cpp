@@ -22,7 +22,7 @@
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/race_loop.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "shell/startup.h"
 #include "tools/soak/screen_probe.h"
 
@@ -225,7 +225,7 @@ TEST(PadGame, TwoPadsWalkTheMenusAndDriveBothCarsThroughAWholeRace) {
               "title, hiscores, title, options, key setup, options, title");
     EXPECT_LT(player.Frame(), 60000u) << "the run ran out of frames: " << way;
     // Two players, player 2 on the new keys.
-    EXPECT_EQ(shell::gameSettings.players, 2);
+    EXPECT_EQ(core::gameSettings.players, 2);
     const race::Car& c2 = race::cars[2];
     EXPECT_EQ(c2.keyLeft, NEW_KEYS[0]);
     EXPECT_EQ(c2.keyRight, NEW_KEYS[1]);

@@ -12,7 +12,7 @@
 
 #include "platform/machine.h"
 #include "race/race_loop.h"
-#include "shell/buffers.h"
+#include "gfx/buffers.h"
 #include "text/draw_text.h"
 #include "text/font.h"
 
@@ -74,7 +74,7 @@ class TextMark {
 
 // One of the four start-light images of the sheet in the top-left corner.
 inline bool StartLightShown(const uint8_t* screen) {
-  const uint8_t* sheet = shell::SheetBuffer;
+  const uint8_t* sheet = gfx::SheetBuffer;
   if (sheet == nullptr) return false;
   constexpr int WIDTH = 30;
   constexpr int HEIGHT = 48;

@@ -1,9 +1,9 @@
-#include "shell/settings.h"
+#include "core/settings.h"
 
-namespace zelk::shell {
+namespace zelk::core {
 
 GameSettings gameSettings;
 
 std::string TrackFileNameFor(int trackNumber) { return "bana" + std::to_string(trackNumber) + ".lev"; }
 
-}  // namespace zelk::shell
+}  // namespace zelk::core

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zelk::shell {
+namespace zelk::core {
 
 // Returns only on success; a missing file ends the program.
 void LoadPicture(const std::string& name, uint8_t* buffer);
@@ -14,4 +14,4 @@ void ShowPicture(const uint8_t* buffer);
 // The whole track file into BackgroundBuffer.
 void LoadTrack(const std::string& name);
 
-}  // namespace zelk::shell
+}  // namespace zelk::core

@@ -10,11 +10,9 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/signals.h"
+#include "platform/window.h"
 #include "race/autopilot.h"
 #include "shell/startup.h"
-#ifdef ZELK_WITH_SDL
-#include "platform/sdl_machine.h"
-#endif
 
 using namespace zelk;
 
@@ -50,19 +48,17 @@ int main(int argc, char** argv) {
     platform::HeadlessConfig headless;
     headless.wavFile = options.wavFile;
     machine = std::make_unique<platform::HeadlessMachine>(std::move(config), headless);
+  } else if (!platform::HasWindow()) {
+    std::fprintf(stderr, "zelk: this build has no window; run it with --headless\n");
+    return 2;
   } else {
-#ifdef ZELK_WITH_SDL
     try {
-      machine = platform::CreateSdlMachine(std::move(config), options.window);
+      machine = platform::OpenWindow(std::move(config), options.window);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zelk: cannot open the game's window: %s\n(--headless runs without one)\n",
                    e.what());
       return 1;
     }
-#else
-    std::fprintf(stderr, "zelk: this build has no window; run it with --headless\n");
-    return 2;
-#endif
   }
   platform::SetMachine(machine.get());
   platform::InstallSignalHandlers();

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-namespace zelk::shell {
+namespace zelk::core {
 
 void Randomize(uint32_t seed);
 // A whole number 0 .. range - 1.
 uint32_t Random(uint32_t range);
 
-}  // namespace zelk::shell
+}  // namespace zelk::core

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-namespace zelk::shell {
+namespace zelk::core {
 
 struct GameSettings {
   int16_t players = 1;      // 1 or 2
   int16_t trackNumber = 1;  // 1..3
   int16_t laps = 3;         // 3, 6 or 9
   bool soundOn = true;
-  bool lakrisOn = true;     // skid marks
+  bool lakrisOn = true;  // skid marks
   std::string trackFileName = "bana1.lev";
 };
 
@@ -21,4 +21,4 @@ extern GameSettings gameSettings;
 // "bana" + the track number + ".lev".
 std::string TrackFileNameFor(int trackNumber);
 
-}  // namespace zelk::shell
+}  // namespace zelk::core

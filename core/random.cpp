@@ -1,6 +1,6 @@
-#include "shell/random.h"
+#include "core/random.h"
 
-namespace zelk::shell {
+namespace zelk::core {
 namespace {
 
 uint32_t g_seed = 0;
@@ -15,4 +15,4 @@ uint32_t Random(uint32_t range) {
   return static_cast<uint32_t>((static_cast<uint64_t>(g_seed) * range) >> 32);
 }
 
-}  // namespace zelk::shell
+}  // namespace zelk::core

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace zelk::shell {
+namespace zelk::gfx {
 
 constexpr int PICTURE_SIZE = 64768;
 constexpr int PALETTE_OFFSET = 64000;
@@ -17,4 +17,8 @@ extern uint8_t* SheetBuffer;
 // The palette that ShowPicture faded in last.
 extern uint8_t shownPalette[768];
 
-}  // namespace zelk::shell
+// Both buffers, zeroed; the release is safe when they are not taken.
+void AllocateBuffers();
+void ReleaseBuffers();
+
+}  // namespace zelk::gfx

@@ -1,16 +1,16 @@
-#include "shell/pictures.h"
+#include "core/pictures.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "core/fatal.h"
+#include "core/status_line.h"
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "platform/machine.h"
-#include "shell/buffers.h"
-#include "shell/startup.h"
-#include "shell/title_screen.h"
 
-namespace zelk::shell {
+namespace zelk::core {
 namespace {
 
 // Reads up to `size` bytes from the start of the file; -1 if it cannot be
@@ -26,39 +26,39 @@ long ReadFileStart(const std::string& name, uint8_t* buffer, size_t size) {
 }  // namespace
 
 void LoadPicture(const std::string& name, uint8_t* buffer) {
-  const long got = ReadFileStart(name, buffer, PICTURE_SIZE);
+  const long got = ReadFileStart(name, buffer, gfx::PICTURE_SIZE);
   if (got < 0) FatalExit("Can't find file '" + name + "'", 1);
-  if (got < PICTURE_SIZE) {
+  if (got < gfx::PICTURE_SIZE) {
     FatalExit("Bad picture file '" + name + "': it has " + std::to_string(got) + " bytes, a picture has " +
-                  std::to_string(PICTURE_SIZE),
+                  std::to_string(gfx::PICTURE_SIZE),
               1);
   }
 }
 
 void ShowPicture(const uint8_t* buffer) {
-  std::memset(shownPalette, 0, sizeof shownPalette);
-  gfx::SetPalette(shownPalette);
-  std::memcpy(shownPalette, buffer + PALETTE_OFFSET, sizeof shownPalette);
+  std::memset(gfx::shownPalette, 0, sizeof gfx::shownPalette);
+  gfx::SetPalette(gfx::shownPalette);
+  std::memcpy(gfx::shownPalette, buffer + gfx::PALETTE_OFFSET, sizeof gfx::shownPalette);
   gfx::CopyRect(buffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
-  gfx::FadeIn(shownPalette);
+  gfx::FadeIn(gfx::shownPalette);
 }
 
 void LoadTrack(const std::string& name) {
   // Read into a scratch copy first, so a short file never leaves half a
   // track behind in the background buffer.
-  static uint8_t scratch[TRACK_FILE_SIZE];
-  const long got = ReadFileStart(name, scratch, TRACK_FILE_SIZE);
-  if (got == TRACK_FILE_SIZE) {
-    std::memcpy(BackgroundBuffer, scratch, TRACK_FILE_SIZE);
+  static uint8_t scratch[gfx::TRACK_FILE_SIZE];
+  const long got = ReadFileStart(name, scratch, gfx::TRACK_FILE_SIZE);
+  if (got == gfx::TRACK_FILE_SIZE) {
+    std::memcpy(gfx::BackgroundBuffer, scratch, gfx::TRACK_FILE_SIZE);
     return;
   }
   ShowStatus("ERROR! CAN'T FIND TRACKFILE", 248);
   dev::ClearKeys();
   dev::WaitForAnyKeyPress();
   if (got < 0) FatalExit("Can't find TRACKFILE", 1);
-  FatalExit("Can't find TRACKFILE\n'" + name + "' has " + std::to_string(got) +
-                " bytes, a track file has " + std::to_string(TRACK_FILE_SIZE),
+  FatalExit("Can't find TRACKFILE\n'" + name + "' has " + std::to_string(got) + " bytes, a track file has " +
+                std::to_string(gfx::TRACK_FILE_SIZE),
             1);
 }
 
-}  // namespace zelk::shell
+}  // namespace zelk::core
