@@ -25,7 +25,9 @@ long ReadFileStart(const std::string& name, uint8_t* buffer, size_t size) {
 
 }  // namespace
 
-void LoadPicture(const std::string& name, uint8_t* buffer) {
+void LoadPicture(const std::string& fileName, uint8_t* buffer) {
+  // In the data folder; in the current folder the name stays as it is.
+  const std::string name = platform::ThePaths().DataFile(fileName);
   const long got = ReadFileStart(name, buffer, gfx::PICTURE_SIZE);
   if (got < 0) FatalExit("Can't find file '" + name + "'", 1);
   if (got < gfx::PICTURE_SIZE) {
@@ -43,7 +45,8 @@ void ShowPicture(const uint8_t* buffer) {
   gfx::FadeIn(gfx::shownPalette);
 }
 
-void LoadTrack(const std::string& name) {
+void LoadTrack(const std::string& fileName) {
+  const std::string name = platform::ThePaths().DataFile(fileName);
   // Read into a scratch copy first, so a short file never leaves half a
   // track behind in the background buffer.
   static uint8_t scratch[gfx::TRACK_FILE_SIZE];

@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
-#include "core/settings.h"
+#include "platform/machine.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -31,7 +32,7 @@ HiscoreTable DefaultTable(int laps) {
 // The file's first ten entries; `bytes` gets what was read, one byte more
 // than ten entries at most, so that a longer file shows.
 int ReadTable(std::vector<uint8_t>& bytes, HiscoreTable& table) {
-  const int error = ReadFileBytes(hiscoreFile, TABLE_BYTES + 1, bytes);
+  const int error = ReadFileBytes(HiscoreFilePath(), TABLE_BYTES + 1, bytes);
   table = error == 0 ? DecodeHiscoreTable(bytes, HISCORE_ENTRIES) : HiscoreTable{};
   return error;
 }
@@ -79,16 +80,18 @@ std::string HiscoreFileNameFor(int laps) { return "hiscore" + std::to_string(lap
 
 void BindHiscoreFile(const std::string& name) { hiscoreFile = name; }
 
-bool HiscoreFileExists() { return ProbeFile(hiscoreFile) == 0; }
+std::string HiscoreFilePath() { return platform::ThePaths().UserFile(hiscoreFile); }
+
+bool HiscoreFileExists() { return ProbeFile(HiscoreFilePath()) == 0; }
 
 void EnsureHiscoreFile() {
-  const int probe = ProbeFile(hiscoreFile);
+  const std::string path = HiscoreFilePath();
+  const int probe = ProbeFile(path);
   if (probe == 0) return;
   // A file that is there but cannot be opened is not ours to replace.
-  if (probe != ENOENT) HiscoreFileError(hiscoreFile, probe);
-  if (int error =
-          ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(DefaultTable(core::gameSettings.laps)))) {
-    HiscoreFileError(hiscoreFile, error);
+  if (probe != ENOENT) HiscoreFileError(path, probe);
+  if (int error = ReplaceFileAtomically(path, EncodeHiscoreTable(DefaultTable(core::gameSettings.laps)))) {
+    HiscoreFileError(path, error);
   }
 }
 
@@ -117,19 +120,20 @@ void ReplaceTenthHiscore(const std::string& name, double seconds) {
   // out of order on the disk; the sort then finds nothing to do.
   std::stable_sort(table.begin(), table.end(),
                    [](const HiscoreEntry& a, const HiscoreEntry& b) { return a.seconds < b.seconds; });
-  (void)ReplaceFileAtomically(hiscoreFile, EncodeHiscoreTable(table));
+  (void)ReplaceFileAtomically(HiscoreFilePath(), EncodeHiscoreTable(table));
 }
 
 void SortHiscoreFile() {
   std::vector<uint8_t> bytes;
   HiscoreTable table;
-  if (int error = ReadTable(bytes, table)) HiscoreFileError(hiscoreFile, error);
+  const std::string path = HiscoreFilePath();
+  if (int error = ReadTable(bytes, table)) HiscoreFileError(path, error);
   FillWorkingArrays(table);
   const int n = static_cast<int>(table.size());
   BubbleSortWorkingArrays(n);
   const std::vector<uint8_t> sorted = EncodeHiscoreTable(WorkingArrays(n));
   if (sorted == bytes) return;  // already on the disk exactly so
-  if (int error = ReplaceFileAtomically(hiscoreFile, sorted)) HiscoreFileError(hiscoreFile, error);
+  if (int error = ReplaceFileAtomically(path, sorted)) HiscoreFileError(path, error);
 }
 
 bool Qualifies(double seconds, int entriesRead) {

@@ -20,6 +20,9 @@ extern std::string hiscoreNames[HISCORE_ENTRIES + 1];
 // "hiscore1.dat", "hiscore2.dat" or "hiscore3.dat" for 3, 6 or 9 laps.
 std::string HiscoreFileNameFor(int laps);
 void BindHiscoreFile(const std::string& name);
+// The bound file in the folder where the game writes its files (the name as
+// it is in the current folder).
+std::string HiscoreFilePath();
 bool HiscoreFileExists();
 void EnsureHiscoreFile();
 int ReadHiscores();

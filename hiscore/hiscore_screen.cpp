@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
-#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk::hiscore {
@@ -30,9 +30,9 @@ constexpr uint8_t FOOTER_COLOUR = 252;
 
 HiscoreTable ReadShownTable() {
   std::vector<uint8_t> bytes;
-  if (int error =
-          ReadFileBytes(hiscoreFile, static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RECORD_SIZE, bytes)) {
-    HiscoreFileError(hiscoreFile, error);
+  if (int error = ReadFileBytes(HiscoreFilePath(), static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RECORD_SIZE,
+                                bytes)) {
+    HiscoreFileError(HiscoreFilePath(), error);
   }
   return DecodeHiscoreTable(bytes, HISCORE_ENTRIES);
 }

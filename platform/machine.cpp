@@ -27,6 +27,11 @@ constexpr uint8_t KEYBOARD_HOLDS = 1;
 Machine& TheMachine() { return *g_machine; }
 void SetMachine(Machine* machine) { g_machine = machine; }
 
+const GamePaths& ThePaths() {
+  static const GamePaths currentFolder = GamePaths::CurrentFolder();
+  return g_machine ? g_machine->Config().paths : currentFolder;
+}
+
 void SystemClockTick() { ++TheMachine().systemClockTicks_; }
 
 void Machine::SystemKeyboardHandler(uint8_t code) {

@@ -16,8 +16,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -26,6 +26,7 @@
 
 #include "platform/input_script.h"
 #include "platform/pad_actions.h"
+#include "platform/paths.h"
 
 namespace zelk::platform {
 
@@ -74,6 +75,9 @@ struct MachineConfig {
   // Console output is also kept in consoleCapture (tests read it).
   bool captureConsole = false;
   bool echoConsole = true;
+  // Where the game reads and writes its files (the current folder unless
+  // the program's entry worked out others).
+  GamePaths paths;
 };
 
 class Machine {
@@ -226,6 +230,9 @@ class Machine {
 // The machine the game is running on.
 Machine& TheMachine();
 void SetMachine(Machine* machine);
+// The folders of this run: the machine's, or the current folder while no
+// machine is set up.
+const GamePaths& ThePaths();
 
 // The system's clock handler that ran before the game took over the timer.
 void SystemClockTick();

@@ -75,6 +75,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--paths") {
+      o.paths = true;
     } else {
       throw UsageError("unknown option '" + a + "'");
     }
@@ -86,14 +88,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
 std::string UsageLine() {
   return "usage: zelk [--headless] [--input FILE] [--record FILE] [--frames N] [--dump-frames LIST] "
          "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--fullscreen] [--scale N] "
-         "[--square-pixels] [--no-pause] [--help] [--version]";
+         "[--square-pixels] [--no-pause] [--paths] [--help] [--version]";
 }
 
 std::string HelpText() {
   return UsageLine() +
          "\n\n"
          "ZELK Racing: a top-down racing game for one or two players on one keyboard.\n"
-         "Run it from the folder that holds ZELKburn.bin, gfx.bin and bana1.lev .. bana3.lev.\n\n"
+         "Run from a folder that holds its data (ZELKburn.bin, gfx.bin, bana1.lev .. bana3.lev) it\n"
+         "reads and writes there (portable); otherwise it reads the installed data and keeps your\n"
+         "files in ~/.local/share/zelk-racing and ~/.config/zelk-racing (zelk --paths shows them).\n\n"
          "  --headless          no window and no sound device; a virtual clock, exact and fast\n"
          "  --input FILE        play the key events of FILE (lines 'FRAME down KEY', 'FRAME up KEY',\n"
          "                      'FRAME text CHARACTERS', 'FRAME close')\n"
@@ -108,6 +112,7 @@ std::string HelpText() {
          "  --scale N           window 320*N pixels wide\n"
          "  --square-pixels     square pixels instead of the 4:3 shape of a VGA monitor\n"
          "  --no-pause          keep running when the window loses focus\n"
+         "  --paths             print the folders the game reads and writes, and end\n"
          "  --help, --version   this text; the version\n";
 }
 

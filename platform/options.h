@@ -26,6 +26,7 @@ struct Options {
   WindowOptions window;
   bool help = false;
   bool version = false;
+  bool paths = false;  // print the folders in use and end
 };
 
 struct UsageError : std::runtime_error {

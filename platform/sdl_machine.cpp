@@ -140,12 +140,17 @@ void SdlMachine::UpdatePads() {
 
 void SdlMachine::Screenshot() {
   const PixelRect view = video_.View();
+  // Beside the game's other files: the current folder when it runs from
+  // its own folder, the user's data folder when installed.
+  const std::filesystem::path& folder = Config().paths.userData;
+  const std::string dir = folder.empty() ? "." : folder.string();
   const auto files =
-      WriteScreenshot(".", ScreenshotStamp(), screen_, palette_, view.w, view.h, video_.SquarePixels());
+      WriteScreenshot(dir, ScreenshotStamp(), screen_, palette_, view.w, view.h, video_.SquarePixels());
   if (files) {
     std::fprintf(stderr, "%s\n", ScreenshotMessage(*files).c_str());
   } else {
-    std::fprintf(stderr, "zelk: cannot write the screenshot into the current folder\n");
+    std::fprintf(stderr, "zelk: cannot write the screenshot into %s\n",
+                 folder.empty() ? "the current folder" : folder.c_str());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/input_script.h"
 #include "platform/machine.h"
 #include "platform/options.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/window.h"
 #include "race/autopilot.h"
@@ -37,6 +38,23 @@ int main(int argc, char** argv) {
     std::printf("ZELK Racing %s\n", ZELK_VERSION);
     return 0;
   }
+
+  const platform::PathEnvironment env = platform::ReadPathEnvironment();
+  const platform::FoundPaths found = platform::FindPaths(env);
+  const std::string problem = platform::PathsProblemLine(found);
+  if (options.paths) {
+    std::printf("%s", platform::DescribePaths(found.paths, env.currentFolder).c_str());
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    return 0;
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return 1;
+  }
+  if (const std::string warning = platform::MakeUserFolders(found.paths); !warning.empty()) {
+    std::fprintf(stderr, "%s\n", warning.c_str());
+  }
+  config.paths = found.paths;
   config.frameLimit = options.frames;
   config.dumpFrames = options.dumpFrames;
   config.dumpDir = options.dumpDir;

@@ -51,9 +51,14 @@ void TempDir::CopyGameData() const {
   }
 }
 
-int RunHeadless(const std::string& args, const std::filesystem::path& dir, std::string* output) {
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + std::string(ZELK_HEADLESS_EXE) + "' --headless " + args + " 2>&1";
+int RunHeadless(const std::string& args, const std::filesystem::path& dir, std::string* output,
+                const std::string& environment) {
+  const std::string env =
+      environment.empty()
+          ? ""
+          : "env -u HOME -u ZELK_DATA_DIR -u XDG_DATA_HOME -u XDG_CONFIG_HOME " + environment + " ";
+  const std::string command = "cd '" + dir.string() + "' && " + env + "'" + std::string(ZELK_HEADLESS_EXE) +
+                              "' --headless " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   std::array<char, 4096> buffer{};

@@ -44,7 +44,10 @@ class TempDir {
 // Where the build put the generated data files.
 std::filesystem::path GameDataDir();
 // Runs the headless game binary with `args` in `dir`; returns its exit status
-// and fills `output` with what it printed (stdout and stderr).
-int RunHeadless(const std::string& args, const std::filesystem::path& dir, std::string* output = nullptr);
+// and fills `output` with what it printed (stdout and stderr). `environment`
+// ("HOME=/x ZELK_DATA_DIR=/y") replaces the variables that say where files
+// go; without it the binary sees the environment of the tests.
+int RunHeadless(const std::string& args, const std::filesystem::path& dir, std::string* output = nullptr,
+                const std::string& environment = "");
 
 }  // namespace zelk::testing

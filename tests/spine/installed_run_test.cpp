@@ -1,0 +1,75 @@
+// The game binary run from folders without its data, as an installed game
+// is: the data from the installed folder, the tables in the user's data
+// folder, nothing written where it was started; and from its own folder, as
+// it always ran.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "headless_fixture.h"
+
+namespace zelk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstalledRunTest : public ::testing::Test {
+ protected:
+  fs::path At(const std::string& name) const { return dir_.Path() / name; }
+  std::string Env(const fs::path& data) const {
+    return "HOME='" + At("home").string() + "' ZELK_DATA_DIR='" + data.string() + "'";
+  }
+  static bool IsEmptyFolder(const fs::path& folder) {
+    return fs::is_directory(folder) && fs::is_empty(folder);
+  }
+  TempDir dir_;
+};
+
+TEST_F(InstalledRunTest, FromAnEmptyFolderTheTableGoesToTheUsersDataFolder) {
+  fs::create_directories(At("here"));
+  std::string output;
+  EXPECT_EQ(RunHeadless("--frames 5", At("here"), &output, Env(GameDataDir())), 0) << output;
+  EXPECT_TRUE(IsEmptyFolder(At("here")));
+  const fs::path table = At("home/.local/share/zelk-racing/hiscore1.dat");
+  ASSERT_TRUE(fs::exists(table)) << output;
+  EXPECT_EQ(fs::file_size(table), 2620u);
+  for (const char* folder : {"home/.local/share/zelk-racing", "home/.config/zelk-racing"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(At(folder).c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+
+  // --paths names them and ends.
+  EXPECT_EQ(RunHeadless("--paths", At("here"), &output, Env(GameDataDir())), 0);
+  EXPECT_EQ(output, "mode:      installed\ndata:      " + GameDataDir().lexically_normal().string() +
+                        "\nuser data: " + At("home/.local/share/zelk-racing").string() +
+                        "\nsettings:  " + At("home/.config/zelk-racing").string() + "\n");
+}
+
+TEST_F(InstalledRunTest, MissingDataEndsWithOneLineAndLeavesNothing) {
+  fs::create_directories(At("here"));
+  std::string output;
+  EXPECT_EQ(RunHeadless("--frames 5", At("here"), &output, Env(At("nowhere"))), 1);
+  EXPECT_EQ(output, "zelk: cannot find the game's data (ZELKburn.bin) in " + At("here").string() + " or " +
+                        At("nowhere").string() + "; set ZELK_DATA_DIR to the folder that holds it\n");
+  EXPECT_FALSE(fs::exists(At("home")));
+  EXPECT_TRUE(IsEmptyFolder(At("here")));
+}
+
+TEST_F(InstalledRunTest, AFolderWithTheDataIsPortable) {
+  fs::create_directories(At("game"));
+  for (const char* name : {"ZELKburn.bin", "gfx.bin", "bana1.lev", "bana2.lev", "bana3.lev"}) {
+    fs::copy_file(GameDataDir() / name, At("game") / name);
+  }
+  std::string output;
+  EXPECT_EQ(RunHeadless("--frames 5", At("game"), &output, Env(At("nowhere"))), 0) << output;
+  EXPECT_TRUE(fs::exists(At("game/hiscore1.dat")));
+  EXPECT_FALSE(fs::exists(At("home")));
+  EXPECT_EQ(RunHeadless("--paths", At("game"), &output, Env(At("nowhere"))), 0);
+  EXPECT_EQ(output.substr(0, output.find('\n')), "mode:      portable");
+}
+
+}  // namespace
+}  // namespace zelk::testing
