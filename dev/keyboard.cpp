@@ -27,8 +27,9 @@ void InstallKeyboard() {
   platform::Machine& machine = platform::TheMachine();
   if (machine.GetKeyboardHandler() != &OnKeyboardEvent) g_previousHandler = machine.GetKeyboardHandler();
   machine.SetKeyboardHandler(&OnKeyboardEvent);
+  // The lock lights stay as they are: on a desktop they belong to the
+  // system, and no game of ours turns them off behind the player's back.
   ClearKeys();
-  machine.SetKeyboardLights(0);
 }
 
 void RemoveKeyboard() {

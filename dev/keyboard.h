@@ -4,28 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/scan_codes.h"
+
 namespace zelk::dev {
 
-constexpr uint8_t KEY_ESC = 1;
-constexpr uint8_t KEY_BACKSPACE = 14;
-constexpr uint8_t KEY_ENTER = 28;
-constexpr uint8_t KEY_CTRL = 29;
-constexpr uint8_t KEY_A = 30;
-constexpr uint8_t KEY_S = 31;
-constexpr uint8_t KEY_F = 33;
-constexpr uint8_t KEY_H = 35;
-constexpr uint8_t KEY_Z = 44;
-constexpr uint8_t KEY_X = 45;
-constexpr uint8_t KEY_ALT = 56;
-constexpr uint8_t KEY_SPACE = 57;
-constexpr uint8_t KEY_F1 = 59;
-constexpr uint8_t KEY_F2 = 60;
-constexpr uint8_t KEY_UP = 72;
-constexpr uint8_t KEY_KP_MINUS = 74;
-constexpr uint8_t KEY_LEFT = 75;
-constexpr uint8_t KEY_RIGHT = 77;
-constexpr uint8_t KEY_KP_PLUS = 78;
-constexpr uint8_t KEY_DOWN = 80;
+// The keys by their scan codes: dev::KEY_ESC is platform::keys::KEY_ESC.
+using namespace platform::keys;
 
 // 1 while the key is held, else 0.
 extern uint8_t KeyDown[128];

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/hardware.h"
+
 namespace zelk::dev {
 
-constexpr uint32_t PIT_CLOCK_HZ = 1193181;
+using platform::PIT_CLOCK_HZ;
 constexpr uint16_t TICK_RATE_HZ = 100;
 constexpr int STOPWATCH_SLOTS = 2;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/car_textures.h"
+#include "gfx/geometry.h"
 #include "gfx/screen.h"
 
 namespace zelk::gfx {
@@ -24,11 +25,10 @@ constexpr int FIRST_COLUMN = SCREEN_X_BIAS;                    // biased column 
 constexpr int LAST_COLUMN = SCREEN_X_BIAS + SCREEN_WIDTH - 1;  // 419
 
 // Along/across offsets and texture coordinates of corners 1..4.
-constexpr double CORNER_ALONG[4] = {-3.6, 8.4, 8.4, -3.6};
-constexpr double CORNER_ACROSS[4] = {-4.0, -4.0, 4.0, 4.0};
+constexpr double CORNER_ALONG[4] = {CAR_REAR, CAR_NOSE, CAR_NOSE, CAR_REAR};
+constexpr double CORNER_ACROSS[4] = {-CAR_HALF_WIDTH, -CAR_HALF_WIDTH, CAR_HALF_WIDTH, CAR_HALF_WIDTH};
 constexpr int16_t CORNER_U[4] = {0, 31, 31, 0};
 constexpr int16_t CORNER_V[4] = {0, 0, 13, 13};
-constexpr double VERTICAL_SCALE = 0.75;
 
 // Working bounds of the car being drawn.
 int16_t minX, maxX, minY, maxY;
@@ -210,6 +210,6 @@ void DrawCar(int16_t x, int16_t y, int angle, int car) {
   FillSpans();
 }
 
-bool IsOffRoad(int car) { return noseColour[car] >= OFF_ROAD_FIRST && noseColour[car] <= OFF_ROAD_LAST; }
+bool IsOffRoad(int car) { return IsRoughGround(noseColour[car]); }
 
 }  // namespace zelk::gfx

@@ -10,7 +10,14 @@ namespace zelk::gfx {
 constexpr int SCREEN_X_BIAS = 100;
 constexpr uint8_t OFF_ROAD_FIRST = 33;
 constexpr uint8_t OFF_ROAD_LAST = 191;
+// The colours of the ground that slows a car; all others are road.
+constexpr bool IsRoughGround(uint8_t colour) { return colour >= OFF_ROAD_FIRST && colour <= OFF_ROAD_LAST; }
 constexpr int EDGE_TABLE_ROWS = 201;
+// A car's corners, in pixels along its body from its position (the rear
+// 3.6 behind, the nose 8.4 ahead) and across it.
+constexpr double CAR_REAR = -3.6;
+constexpr double CAR_NOSE = 8.4;
+constexpr double CAR_HALF_WIDTH = 4.0;
 
 // One crossing of an edge with a row: x in 9.7 fixed point (biased
 // column * 128), u and v in 8.8 fixed point.

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "platform/hardware.h"
+
 namespace zelk::gfx {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 200;
-constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
-constexpr int PALETTE_BYTES = 768;
+using platform::PALETTE_BYTES;
+using platform::SCREEN_BYTES;
+using platform::SCREEN_HEIGHT;
+using platform::SCREEN_WIDTH;
 
 // The area behind a car that must be put back before it is drawn again.
 struct DirtyRect {

@@ -7,14 +7,11 @@
 
 namespace zelk::platform {
 
-// 8-bit RGB rows, top first. Returns false when the file cannot be written.
-bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb);
 // 6-bit palette levels to 8-bit, as the display shows them.
 inline uint8_t Level8(uint8_t v6) { return static_cast<uint8_t>((v6 << 2) | (v6 >> 4)); }
 // The 320x200 screen through its palette, as 8-bit RGB.
 void ScreenToRgb(const uint8_t* screen, const uint8_t* palette, uint8_t* rgb);
 // frame-NNNNNN.png and frame-NNNNNN.bin in dir.
-void WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* screen,
-                    const uint8_t* palette);
+void WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* screen, const uint8_t* palette);
 
 }  // namespace zelk::platform

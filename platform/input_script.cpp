@@ -7,29 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/scan_codes.h"
+
 namespace zelk::platform {
 namespace {
-
-struct NamedKey {
-  std::string_view name;
-  uint8_t code;
-};
-
-// Set-1 scan codes of the keys the game and its tests use by name.
-constexpr std::array<NamedKey, 60> kNamedKeys{{
-    {"ESC", 1},       {"1", 2},         {"2", 3},        {"3", 4},         {"4", 5},
-    {"5", 6},         {"6", 7},         {"7", 8},        {"8", 9},         {"9", 10},
-    {"0", 11},        {"BACKSPACE", 14}, {"TAB", 15},    {"Q", 16},        {"W", 17},
-    {"E", 18},        {"R", 19},        {"T", 20},       {"Y", 21},        {"U", 22},
-    {"I", 23},        {"O", 24},        {"P", 25},       {"ENTER", 28},    {"CTRL", 29},
-    {"A", 30},        {"S", 31},        {"D", 32},       {"F", 33},        {"G", 34},
-    {"H", 35},        {"J", 36},        {"K", 37},       {"L", 38},        {"LSHIFT", 42},
-    {"Z", 44},        {"X", 45},        {"C", 46},       {"V", 47},        {"B", 48},
-    {"N", 49},        {"M", 50},        {"RSHIFT", 54},  {"ALT", 56},      {"SPACE", 57},
-    {"F1", 59},       {"F2", 60},       {"F3", 61},      {"F4", 62},       {"F5", 63},
-    {"UP", 72},       {"KP_MINUS", 74}, {"LEFT", 75},    {"RIGHT", 77},    {"KP_PLUS", 78},
-    {"DOWN", 80},     {"F10", 68},      {"F11", 87},     {"F12", 88},      {"CAPSLOCK", 58},
-}};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -52,7 +33,7 @@ std::string_view NextWord(std::string_view& s) {
 }  // namespace
 
 std::optional<uint8_t> KeyCodeByName(std::string_view name) {
-  for (const NamedKey& k : kNamedKeys) {
+  for (const keys::NamedKey& k : keys::NamedKeys()) {
     if (k.name == name) return k.code;
   }
   unsigned value = 0;
@@ -65,7 +46,7 @@ std::optional<uint8_t> KeyCodeByName(std::string_view name) {
 }
 
 std::string KeyName(uint8_t code) {
-  for (const NamedKey& k : kNamedKeys) {
+  for (const keys::NamedKey& k : keys::NamedKeys()) {
     // Digits as names would read like scan codes; write those as numbers.
     if (k.code == code && !(k.name.size() == 1 && k.name[0] >= '0' && k.name[0] <= '9')) {
       return std::string(k.name);
@@ -80,10 +61,14 @@ std::string KeyName(uint8_t code) {
 std::string FormatInputEvent(const InputEvent& e) {
   std::string line = std::to_string(e.frame);
   switch (e.kind) {
-    case InputKind::Down: return line + " down " + KeyName(e.key);
-    case InputKind::Up: return line + " up " + KeyName(e.key);
-    case InputKind::Text: return line + " text " + e.text;
-    case InputKind::Close: return line + " close";
+    case InputKind::Down:
+      return line + " down " + KeyName(e.key);
+    case InputKind::Up:
+      return line + " up " + KeyName(e.key);
+    case InputKind::Text:
+      return line + " text " + e.text;
+    case InputKind::Close:
+      return line + " close";
   }
   return line;
 }

@@ -2,122 +2,127 @@
 
 #include <array>
 
+#include "platform/scan_codes.h"
+
 namespace zelk::platform {
 namespace {
+
+using namespace keys;
 
 struct Entry {
   int usage;
   uint8_t code;
 };
 
-// By HID usage; the grey keys and arrows give their base codes.
+// By HID usage; the grey keys and arrows give their base codes, the keypad
+// its digits' codes.
 constexpr Entry KEYS[] = {
-    {4, 30},    // A
-    {5, 48},    // B
-    {6, 46},    // C
-    {7, 32},    // D
-    {8, 18},    // E
-    {9, 33},    // F
-    {10, 34},   // G
-    {11, 35},   // H
-    {12, 23},   // I
-    {13, 36},   // J
-    {14, 37},   // K
-    {15, 38},   // L
-    {16, 50},   // M
-    {17, 49},   // N
-    {18, 24},   // O
-    {19, 25},   // P
-    {20, 16},   // Q
-    {21, 19},   // R
-    {22, 31},   // S
-    {23, 20},   // T
-    {24, 22},   // U
-    {25, 47},   // V
-    {26, 17},   // W
-    {27, 45},   // X
-    {28, 21},   // Y
-    {29, 44},   // Z
-    {30, 2},    // 1
-    {31, 3},    // 2
-    {32, 4},    // 3
-    {33, 5},    // 4
-    {34, 6},    // 5
-    {35, 7},    // 6
-    {36, 8},    // 7
-    {37, 9},    // 8
-    {38, 10},   // 9
-    {39, 11},   // 0
-    {40, 28},   // Enter
-    {41, 1},    // Esc
-    {42, 14},   // Backspace
-    {43, 15},   // Tab
-    {44, 57},   // Space
-    {45, 12},   // -
-    {46, 13},   // =
-    {47, 26},   // [
-    {48, 27},   // ]
-    {49, 43},   // backslash
-    {50, 43},   // the key left of Enter on ISO keyboards
-    {51, 39},   // ;
-    {52, 40},   // '
-    {53, 41},   // `
-    {54, 51},   // ,
-    {55, 52},   // .
-    {56, 53},   // /
-    {57, 58},   // Caps Lock
-    {58, 59},   // F1
-    {59, 60},   // F2
-    {60, 61},   // F3
-    {61, 62},   // F4
-    {62, 63},   // F5
-    {63, 64},   // F6
-    {64, 65},   // F7
-    {65, 66},   // F8
-    {66, 67},   // F9
-    {67, 68},   // F10
-    {68, 87},   // F11
+    {4, KEY_A},
+    {5, KEY_B},
+    {6, KEY_C},
+    {7, KEY_D},
+    {8, KEY_E},
+    {9, KEY_F},
+    {10, KEY_G},
+    {11, KEY_H},
+    {12, KEY_I},
+    {13, KEY_J},
+    {14, KEY_K},
+    {15, KEY_L},
+    {16, KEY_M},
+    {17, KEY_N},
+    {18, KEY_O},
+    {19, KEY_P},
+    {20, KEY_Q},
+    {21, KEY_R},
+    {22, KEY_S},
+    {23, KEY_T},
+    {24, KEY_U},
+    {25, KEY_V},
+    {26, KEY_W},
+    {27, KEY_X},
+    {28, KEY_Y},
+    {29, KEY_Z},
+    {30, KEY_1},
+    {31, KEY_2},
+    {32, KEY_3},
+    {33, KEY_4},
+    {34, KEY_5},
+    {35, KEY_6},
+    {36, KEY_7},
+    {37, KEY_8},
+    {38, KEY_9},
+    {39, KEY_0},
+    {40, KEY_ENTER},
+    {41, KEY_ESC},
+    {42, KEY_BACKSPACE},
+    {43, KEY_TAB},
+    {44, KEY_SPACE},
+    {45, KEY_MINUS},
+    {46, KEY_EQUALS},
+    {47, KEY_LEFT_BRACKET},
+    {48, KEY_RIGHT_BRACKET},
+    {49, KEY_BACKSLASH},
+    {50, KEY_BACKSLASH},  // the key left of Enter on ISO keyboards
+    {51, KEY_SEMICOLON},
+    {52, KEY_APOSTROPHE},
+    {53, KEY_BACKQUOTE},
+    {54, KEY_COMMA},
+    {55, KEY_PERIOD},
+    {56, KEY_SLASH},
+    {57, KEY_CAPS_LOCK},
+    {58, KEY_F1},
+    {59, KEY_F2},
+    {60, KEY_F3},
+    {61, KEY_F4},
+    {62, KEY_F5},
+    {63, KEY_F6},
+    {64, KEY_F7},
+    {65, KEY_F8},
+    {66, KEY_F9},
+    {67, KEY_F10},
+    {68, KEY_F11},
     // F12 (69) is the window's screenshot key, not one of the game's.
-    {70, 55},   // Print Screen (its last byte, the code of keypad *)
-    {71, 70},   // Scroll Lock
-    {73, 82},   // Insert
-    {74, 71},   // Home
-    {75, 73},   // Page Up
-    {76, 83},   // Delete
-    {77, 79},   // End
-    {78, 81},   // Page Down
-    {79, 77},   // right arrow
-    {80, 75},   // left arrow
-    {81, 80},   // down arrow
-    {82, 72},   // up arrow
-    {83, 69},   // Num Lock
-    {84, 53},   // keypad /
-    {85, 55},   // keypad *
-    {86, 74},   // keypad -
-    {87, 78},   // keypad +
-    {88, 28},   // keypad Enter
-    {89, 79},   // keypad 1
-    {90, 80},   // keypad 2
-    {91, 81},   // keypad 3
-    {92, 75},   // keypad 4
-    {93, 76},   // keypad 5
-    {94, 77},   // keypad 6
-    {95, 71},   // keypad 7
-    {96, 72},   // keypad 8
-    {97, 73},   // keypad 9
-    {98, 82},   // keypad 0
-    {99, 83},   // keypad .
-    {100, 86},  // the extra key beside left Shift on ISO keyboards
-    {101, 93},  // Menu
-    {103, 89},  // keypad = (Mac keyboards)
-    {224, 29},  // left Ctrl
-    {225, 42},  // left Shift
-    {226, 56},  // left Alt
-    {227, 91},  // left Windows
-    {228, 29},  // right Ctrl
-    {229, 54},  // right Shift
-    {230, 56},  // right Alt
-    {231, 92},  // right Windows
+    {70, KEY_KP_STAR},  // Print Screen (its last byte, the code of keypad *)
+    {71, KEY_SCROLL_LOCK},
+    {73, KEY_INSERT},
+    {74, KEY_HOME},
+    {75, KEY_PAGE_UP},
+    {76, KEY_DELETE},
+    {77, KEY_END},
+    {78, KEY_PAGE_DOWN},
+    {79, KEY_RIGHT},
+    {80, KEY_LEFT},
+    {81, KEY_DOWN},
+    {82, KEY_UP},
+    {83, KEY_NUM_LOCK},
+    {84, KEY_SLASH},       // keypad /
+    {85, KEY_KP_STAR},     // keypad *
+    {86, KEY_KP_MINUS},    // keypad -
+    {87, KEY_KP_PLUS},     // keypad +
+    {88, KEY_ENTER},       // keypad Enter
+    {89, KEY_END},         // keypad 1
+    {90, KEY_DOWN},        // keypad 2
+    {91, KEY_PAGE_DOWN},   // keypad 3
+    {92, KEY_LEFT},        // keypad 4
+    {93, KEY_KP_5},        // keypad 5
+    {94, KEY_RIGHT},       // keypad 6
+    {95, KEY_HOME},        // keypad 7
+    {96, KEY_UP},          // keypad 8
+    {97, KEY_PAGE_UP},     // keypad 9
+    {98, KEY_INSERT},      // keypad 0
+    {99, KEY_DELETE},      // keypad .
+    {100, KEY_ISO_EXTRA},  // the extra key beside left Shift on ISO keyboards
+    {101, KEY_MENU},
+    {103, KEY_KP_EQUALS},  // keypad = (Mac keyboards)
+    {224, KEY_CTRL},       // left Ctrl
+    {225, KEY_LEFT_SHIFT},
+    {226, KEY_ALT},  // left Alt
+    {227, KEY_LEFT_WINDOWS},
+    {228, KEY_CTRL},  // right Ctrl
+    {229, KEY_RIGHT_SHIFT},
+    {230, KEY_ALT},  // right Alt
+    {231, KEY_RIGHT_WINDOWS},
 };
 
 constexpr int TABLE_SIZE = 232;

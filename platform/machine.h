@@ -24,17 +24,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hardware.h"
 #include "platform/input_script.h"
 #include "platform/pad_actions.h"
 #include "platform/paths.h"
 
 namespace zelk::platform {
-
-constexpr uint64_t PIT_CLOCK_HZ = 1193181;
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 200;
-constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
-constexpr int PALETTE_BYTES = 768;
 
 // The 320x200 mode: 25.175 MHz dot clock, 800 dots by 449 lines a frame.
 // Retrace k (k >= 1) begins at k * PIT_CLOCK_HZ * 800 * 449 / 25,175,000
@@ -119,7 +114,6 @@ class Machine {
   static void SystemKeyboardHandler(uint8_t code);
   // Takes the next typed character (code page 437), if there is one.
   bool TakeTypedChar(uint8_t& code);
-  void SetKeyboardLights(uint8_t mask) { keyboardLights_ = mask; }
 
   // ---- speaker (timer channel 2) ----------------------------------------
   void SpeakerDivisor(uint16_t divisor);
@@ -208,7 +202,6 @@ class Machine {
 
   KeyboardHandler keyboardHandler_;
   std::deque<uint8_t> typed_;
-  uint8_t keyboardLights_ = 0;
 
   uint16_t speakerDivisor_ = 0;
   bool speakerOn_ = false;

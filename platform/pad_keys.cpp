@@ -1,17 +1,11 @@
 #include "platform/pad_keys.h"
 
+#include "platform/scan_codes.h"
+
 namespace zelk::platform {
 namespace {
 
-// The keys the pads stand in for on the screens (set-1 codes).
-constexpr uint8_t KEY_ESC = 1;
-constexpr uint8_t KEY_ENTER = 28;
-constexpr uint8_t KEY_H = 35;
-constexpr uint8_t KEY_SPACE = 57;
-constexpr uint8_t KEY_F2 = 60;
-constexpr uint8_t KEY_UP = 72;
-constexpr uint8_t KEY_DOWN = 80;
-constexpr uint8_t RELEASE = 0x80;
+using namespace keys;
 
 constexpr int Button(PadButton b) { return static_cast<int>(b); }
 

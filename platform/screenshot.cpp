@@ -8,6 +8,7 @@
 
 #include "platform/frame_dump.h"
 #include "platform/frame_scaler.h"
+#include "platform/png_writer.h"
 
 namespace zelk::platform {
 namespace {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/hardware.h"
+
 namespace zelk::platform {
 namespace {
 
-constexpr double PIT_HZ = 1193181.0;
 constexpr double HEARING_LIMIT_HZ = 20000.0;
 // One-pole DC blocker, corner near 8 Hz.
 constexpr double BLOCKER_POLE = 0.999;
@@ -14,7 +15,8 @@ constexpr double BLOCKER_POLE = 0.999;
 }  // namespace
 
 void SquareSynth::Set(bool on, uint16_t divisor) {
-  const double hz = PIT_HZ / (divisor == 0 ? 65536.0 : static_cast<double>(divisor));
+  const double hz =
+      static_cast<double>(PIT_CLOCK_HZ) / (divisor == 0 ? 65536.0 : static_cast<double>(divisor));
   const double increment = hz > HEARING_LIMIT_HZ ? 0.0 : hz / SAMPLE_RATE;
   if (on && !on_) {
     // From rest the wave goes on from the level the cone holds: its next

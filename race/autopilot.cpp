@@ -4,10 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "gfx/buffers.h"
+#include "gfx/geometry.h"
 #include "race/autopilot_plan.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
-#include "gfx/buffers.h"
 
 namespace zelk::race {
 namespace {
@@ -30,7 +31,7 @@ constexpr double BEND_STEP = 5.0;
 constexpr double BRAKE_PER_UNIT = 0.008;
 constexpr double MIN_TARGET_SPEED = 0.6;
 constexpr double BRAKE_MARGIN = 0.15;
-constexpr double RAD_TO_DEG = 1.0 / DEG_TO_RAD;
+constexpr double RAD_TO_DEG = 1.0 / gfx::DEG_TO_RAD;
 
 struct CarPlan {
   size_t stage = 0;
@@ -60,8 +61,8 @@ bool Reached(const Car& c, const CarPlan& p, const AutopilotTarget& t) {
     case TargetKind::Checkpoint:
       return c.checkpointPassed[t.checkpoint];
     case TargetKind::Waypoint: {
-      const int x = std::clamp(static_cast<int>(std::lround(c.x)), 0, ROAD_WIDTH - 1);
-      const int y = std::clamp(static_cast<int>(std::lround(c.y)), 0, ROAD_HEIGHT - 1);
+      const int x = std::clamp(static_cast<int>(std::lround(c.x)), 0, gfx::SCREEN_WIDTH - 1);
+      const int y = std::clamp(static_cast<int>(std::lround(c.y)), 0, gfx::SCREEN_HEIGHT - 1);
       return t.field.At(x, y) < 4.0f;
     }
   }
@@ -77,15 +78,15 @@ void Advance(const Car& c, CarPlan& p) {
 }
 
 RoadPoint Pixel(double x, double y) {
-  return {std::clamp(static_cast<int>(std::lround(x)), 0, ROAD_WIDTH - 1),
-          std::clamp(static_cast<int>(std::lround(y)), 0, ROAD_HEIGHT - 1)};
+  return {std::clamp(static_cast<int>(std::lround(x)), 0, gfx::SCREEN_WIDTH - 1),
+          std::clamp(static_cast<int>(std::lround(y)), 0, gfx::SCREEN_HEIGHT - 1)};
 }
 
 // The way ahead down the fields of the current target and the next ones.
 Way TraceWay(const Car& c, size_t stage) {
   Way way;
   RoadPoint p = Pixel(c.x, c.y);
-  way.points.push_back({c.x, c.y / VERTICAL_SCALE, 0});
+  way.points.push_back({c.x, c.y / gfx::VERTICAL_SCALE, 0});
   int switches = 0;
   double along = 0;
   for (int guard = 0; guard < 1000 && along < LOOK_AHEAD; ++guard) {
@@ -99,9 +100,9 @@ Way TraceWay(const Car& c, size_t stage) {
       continue;
     }
     const double dx = p.x - from.x;
-    const double dy = (p.y - from.y) / VERTICAL_SCALE;
+    const double dy = (p.y - from.y) / gfx::VERTICAL_SCALE;
     along += std::sqrt(dx * dx + dy * dy);
-    way.points.push_back({static_cast<double>(p.x), p.y / VERTICAL_SCALE, along});
+    way.points.push_back({static_cast<double>(p.x), p.y / gfx::VERTICAL_SCALE, along});
   }
   return way;
 }

@@ -39,9 +39,9 @@ float LapCost(const std::vector<AutopilotTarget>& targets, const std::vector<int
 bool LeavesForward(const TrackData& track, const AutopilotTarget& first) {
   const TrackLine& line = track.finishLine;
   const int side = track.car1StartX <= line.x + LINE_HALF_WIDTH ? 1 : -1;
-  const int y = std::clamp((line.top + line.bottom) / 2, 0, ROAD_HEIGHT - 1);
-  const int ahead = std::clamp(line.x + side * SIDE_PROBE, 0, ROAD_WIDTH - 1);
-  const int behind = std::clamp(line.x - side * SIDE_PROBE, 0, ROAD_WIDTH - 1);
+  const int y = std::clamp((line.top + line.bottom) / 2, 0, gfx::SCREEN_HEIGHT - 1);
+  const int ahead = std::clamp(line.x + side * SIDE_PROBE, 0, gfx::SCREEN_WIDTH - 1);
+  const int behind = std::clamp(line.x - side * SIDE_PROBE, 0, gfx::SCREEN_WIDTH - 1);
   return first.field.At(ahead, y) <= first.field.At(behind, y);
 }
 

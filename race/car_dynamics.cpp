@@ -4,6 +4,7 @@
 
 #include "dev/keyboard.h"
 #include "gfx/car_rasterizer.h"
+#include "gfx/geometry.h"
 #include "race/car.h"
 
 namespace zelk::race {
@@ -60,9 +61,9 @@ void Brake(Car& c, double sign) {
 }
 
 void Move(Car& c) {
-  const double angle = c.heading * DEG_TO_RAD;
+  const double angle = c.heading * gfx::DEG_TO_RAD;
   c.x += c.speed * std::cos(angle);
-  c.y += VERTICAL_SCALE * c.speed * std::sin(angle);
+  c.y += gfx::VERTICAL_SCALE * c.speed * std::sin(angle);
   if (c.x < 0) c.x = 0;
   if (c.x > MAX_X) c.x = MAX_X;
   if (c.y < 0) c.y = 0;

@@ -2,6 +2,8 @@
 // throttle, reverse, drag, brake, rough ground, the move and the screen edge.
 #pragma once
 
+#include "platform/hardware.h"
+
 namespace zelk::race {
 
 constexpr double STEER_STEP = 2.0;
@@ -16,10 +18,9 @@ constexpr double BRAKE_DRAG_FACTOR = 0.005;
 constexpr double STOP_SPEED = 0.1;
 constexpr double FINISH_COAST_STEP = 0.03;
 constexpr double OFF_ROAD_FACTOR = 0.93;
-constexpr double VERTICAL_SCALE = 0.75;
-constexpr double DEG_TO_RAD = 0.017453292519943295;
-constexpr double MAX_X = 320.0;
-constexpr double MAX_Y = 200.0;
+// A car stays on the screen: 0 <= x <= 320 and 0 <= y <= 200.
+constexpr double MAX_X = platform::SCREEN_WIDTH;
+constexpr double MAX_Y = platform::SCREEN_HEIGHT;
 // Below this the speed counts as standing still for the heading, whose
 // follow step 1 + 1/|speed| would otherwise be enormous.
 constexpr double FOLLOW_MIN_SPEED = 1e-9;

@@ -1,25 +1,24 @@
 // The start light: four images from the graphics sheet, "GET READY!", two
 // low beeps and a high one with "GO!". 4.6 seconds, with sound or without.
+#include "core/settings.h"
 #include "dev/speaker.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/race_phases.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
 #include "text/draw_text.h"
 
 namespace zelk::race {
 namespace {
 
-constexpr int LIGHT_WIDTH = 30;
-constexpr int LIGHT_HEIGHT = 48;
 constexpr uint8_t MESSAGE_COLOUR = 253;
 constexpr int MESSAGE_Y = 100;
 constexpr int MESSAGE_ROWS = 10;
 
 // Light image 1..4 over the top-left corner of the screen.
 void ShowLight(int image) {
-  gfx::CopyRect(gfx::SheetBuffer, (image - 1) * LIGHT_WIDTH, 0, 0, 0, LIGHT_WIDTH, LIGHT_HEIGHT);
+  gfx::CopyRect(gfx::SheetBuffer, (image - 1) * gfx::LIGHT_WIDTH, 0, 0, 0, gfx::LIGHT_WIDTH,
+                gfx::LIGHT_HEIGHT);
 }
 
 // The tone sounds only with sound on; the waits around it run either way.

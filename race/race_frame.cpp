@@ -1,6 +1,10 @@
-// The frame loop of a race: one pass a displayed frame, in twelve steps.
+// The frame loop of a race: one pass a displayed frame. The cars are drawn,
+// then moved, then the loop waits for the retrace and erases them, so the
+// display always shows them where they were drawn.
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
@@ -10,39 +14,38 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/skid_marks.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
 
 constexpr int32_t LIGHT_START = 100;
-constexpr int LIGHT_IMAGE_X = 90;
-constexpr int LIGHT_WIDTH = 30;
-constexpr int LIGHT_LAST_ROW = 47;
+// The last of the start light's images, and its bottom row.
+constexpr int LIGHT_IMAGE_X = (gfx::LIGHT_IMAGES - 1) * gfx::LIGHT_WIDTH;
+constexpr int LIGHT_LAST_ROW = gfx::LIGHT_HEIGHT - 1;
 constexpr double STOPPED_SPEED = 0.01;
 
 bool TwoPlayers() { return core::gameSettings.players == 2; }
 
-// Steps 1 and 2: from the 54th racing frame on, the last light image slides
-// up a row a frame and the track shows again below it.
+// From the 54th racing frame on, the last light image slides up a row a
+// frame and the track shows again below it.
 void SlideStartLight() {
   if (lightCounter >= 0 && lightCounter <= LIGHT_LAST_ROW) {
     const int c = lightCounter;
-    gfx::CopyRect(gfx::SheetBuffer, LIGHT_IMAGE_X, LIGHT_LAST_ROW - c, 0, 0, LIGHT_WIDTH, c + 1);
-    gfx::CopyRect(gfx::BackgroundBuffer, 0, c, 0, c, LIGHT_WIDTH, 1);
+    gfx::CopyRect(gfx::SheetBuffer, LIGHT_IMAGE_X, LIGHT_LAST_ROW - c, 0, 0, gfx::LIGHT_WIDTH, c + 1);
+    gfx::CopyRect(gfx::BackgroundBuffer, 0, c, 0, c, gfx::LIGHT_WIDTH, 1);
   }
   --lightCounter;
 }
 
-// Step 3.
+// Draws the cars that race, each sampling the colour under its nose.
 void DrawRacingCars() {
   DrawRaceCar(1);
   if (TwoPlayers()) DrawRaceCar(2);
 }
 
-// Steps 5 and 6. Car 1 lays its marks before its lap test, car 2 after it;
-// neither reads what the other writes.
+// Moves each car, lays its skid marks and tests it against the lines. Car 1
+// lays its marks before its lap test, car 2 after it; neither reads what
+// the other writes.
 void MoveRacingCars() {
   const bool marks = core::gameSettings.lakrisOn;
   MoveCar(1);
@@ -54,7 +57,7 @@ void MoveRacingCars() {
   if (marks) LaySkidMarks(2);
 }
 
-// Step 7: keypad minus, then keypad plus, so both held leave the sound on.
+// Keypad minus, then keypad plus, so both held leave the sound on.
 void ReadSoundKeys() {
   if (dev::KeyDown[dev::KEY_KP_MINUS] == 1) {
     core::gameSettings.soundOn = false;
@@ -63,7 +66,8 @@ void ReadSoundKeys() {
   if (dev::KeyDown[dev::KEY_KP_PLUS] == 1) core::gameSettings.soundOn = true;
 }
 
-// Step 9. Speeds are signed: a car rolling backwards counts as stopped.
+// The race is over once every racing car has finished and stopped. Speeds
+// are signed: a car rolling backwards counts as stopped.
 bool EveryRacingCarDone() {
   const Car& car1 = cars[1];
   const Car& car2 = cars[2];
@@ -73,7 +77,7 @@ bool EveryRacingCarDone() {
   return car1.finished && car1.speed < STOPPED_SPEED;
 }
 
-// Step 11.
+// Puts the picture back where the cars were drawn.
 void EraseRacingCars() {
   gfx::RestoreCarBackground(1);
   if (TwoPlayers()) gfx::RestoreCarBackground(2);

@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "core/pictures.h"
+#include "core/settings.h"
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_screen.h"
 #include "race/car.h"
 #include "race/race_loop.h"
-#include "gfx/buffers.h"
-#include "core/pictures.h"
-#include "core/settings.h"
 #include "text/draw_text.h"
 #include "text/enter_text.h"
 
@@ -29,10 +29,6 @@ constexpr int NAME_Y = 85;
 constexpr int NAME_LENGTH = 22;
 constexpr int LABEL_X = 20;
 constexpr int VALUE_X = 270;
-
-void RestoreScreen() {
-  gfx::CopyRect(gfx::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
-}
 
 void WaitForSpace() { dev::WaitForKeyPressAndRelease(dev::KEY_SPACE); }
 
@@ -63,7 +59,7 @@ void DrawWinnerStatistics(int w) {
 }
 
 void DrawOtherCarStatistics(int o) {
-  RestoreScreen();
+  gfx::RestoreScreen();
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
   if (o == 1) text::DrawText(80, 64, RED_COLOUR, "THE LOOSER IS THE RED CAR");
   if (o == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE LOOSER IS THE YELLOW CAR");
@@ -76,7 +72,7 @@ void TryForHiscore(int k, std::string& name) {
   const int entries = hiscore::ReadHiscores();
   const double seconds = cars[k].finishTime / 100.0;
   if (!hiscore::Qualifies(seconds, entries)) return;
-  RestoreScreen();
+  gfx::RestoreScreen();
   dev::ClearKeys();
   text::DrawText(111, 45, TITLE_COLOUR, "CONGRATULATION");
   if (k == 1) text::DrawText(76, 65, RED_COLOUR, "RED CAR MADE A NICE RACE");
@@ -115,7 +111,7 @@ void ShowRaceResults() {
   if (w != 0 && cars[w].lapCount == laps) TryForHiscore(w, winnerName);
   if (w != 0 && cars[o].lapCount == laps) TryForHiscore(o, loserName);
 
-  RestoreScreen();
+  gfx::RestoreScreen();
   if (hiscore::showHiscoresAfterRace) {
     hiscore::ShowHiscores();
     hiscore::showHiscoresAfterRace = false;

@@ -5,12 +5,13 @@
 #include <queue>
 
 #include "gfx/car_rasterizer.h"
+#include "gfx/geometry.h"
 #include "race/car_dynamics.h"
 
 namespace zelk::race {
 namespace {
 
-constexpr int CELLS = ROAD_WIDTH * ROAD_HEIGHT;
+constexpr int CELLS = gfx::SCREEN_WIDTH * gfx::SCREEN_HEIGHT;
 // Rough ground slows a car to a crawl: drive around it whenever possible.
 constexpr float ROUGH_COST = 30.0f;
 // Within this many pixels of rough ground the nose may swing onto it.
@@ -27,13 +28,11 @@ constexpr int DY[NEIGHBOURS] = {0, 0, 1, -1, 1, -1, 1, -1};
 // 1 / 0.75 of the motion of a pixel across.
 float StepLength(int k) {
   const double dx = DX[k];
-  const double dy = DY[k] / VERTICAL_SCALE;
+  const double dy = DY[k] / gfx::VERTICAL_SCALE;
   return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
-bool Inside(int x, int y) { return x >= 0 && x < ROAD_WIDTH && y >= 0 && y < ROAD_HEIGHT; }
-
-bool RoughColour(uint8_t colour) { return colour >= gfx::OFF_ROAD_FIRST && colour <= gfx::OFF_ROAD_LAST; }
+bool Inside(int x, int y) { return x >= 0 && x < gfx::SCREEN_WIDTH && y >= 0 && y < gfx::SCREEN_HEIGHT; }
 
 // Pixels (in whole steps, diagonals counting one) to the nearest rough ground.
 std::vector<int> Clearance(const std::vector<uint8_t>& rough) {
@@ -50,10 +49,10 @@ std::vector<int> Clearance(const std::vector<uint8_t>& rough) {
     open.pop();
     if (clearance[i] + 1 >= EDGE_CLEARANCE) continue;
     for (int k = 0; k < NEIGHBOURS; ++k) {
-      const int x = i % ROAD_WIDTH + DX[k];
-      const int y = i / ROAD_WIDTH + DY[k];
+      const int x = i % gfx::SCREEN_WIDTH + DX[k];
+      const int y = i / gfx::SCREEN_WIDTH + DY[k];
       if (!Inside(x, y)) continue;
-      const int j = y * ROAD_WIDTH + x;
+      const int j = y * gfx::SCREEN_WIDTH + x;
       if (clearance[j] > clearance[i] + 1) {
         clearance[j] = clearance[i] + 1;
         open.push(j);
@@ -66,7 +65,7 @@ std::vector<int> Clearance(const std::vector<uint8_t>& rough) {
 }  // namespace
 
 RoadCost::RoadCost(const uint8_t* picture) : cost_(CELLS), rough_(CELLS) {
-  for (int i = 0; i < CELLS; ++i) rough_[i] = RoughColour(picture[i]) ? 1 : 0;
+  for (int i = 0; i < CELLS; ++i) rough_[i] = gfx::IsRoughGround(picture[i]) ? 1 : 0;
   const std::vector<int> clearance = Clearance(rough_);
   for (int i = 0; i < CELLS; ++i) {
     if (rough_[i]) {
@@ -84,8 +83,8 @@ DistanceField::DistanceField(const RoadCost& road, const std::vector<RoadPoint>&
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
   for (const RoadPoint& p : target) {
     if (!Inside(p.x, p.y)) continue;
-    distance_[p.y * ROAD_WIDTH + p.x] = 0;
-    open.push({0.0f, p.y * ROAD_WIDTH + p.x});
+    distance_[p.y * gfx::SCREEN_WIDTH + p.x] = 0;
+    open.push({0.0f, p.y * gfx::SCREEN_WIDTH + p.x});
   }
   float steps[NEIGHBOURS];
   for (int k = 0; k < NEIGHBOURS; ++k) steps[k] = StepLength(k);
@@ -93,13 +92,13 @@ DistanceField::DistanceField(const RoadCost& road, const std::vector<RoadPoint>&
     const auto [d, i] = open.top();
     open.pop();
     if (d > distance_[i]) continue;
-    const int x0 = i % ROAD_WIDTH;
-    const int y0 = i / ROAD_WIDTH;
+    const int x0 = i % gfx::SCREEN_WIDTH;
+    const int y0 = i / gfx::SCREEN_WIDTH;
     for (int k = 0; k < NEIGHBOURS; ++k) {
       const int x = x0 + DX[k];
       const int y = y0 + DY[k];
       if (!Inside(x, y)) continue;
-      const int j = y * ROAD_WIDTH + x;
+      const int j = y * gfx::SCREEN_WIDTH + x;
       // The cost of a step is that of the two pixels it joins.
       const float nd = d + steps[k] * 0.5f * (road.At(x0, y0) + road.At(x, y));
       if (nd < distance_[j]) {
@@ -138,13 +137,13 @@ RoadPoint DistanceField::Farthest(const RoadCost& road) const {
   int best = 0;
   float farthest = -1;
   for (int i = 0; i < CELLS; ++i) {
-    const bool road_pixel = !road.IsRough(i % ROAD_WIDTH, i / ROAD_WIDTH);
+    const bool road_pixel = !road.IsRough(i % gfx::SCREEN_WIDTH, i / gfx::SCREEN_WIDTH);
     if (road_pixel && distance_[i] < UNREACHABLE && distance_[i] > farthest) {
       farthest = distance_[i];
       best = i;
     }
   }
-  return {best % ROAD_WIDTH, best / ROAD_WIDTH};
+  return {best % gfx::SCREEN_WIDTH, best / gfx::SCREEN_WIDTH};
 }
 
 std::vector<RoadPoint> LineArea(const TrackLine& line) {
@@ -156,7 +155,7 @@ std::vector<RoadPoint> LineArea(const TrackLine& line) {
   }
   std::vector<RoadPoint> area;
   const int halfWidth = static_cast<int>(LINE_HALF_WIDTH) - 1;
-  for (int y = std::max(top, 0); y <= std::min(bottom, ROAD_HEIGHT - 1); ++y) {
+  for (int y = std::max(top, 0); y <= std::min(bottom, gfx::SCREEN_HEIGHT - 1); ++y) {
     for (int x = line.x - halfWidth; x <= line.x + halfWidth; ++x) {
       if (Inside(x, y)) area.push_back({x, y});
     }

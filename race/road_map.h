@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/screen.h"
 #include "race/track_data.h"
 
 namespace zelk::race {
 
-constexpr int ROAD_WIDTH = 320;
-constexpr int ROAD_HEIGHT = 200;
 constexpr float UNREACHABLE = 1e30f;
 
 struct RoadPoint {
@@ -23,8 +22,8 @@ struct RoadPoint {
 class RoadCost {
  public:
   explicit RoadCost(const uint8_t* picture);
-  float At(int x, int y) const { return cost_[y * ROAD_WIDTH + x]; }
-  bool IsRough(int x, int y) const { return rough_[y * ROAD_WIDTH + x] != 0; }
+  float At(int x, int y) const { return cost_[y * gfx::SCREEN_WIDTH + x]; }
+  bool IsRough(int x, int y) const { return rough_[y * gfx::SCREEN_WIDTH + x] != 0; }
 
  private:
   std::vector<float> cost_;
@@ -36,7 +35,7 @@ class DistanceField {
  public:
   DistanceField() = default;
   DistanceField(const RoadCost& road, const std::vector<RoadPoint>& target);
-  float At(int x, int y) const { return distance_[y * ROAD_WIDTH + x]; }
+  float At(int x, int y) const { return distance_[y * gfx::SCREEN_WIDTH + x]; }
   bool Empty() const { return distance_.empty(); }
   // The cheapest pixel of `area`.
   float Least(const std::vector<RoadPoint>& area) const;

@@ -2,16 +2,12 @@
 
 #include <cmath>
 
+#include "gfx/buffers.h"
+#include "gfx/geometry.h"
 #include "gfx/screen.h"
 #include "race/car.h"
-#include "gfx/buffers.h"
 
 namespace zelk::race {
-namespace {
-
-constexpr double DEG_TO_RAD = 0.017453292519943295;
-
-}  // namespace
 
 int SkidShade(double slideAngle) {
   // Rounding is to the nearest whole number, halves to the even one (the
@@ -35,7 +31,7 @@ void PaintSkidMark(uint8_t* picture, double px, double py, int shade) {
 
 void LaySkidMarks(int k) {
   const Car& c = cars[k];
-  const double a = c.facing * DEG_TO_RAD;
+  const double a = c.facing * gfx::DEG_TO_RAD;
   const double across = WHEEL_OFFSET * std::sin(a);
   const double along = WHEEL_OFFSET * std::cos(a);
   const int shade = SkidShade(c.facing - c.heading);

@@ -1,5 +1,8 @@
 // The 46 bytes behind a track picture: where the cars start, the start and
-// finish line and up to four checkpoints, all short vertical lines.
+// finish line and up to four checkpoints, all short vertical lines. Words
+// are little-endian: the starts of car 1 and car 2 (x, y), the checkpoint
+// count, six reserved bytes, then the finish line and checkpoints 1..4 as
+// x, top, bottom.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +11,8 @@
 
 namespace zelk::race {
 
-constexpr int TRACK_DATA_BYTES = 46;
 // A car is on a line while its x is less than this far from the line's x.
 constexpr double LINE_HALF_WIDTH = 5.0;
-constexpr double START_MAX_X = 320.0;
-constexpr double START_MAX_Y = 200.0;
 
 // The vertical segment from (x, top) to (x, bottom).
 struct TrackLine {
@@ -38,6 +38,9 @@ extern TrackData trackData;
 // bytes, the data at offset 64,768). A count above four is taken as four and
 // start positions off the screen are brought onto its edge.
 void ReadTrackData(const uint8_t* trackFile);
+// The 46 bytes for `data`, the reserved ones zero (the data generator
+// writes the tracks with it).
+void WriteTrackData(const TrackData& data, uint8_t* bytes);
 
 // True when (x, y) lies on the line: less than LINE_HALF_WIDTH from its x,
 // and between its top and bottom, both included.

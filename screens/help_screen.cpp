@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "dev/keyboard.h"
-#include "gfx/screen.h"
 #include "gfx/buffers.h"
+#include "gfx/screen.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -30,18 +30,14 @@ constexpr HelpLine kHelpLines[] = {
     {76, 192, "PRESS ESC TO CONTINUE...", 252},
 };
 
-void RestoreScreen() {
-  gfx::CopyRect(gfx::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
-}
-
 }  // namespace
 
 void HelpScreen() {
-  RestoreScreen();
+  gfx::RestoreScreen();
   for (const HelpLine& line : kHelpLines) text::DrawText(line.x, line.y, line.colour, line.text);
   // Leave only once Esc is up again, so the title loop never sees it.
   dev::WaitForKeyPressAndRelease(dev::KEY_ESC);
-  RestoreScreen();
+  gfx::RestoreScreen();
 }
 
 }  // namespace zelk::screens

@@ -1,10 +1,8 @@
-// F1's help screen and the keypad plus/minus sound toggles of the title.
+// F1's help screen: the title's keys, until Esc is pressed and let go.
 #pragma once
 
 namespace zelk::screens {
 
 void HelpScreen();
-void TurnSoundOn();
-void TurnSoundOff();
 
 }  // namespace zelk::screens

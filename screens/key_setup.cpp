@@ -1,10 +1,10 @@
 #include "screens/key_setup.h"
 
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "platform/machine.h"
 #include "race/car.h"
-#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -17,13 +17,17 @@ struct KeyName {
 
 // The keys a car can be driven with.
 constexpr KeyName KEY_NAMES[32] = {
-    {29, "CTRL KEY"},   {56, "ALT KEY"}, {75, "LEFT ARROW"}, {77, "RIGHT ARROW"}, {72, "UP ARROW"},
-    {80, "DOWN ARROW"}, {30, "A KEY"},   {48, "B KEY"},      {46, "C KEY"},       {32, "D KEY"},
-    {18, "E KEY"},      {33, "F KEY"},   {34, "G KEY"},      {35, "H KEY"},       {23, "I KEY"},
-    {36, "J KEY"},      {37, "K KEY"},   {38, "L KEY"},      {50, "M KEY"},       {49, "N KEY"},
-    {24, "O KEY"},      {25, "P KEY"},   {16, "Q KEY"},      {19, "R KEY"},       {31, "S KEY"},
-    {20, "T KEY"},      {22, "U KEY"},   {47, "V KEY"},      {17, "W KEY"},       {45, "X KEY"},
-    {21, "Y KEY"},      {44, "Z KEY"},
+    {dev::KEY_CTRL, "CTRL KEY"},     {dev::KEY_ALT, "ALT KEY"}, {dev::KEY_LEFT, "LEFT ARROW"},
+    {dev::KEY_RIGHT, "RIGHT ARROW"}, {dev::KEY_UP, "UP ARROW"}, {dev::KEY_DOWN, "DOWN ARROW"},
+    {dev::KEY_A, "A KEY"},           {dev::KEY_B, "B KEY"},     {dev::KEY_C, "C KEY"},
+    {dev::KEY_D, "D KEY"},           {dev::KEY_E, "E KEY"},     {dev::KEY_F, "F KEY"},
+    {dev::KEY_G, "G KEY"},           {dev::KEY_H, "H KEY"},     {dev::KEY_I, "I KEY"},
+    {dev::KEY_J, "J KEY"},           {dev::KEY_K, "K KEY"},     {dev::KEY_L, "L KEY"},
+    {dev::KEY_M, "M KEY"},           {dev::KEY_N, "N KEY"},     {dev::KEY_O, "O KEY"},
+    {dev::KEY_P, "P KEY"},           {dev::KEY_Q, "Q KEY"},     {dev::KEY_R, "R KEY"},
+    {dev::KEY_S, "S KEY"},           {dev::KEY_T, "T KEY"},     {dev::KEY_U, "U KEY"},
+    {dev::KEY_V, "V KEY"},           {dev::KEY_W, "W KEY"},     {dev::KEY_X, "X KEY"},
+    {dev::KEY_Y, "Y KEY"},           {dev::KEY_Z, "Z KEY"},
 };
 
 struct ActionRow {
@@ -45,7 +49,7 @@ constexpr uint8_t HEADING_COLOUR = 250;
 constexpr uint8_t FOOTER_COLOUR = 252;
 
 void DrawSetupScreen(int16_t player) {
-  gfx::CopyRect(gfx::BackgroundBuffer, 0, 0, 0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT);
+  gfx::RestoreScreen();
   text::DrawText(80, 45, HEADING_COLOUR, "SETUP KEYS : PLAYER");
   text::DrawInt(221, 45, HEADING_COLOUR, player);
   text::DrawText(75, 49, HEADING_COLOUR, "------------------------");

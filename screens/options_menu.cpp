@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "platform/machine.h"
 #include "screens/key_setup.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -38,8 +38,6 @@ const char* const TRACK_NAMES[4] = {"", "KALDMORA RACEWAY", "VIDMOSSA GRAVEL-PIT
 void RestoreArea(int x, int y, int width, int height) {
   gfx::CopyRect(gfx::BackgroundBuffer, x, y, x, y, width, height);
 }
-
-void RestoreScreen() { RestoreArea(0, 0, gfx::SCREEN_WIDTH, gfx::SCREEN_HEIGHT); }
 
 const char* OnOff(bool on) { return on ? "ON   " : "OFF  "; }
 
@@ -77,11 +75,11 @@ void ActOnSelectedLine() {
       break;
     case KEYS1_ROW:
       SetupKeys(1);
-      RestoreScreen();
+      gfx::RestoreScreen();
       break;
     case KEYS2_ROW:
       SetupKeys(2);
-      RestoreScreen();
+      gfx::RestoreScreen();
       break;
     default:
       break;
@@ -133,13 +131,13 @@ int16_t menuRow = FIRST_ROW;
 
 void OptionsMenu() {
   menuRow = FIRST_ROW;
-  RestoreScreen();
+  gfx::RestoreScreen();
   do {
     MenuPass();
     platform::TheMachine().Idle("OptionsMenu");
   } while (dev::KeyDown[dev::KEY_ESC] != 1);
   dev::WaitUntilKeyUp(dev::KEY_ESC);
-  RestoreScreen();
+  gfx::RestoreScreen();
   hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(core::gameSettings.laps));
   hiscore::EnsureHiscoreFile();
 }

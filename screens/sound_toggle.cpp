@@ -1,9 +1,10 @@
+#include "screens/sound_toggle.h"
+
+#include "core/settings.h"
+#include "core/status_line.h"
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
 #include "dev/timer.h"
-#include "screens/help_screen.h"
-#include "core/settings.h"
-#include "core/status_line.h"
 
 namespace zelk::screens {
 namespace {

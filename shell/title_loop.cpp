@@ -6,6 +6,7 @@
 #include "race/race_loop.h"
 #include "screens/help_screen.h"
 #include "screens/options_menu.h"
+#include "screens/sound_toggle.h"
 #include "shell/title_screen.h"
 
 namespace zelk::shell {

@@ -12,6 +12,7 @@
 
 #include "cars_fixture.h"
 #include "platform/frame_dump.h"
+#include "platform/png_writer.h"
 #include "race/race_phases.h"
 #include "synthetic_track.h"
 

@@ -14,14 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffers.h"
+#include "gfx/car_rasterizer.h"
+#include "gfx/screen.h"
 #include "headless_fixture.h"
 
 namespace zelk::testing {
 
-constexpr int PICTURE_SIZE = 64768;
-constexpr int TRACK_SIZE = 64814;
-constexpr int W = 320;
-constexpr int H = 200;
+constexpr int PICTURE_SIZE = gfx::PICTURE_SIZE;
+constexpr int TRACK_SIZE = gfx::TRACK_FILE_SIZE;
+constexpr int W = gfx::SCREEN_WIDTH;
+constexpr int H = gfx::SCREEN_HEIGHT;
 
 inline const char* const TRACK_FILES[] = {"bana1.lev", "bana2.lev", "bana3.lev"};
 
@@ -39,7 +42,7 @@ inline bool OnLine(const Line& line, int x, int y) {
   return std::abs(x - line.x) < 5 && y >= line.top && y <= line.bottom;
 }
 
-inline bool IsRoadIndex(int index) { return index <= 32 || index >= 192; }
+inline bool IsRoadIndex(int index) { return !gfx::IsRoughGround(static_cast<uint8_t>(index)); }
 
 struct GameFile {
   std::string name;

@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/hardware.h"
 #include "platform/square_synth.h"
 
 namespace zelk::platform {
 namespace {
 
-constexpr double PIT_HZ = 1193181.0;
+constexpr double PIT_HZ = static_cast<double>(PIT_CLOCK_HZ);
 constexpr int RATE = SquareSynth::SAMPLE_RATE;
 
 std::vector<int16_t> Render(SquareSynth& synth, size_t count) {

@@ -8,19 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "race/race_phases.h"
 #include "screen_reader.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
 #include "wav_reader.h"
 
 namespace zelk {
 namespace {
 
-constexpr double TICK_SECONDS = 11931.0 / 1193181.0;
+// A tick of the 100 Hz timer: divisor 11,931.
+constexpr double TICK_SECONDS = 11931.0 / static_cast<double>(platform::PIT_CLOCK_HZ);
 
 class CountdownTest : public testing::HeadlessTest {
  protected:
@@ -48,7 +49,7 @@ class CountdownTest : public testing::HeadlessTest {
     gfx::SheetBuffer = nullptr;
     HeadlessTest::TearDown();
   }
-  double Seconds() { return double(Machine().Now()) / 1193181.0; }
+  double Seconds() { return double(Machine().Now()) / static_cast<double>(platform::PIT_CLOCK_HZ); }
 
   std::vector<uint8_t> background_;
   std::vector<uint8_t> sheet_;

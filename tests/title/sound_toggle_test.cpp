@@ -1,12 +1,13 @@
+#include "screens/sound_toggle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "dev/timer.h"
-#include "screens/help_screen.h"
-#include "core/settings.h"
 #include "text/draw_text.h"
 #include "title_fixture.h"
 #include "tone_bursts.h"

@@ -188,9 +188,9 @@ void Strip(SceneryContext& c, const SourceLine& line) {
   line.Expect(2, 2);
   const std::string& kind = line.Word(1);
   const Ramp& dark = c.palette.Get("strip");
-  for (int x = 0; x < WIDTH; ++x) ShadeGround(c.canvas, x, 191, -0.3, true);
-  for (int y = 192; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
+  for (int x = 0; x < SCREEN_WIDTH; ++x) ShadeGround(c.canvas, x, 191, -0.3, true);
+  for (int y = 192; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       double level;
       if (kind == "hedge") {
         const double leaf = Fractal(x, y, 3, c.seed + 91) - 0.5;

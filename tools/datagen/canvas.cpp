@@ -7,7 +7,7 @@
 
 namespace zelk::datagen {
 
-Canvas::Canvas() : cells_(PIXEL_BYTES) {}
+Canvas::Canvas() : cells_(SCREEN_BYTES) {}
 
 void Canvas::Paint(int x, int y, const Ramp& ramp, double level, int tag) {
   if (!Inside(x, y)) return;
@@ -31,22 +31,22 @@ uint8_t Canvas::IndexAt(int x, int y) const {
 }
 
 void Canvas::Resolve(Picture& picture) const {
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) picture.pixels[y * WIDTH + x] = IndexAt(x, y);
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) picture.pixels[y * SCREEN_WIDTH + x] = IndexAt(x, y);
   }
 }
 
 void ForRect(int x, int y, int w, int h, const PixelFn& fn) {
-  for (int yy = std::max(y, 0); yy < std::min(y + h, HEIGHT); ++yy) {
-    for (int xx = std::max(x, 0); xx < std::min(x + w, WIDTH); ++xx) fn(xx, yy);
+  for (int yy = std::max(y, 0); yy < std::min(y + h, SCREEN_HEIGHT); ++yy) {
+    for (int xx = std::max(x, 0); xx < std::min(x + w, SCREEN_WIDTH); ++xx) fn(xx, yy);
   }
 }
 
 void ForEllipse(double cx, double cy, double rx, double ry, const std::function<void(int, int, double)>& fn) {
   const int x0 = std::max(0, static_cast<int>(std::floor(cx - rx)));
-  const int x1 = std::min(WIDTH - 1, static_cast<int>(std::ceil(cx + rx)));
+  const int x1 = std::min(SCREEN_WIDTH - 1, static_cast<int>(std::ceil(cx + rx)));
   const int y0 = std::max(0, static_cast<int>(std::floor(cy - ry)));
-  const int y1 = std::min(HEIGHT - 1, static_cast<int>(std::ceil(cy + ry)));
+  const int y1 = std::min(SCREEN_HEIGHT - 1, static_cast<int>(std::ceil(cy + ry)));
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       const double dx = (x + 0.5 - cx) / rx;
@@ -60,9 +60,9 @@ void ForEllipse(double cx, double cy, double rx, double ry, const std::function<
 void ForLine(Point a, Point b, double thickness, const PixelFn& fn) {
   const double r = thickness / 2;
   const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - r)));
-  const int x1 = std::min(WIDTH - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + r)));
+  const int x1 = std::min(SCREEN_WIDTH - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + r)));
   const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - r)));
-  const int y1 = std::min(HEIGHT - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + r)));
+  const int y1 = std::min(SCREEN_HEIGHT - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + r)));
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = std::max(dx * dx + dy * dy, 1e-9);
   for (int y = y0; y <= y1; ++y) {

@@ -23,8 +23,8 @@ class Canvas {
  public:
   Canvas();
   static bool Inside(int x, int y) { return Picture::Inside(x, y); }
-  Cell& At(int x, int y) { return cells_[y * WIDTH + x]; }
-  const Cell& At(int x, int y) const { return cells_[y * WIDTH + x]; }
+  Cell& At(int x, int y) { return cells_[y * SCREEN_WIDTH + x]; }
+  const Cell& At(int x, int y) const { return cells_[y * SCREEN_WIDTH + x]; }
 
   void Paint(int x, int y, const Ramp& ramp, double level, int tag = 0);
   // Moves the level of a shaded pixel; single colours stay as they are.

@@ -22,8 +22,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 
 void Preview(const Options& options, const std::string& name, const Picture& picture) {
   if (options.png.empty()) return;
-  WritePng((options.png / (name + ".png")).string(), WIDTH * options.scale, HEIGHT * options.scale,
-           ToRgb(picture, options.scale));
+  WritePreview((options.png / (name + ".png")).string(), picture, options.scale);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ constexpr double kLetterHeight = 10;
 void PaintLogo(Canvas& canvas, const Palette& palette, const std::filesystem::path& file) {
   const Logo logo = ReadLogo(file);
   // Which chrome each pixel is cast in: 0 none, else 1 + the word's number.
-  std::vector<int> mask(PIXEL_BYTES, 0);
+  std::vector<int> mask(SCREEN_BYTES, 0);
   double units = 0;
   for (size_t w = 0; w < logo.words.size(); ++w) {
     if (w > 0) units += logo.blank;
@@ -98,32 +98,32 @@ void PaintLogo(Canvas& canvas, const Palette& palette, const std::filesystem::pa
     }
   }
   const double height = kLetterHeight * logo.unit;
-  const double left = (WIDTH - units * logo.unit - height * logo.slant) / 2;
+  const double left = (SCREEN_WIDTH - units * logo.unit - height * logo.slant) / 2;
   double at = 0;
   for (size_t w = 0; w < logo.words.size(); ++w) {
     if (w > 0) at += logo.blank;
     for (size_t i = 0; i < logo.words[w].text.size(); ++i) {
       if (i > 0) at += logo.gap;
       const Letter& letter = logo.letters.at(logo.words[w].text[i]);
-      for (int y = 0; y < HEIGHT; ++y) {
+      for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const double ly = (y + 0.5 - logo.top) / logo.unit;
         if (ly < 0 || ly > kLetterHeight) continue;
         const double lean = (logo.top + height - (y + 0.5)) * logo.slant;
-        for (int x = 0; x < WIDTH; ++x) {
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
           const double lx = (x + 0.5 - left - lean) / logo.unit - at;
           if (lx < -0.5 || lx > letter.width + 0.5) continue;
-          if (InsideLetter(letter, lx, ly)) mask[y * WIDTH + x] = static_cast<int>(w) + 1;
+          if (InsideLetter(letter, lx, ly)) mask[y * SCREEN_WIDTH + x] = static_cast<int>(w) + 1;
         }
       }
       at += letter.width;
     }
   }
-  const auto inMask = [&](int x, int y) { return Canvas::Inside(x, y) && mask[y * WIDTH + x] != 0; };
+  const auto inMask = [&](int x, int y) { return Canvas::Inside(x, y) && mask[y * SCREEN_WIDTH + x] != 0; };
   const Ramp& shade = palette.Get("logo-shade");
   const Ramp& edge = palette.Get("logo-edge");
   // The drop shadow, then a dark edge all round.
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       if (inMask(x, y)) continue;
       bool near = false;
       for (int dy = -1; dy <= 1; ++dy) {
@@ -136,9 +136,9 @@ void PaintLogo(Canvas& canvas, const Palette& palette, const std::filesystem::pa
       }
     }
   }
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
-      const int m = mask[y * WIDTH + x];
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      const int m = mask[y * SCREEN_WIDTH + x];
       if (m == 0) continue;
       const std::string& chrome = logo.words[m - 1].chrome;
       const double t = (y + 0.5 - logo.top) / height;

@@ -15,8 +15,8 @@ void Grass(SceneryContext& c, const SourceLine& line) {
   line.Expect(2, 2);
   const double stripe = line.Real(1);
   const Ramp& grass = c.palette.Get("grass");
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const bool band = static_cast<int>(std::floor((x + y * 0.6) / stripe)) % 2 == 0;
       const double patch = Fractal(x, y, 24, c.seed + 11) - 0.5;
       const double grain = Random01(x, y, c.seed + 12) - 0.5;

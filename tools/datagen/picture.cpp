@@ -4,7 +4,7 @@ namespace zelk::datagen {
 
 std::vector<uint8_t> Picture::Bytes() const {
   std::vector<uint8_t> bytes(pixels.begin(), pixels.end());
-  bytes.reserve(PICTURE_BYTES);
+  bytes.reserve(gfx::PICTURE_SIZE);
   for (const Rgb& c : palette) {
     bytes.push_back(c.r);
     bytes.push_back(c.g);

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/buffers.h"
+#include "platform/hardware.h"
+
 namespace zelk::datagen {
 
-constexpr int WIDTH = 320;
-constexpr int HEIGHT = 200;
-constexpr int PIXEL_BYTES = WIDTH * HEIGHT;
-constexpr int PALETTE_BYTES = 768;
-constexpr int PICTURE_BYTES = PIXEL_BYTES + PALETTE_BYTES;  // 64,768
+using platform::SCREEN_BYTES;
+using platform::SCREEN_HEIGHT;
+using platform::SCREEN_WIDTH;
 
 struct Rgb {
   uint8_t r = 0;
@@ -22,13 +23,13 @@ struct Rgb {
 };
 
 struct Picture {
-  std::array<uint8_t, PIXEL_BYTES> pixels{};
+  std::array<uint8_t, SCREEN_BYTES> pixels{};
   std::array<Rgb, 256> palette{};
 
-  static bool Inside(int x, int y) { return x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT; }
-  uint8_t At(int x, int y) const { return pixels[y * WIDTH + x]; }
+  static bool Inside(int x, int y) { return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT; }
+  uint8_t At(int x, int y) const { return pixels[y * SCREEN_WIDTH + x]; }
   void Set(int x, int y, uint8_t index) {
-    if (Inside(x, y)) pixels[y * WIDTH + x] = index;
+    if (Inside(x, y)) pixels[y * SCREEN_WIDTH + x] = index;
   }
   // The file layout: pixels, then the palette.
   std::vector<uint8_t> Bytes() const;

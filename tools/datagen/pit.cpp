@@ -28,8 +28,8 @@ void Quarry(SceneryContext& c, const SourceLine& line) {
   if (side != "left" && side != "right" && side != "both") line.Fail("the terraces rise left, right or both");
   const Ramp& pit = c.palette.Get("pit");
   const Ramp& rim = c.palette.Get("rim");
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const double px = x + 0.5, py = y + 0.5;
       // Terraces wander a little, as dug ground does.
       const double wander = (Fractal(px, py, 20, c.seed + 201) - 0.5) * step * 0.8;

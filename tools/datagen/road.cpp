@@ -70,8 +70,8 @@ void PaintGravelTraps(Canvas& canvas, const CentreLine& line, const TrackSource&
     const double lo = -0.25;
     const double hi = std::abs(bend.sweep) + 0.55;
     const double inner = bend.radius + half - 1;
-    for (int y = 0; y < HEIGHT; ++y) {
-      for (int x = 0; x < WIDTH; ++x) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x) {
         const double px = x + 0.5, py = y + 0.5;
         const double r = std::hypot(px - bend.centre.x, py - bend.centre.y);
         if (r < inner || r > inner + style.trapDepth + 1) continue;
@@ -99,8 +99,8 @@ void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track,
   const Ramp kerbB = style.kerbs ? palette.Get("kerb-b") : Ramp{};
   const Ramp marking = style.edgeLines || style.gridBoxes ? palette.Get("road-line") : Ramp{};
   const double half = track.width / 2;
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const PathQuery q = line.Nearest(x + 0.5, y + 0.5);
       const double d = std::abs(q.lateral);
       if (d > half) {
@@ -131,7 +131,7 @@ void PaintRoad(Canvas& canvas, const CentreLine& line, const TrackSource& track,
   // The finish line: a chequered band across the road, two blocks wide.
   const Ramp& checkDark = palette.Get("check-dark");
   const Ramp& checkLight = palette.Get("check-light");
-  for (int y = 0; y < HEIGHT; ++y) {
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     for (int x = track.finish.x - 1; x <= track.finish.x + 2; ++x) {
       if (!Canvas::Inside(x, y) || !IsRoadTag(canvas.At(x, y).tag)) continue;
       if (std::abs(y - track.finish.y) > track.width) continue;

@@ -8,9 +8,9 @@
 
 namespace zelk::datagen {
 
-constexpr int LIGHT_WIDTH = 30;
-constexpr int LIGHT_HEIGHT = 48;
-constexpr int LIGHT_IMAGES = 4;
+using gfx::LIGHT_HEIGHT;
+using gfx::LIGHT_IMAGES;
+using gfx::LIGHT_WIDTH;
 
 // From sheet.pal and start_light.txt in `folder`.
 Picture PaintSheet(const std::filesystem::path& folder);

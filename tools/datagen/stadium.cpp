@@ -17,8 +17,8 @@ void Pitch(SceneryContext& c, const SourceLine& line) {
   line.Expect(2, 2);
   const int band = line.Int(1);
   const Ramp& grass = c.palette.Get("grass");
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const bool light = (x / band) % 2 == 0;
       const double grain = Random01(x, y, c.seed + 301) - 0.5;
       const double wear = Fractal(x, y, 16, c.seed + 302) - 0.5;

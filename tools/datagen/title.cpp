@@ -21,11 +21,11 @@ struct Scene {
   double vanishX = 160, topWidth = 6, bottomWidth = 500, bend = 0;
 
   double RoadCentre(double y) const {
-    const double t = 1 - (y - horizon) / (HEIGHT - 1 - horizon);  // 1 at the horizon, 0 at the bottom
+    const double t = 1 - (y - horizon) / (SCREEN_HEIGHT - 1 - horizon);  // 1 at the horizon, 0 at the bottom
     return vanishX + bend * t * t;
   }
   double RoadHalf(double y) const {
-    const double t = (y - horizon) / (HEIGHT - 1 - horizon);
+    const double t = (y - horizon) / (SCREEN_HEIGHT - 1 - horizon);
     return (topWidth + (bottomWidth - topWidth) * t) / 2;
   }
 };
@@ -33,7 +33,7 @@ struct Scene {
 void Sky(Scene& s) {
   const Ramp& sky = s.palette.Get("sky");
   for (int y = 0; y <= s.horizon; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const double t = static_cast<double>(y) / s.horizon;
       s.canvas.Paint(x, y, sky, t * t * 0.9 + t * 0.1 + (ValueNoise(x, y, 30, 5) - 0.5) * 0.04);
     }
@@ -45,7 +45,7 @@ void Stars(Scene& s, const SourceLine& line) {
   Scatter scatter(17);
   const int lowest = line.Int(2);
   for (int i = 0; i < line.Int(1); ++i) {
-    const int x = scatter.Int(0, WIDTH - 1);
+    const int x = scatter.Int(0, SCREEN_WIDTH - 1);
     const int y = scatter.Int(0, lowest);
     // Fewer and fainter towards the glow of the horizon.
     if (scatter.Real(0, 1) < static_cast<double>(y) / lowest) continue;
@@ -70,7 +70,7 @@ void Ridge(Scene& s, const SourceLine& line) {
   const Ramp& ramp = s.palette.Get("ridge-" + line.Word(1));
   const double base = line.Real(2), height = line.Real(3), breadth = line.Real(4);
   const uint32_t seed = Hash(line.Int(2), 0, 9);
-  for (int x = 0; x < WIDTH; ++x) {
+  for (int x = 0; x < SCREEN_WIDTH; ++x) {
     const double top = base - height * Fractal(x, 0, breadth, seed) * 1.6;
     for (int y = static_cast<int>(top); y <= s.horizon; ++y) {
       s.canvas.Paint(x, y, ramp, 0.7 - (y - top) / 12.0);
@@ -119,14 +119,14 @@ void Road(Scene& s, const SourceLine& line) {
   const Ramp& red = s.palette.Get("kerb-red");
   const Ramp& white = s.palette.Get("kerb-white");
   const Ramp& marking = s.palette.Get("road-line");
-  for (int y = s.horizon + 1; y < HEIGHT; ++y) {
+  for (int y = s.horizon + 1; y < SCREEN_HEIGHT; ++y) {
     const double dy = y + 0.5 - s.horizon;
     const double depth = 60.0 / dy;  // how far away the row lies
     const bool band = static_cast<int>(std::floor(depth * 3.0)) % 2 == 0;
     const double near = 1 - std::min(1.0, depth / 8);  // fog: far rows are darker
     const double centre = s.RoadCentre(y), half = s.RoadHalf(y);
     const double kerb = half * 0.1;
-    for (int x = 0; x < WIDTH; ++x) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
       const double off = std::abs(x + 0.5 - centre);
       const double grain = (Random01(x, y, 61) - 0.5) * 0.15;
       if (off > half + kerb) {
@@ -194,8 +194,8 @@ void Car(Scene& s, const SourceLine& line, const std::filesystem::path& folder) 
 void Band(Scene& s, const SourceLine& line) {
   const int top = line.Int(1);
   const Ramp& band = s.palette.Get("band");
-  for (int y = top; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) s.canvas.Paint(x, y, band, y == top ? 1.0 : 0.25);
+  for (int y = top; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) s.canvas.Paint(x, y, band, y == top ? 1.0 : 0.25);
   }
 }
 

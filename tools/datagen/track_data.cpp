@@ -3,33 +3,6 @@
 #include "source_file.h"
 
 namespace zelk::datagen {
-namespace {
-
-void PutWord(std::vector<uint8_t>& out, uint16_t word) {
-  out.push_back(static_cast<uint8_t>(word & 0xFF));
-  out.push_back(static_cast<uint8_t>(word >> 8));
-}
-
-void PutLine(std::vector<uint8_t>& out, const TrackLine& line) {
-  PutWord(out, line.x);
-  PutWord(out, line.top);
-  PutWord(out, line.bottom);
-}
-
-}  // namespace
-
-std::vector<uint8_t> TrackData::Bytes() const {
-  std::vector<uint8_t> out;
-  PutWord(out, car1StartX);
-  PutWord(out, car1StartY);
-  PutWord(out, car2StartX);
-  PutWord(out, car2StartY);
-  PutWord(out, static_cast<uint16_t>(checkpointCount));
-  out.insert(out.end(), 6, 0);  // reserved
-  PutLine(out, finishLine);
-  for (const TrackLine& line : checkpoints) PutLine(out, line);
-  return out;
-}
 
 TrackLine SpanAt(const Picture& picture, const LineSpot& spot) {
   if (!Picture::Inside(spot.x, spot.y) || !IsRoadIndex(picture.At(spot.x, spot.y))) {
@@ -39,7 +12,7 @@ TrackLine SpanAt(const Picture& picture, const LineSpot& spot) {
   int top = spot.y;
   while (top > 0 && IsRoadIndex(picture.At(spot.x, top - 1))) --top;
   int bottom = spot.y;
-  while (bottom < HEIGHT - 1 && IsRoadIndex(picture.At(spot.x, bottom + 1))) ++bottom;
+  while (bottom < SCREEN_HEIGHT - 1 && IsRoadIndex(picture.At(spot.x, bottom + 1))) ++bottom;
   return TrackLine{static_cast<uint16_t>(spot.x), static_cast<uint16_t>(top), static_cast<uint16_t>(bottom)};
 }
 
@@ -52,7 +25,7 @@ TrackData MakeTrackData(const Picture& picture, const TrackSource& track) {
   data.checkpointCount = static_cast<int16_t>(track.checkpoints.size());
   data.finishLine = SpanAt(picture, track.finish);
   for (size_t i = 0; i < track.checkpoints.size(); ++i)
-    data.checkpoints[i] = SpanAt(picture, track.checkpoints[i]);
+    data.checkpoints[i + 1] = SpanAt(picture, track.checkpoints[i]);
   return data;
 }
 

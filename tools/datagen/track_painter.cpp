@@ -9,8 +9,8 @@ namespace zelk::datagen {
 
 std::vector<uint8_t> TrackFile::Bytes() const {
   std::vector<uint8_t> bytes = picture.Bytes();
-  const std::vector<uint8_t> tail = data.Bytes();
-  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  bytes.resize(gfx::TRACK_FILE_SIZE);
+  race::WriteTrackData(data, bytes.data() + gfx::TRACK_DATA_OFFSET);
   return bytes;
 }
 
