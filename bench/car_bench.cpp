@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
 #include "platform/headless_machine.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
+#include "race/car_input.h"
 #include "race/lap_progress.h"
 #include "race/track_data.h"
-#include "gfx/buffers.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void BM_MoveCarAndCheckLapProgress(benchmark::State& state) {
   dev::KeyDown[c.keyAccelerate] = 1;
   dev::KeyDown[c.keyRight] = 1;
   for (auto _ : state) {
-    race::MoveCar(1);
+    race::MoveCar(1, race::ReadCarKeys(c));
     race::CheckLapProgress(1);
     benchmark::DoNotOptimize(c.x);
   }

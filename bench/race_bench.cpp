@@ -1,18 +1,15 @@
 // A whole three-lap two-player race on the first track, headless, as fast as
 // it runs: the game's frames per second while the race runs.
 //
-// The race is first driven by the autopilot with its keys recorded; the
-// record then plays the same race without the autopilot, so the figure is
-// the game's own work. Start-up, the fades and the countdown are left out:
-// the clock runs from the first racing frame to the last.
+// The autopilot drives both cars, so the figure holds its decisions as well
+// as the game's own work. Start-up, the fades and the countdown are left
+// out: the clock runs from the first racing frame to the last.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/headless_machine.h"
@@ -109,35 +106,19 @@ platform::HeadlessConfig Quiet() {
   return headless;
 }
 
-// The autopilot's race as an input file.
-std::string RecordRace(const Workspace& space) {
-  platform::MachineConfig config = Config(START);
-  config.recordFile = (space.Path() / "race.rec").string();
-  config.frameLimit = 20000;
-  {
-    platform::HeadlessMachine machine(config, Quiet());
-    platform::SetMachine(&machine);
-    race::EngageAutopilot(true, true);
-    shell::RunProgram();
-    race::EngageAutopilot(false, false);
-    platform::SetMachine(nullptr);
-  }
-  std::ifstream in(config.recordFile);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void BM_TwoPlayerRace(benchmark::State& state) {
   const Workspace space;
-  const std::string script = RecordRace(space);
   uint64_t frames = 0;
   double seconds = 0;
   for (auto _ : state) {
     RaceTimer timer;
     g_timer = &timer;
-    platform::HeadlessMachine machine(Config(script), Quiet());
+    platform::HeadlessMachine machine(Config(START), Quiet());
     platform::SetMachine(&machine);
     machine.SetRetraceHook(&OnRetrace);
+    race::EngageAutopilot(true, true);
     shell::RunProgram();
+    race::EngageAutopilot(false, false);
     platform::SetMachine(nullptr);
     g_timer = nullptr;
     if (timer.lastFrame == 0) {

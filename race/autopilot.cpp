@@ -146,7 +146,7 @@ double TargetSpeed(const Car& c, const Way& way) {
   return std::max(target, MIN_TARGET_SPEED);
 }
 
-void Steer(const Car& c, const Way& way, AutopilotKeys& keys) {
+void Steer(const Car& c, const Way& way, CarInput& keys) {
   double aim = std::clamp(AIM_MIN + AIM_PER_SPEED * std::fabs(c.speed), AIM_MIN, AIM_MAX);
   // Never cut past the line it is heading for.
   if (way.targetAt >= 0) aim = std::min(aim, way.targetAt + 4.0);
@@ -165,16 +165,16 @@ void Steer(const Car& c, const Way& way, AutopilotKeys& keys) {
 void PrepareAutopilot() {
   plan = MakeAutopilotPlan(gfx::BackgroundBuffer, trackData);
   // Both cars wait for their first crossing, counted from the race start's
-  // lap count: the retrace that prepares comes after the first frame, in
-  // which a car that starts on the line has already crossed it.
+  // lap count: the plan is made after the first frame, in which a car that
+  // starts on the line has already crossed it.
   for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, -1};
   prepared = true;
 }
 
-AutopilotKeys DecideKeys(int k) {
+CarInput DecideInput(int k) {
   if (!prepared) PrepareAutopilot();
   const Car& c = cars[k];
-  AutopilotKeys keys;
+  CarInput keys;
   if (c.finished) {
     keys.brake = c.speed > 0;
     return keys;

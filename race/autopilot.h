@@ -1,28 +1,27 @@
 // A driver of our own: it laps a track through the checkpoints and over the
-// finish line by pressing a car's five keys, as a player would.
+// finish line, deciding a car's five controls each frame as a player would.
 #pragma once
 
-namespace zelk::race {
+#include <cstdint>
 
-struct AutopilotKeys {
-  bool left = false;
-  bool right = false;
-  bool accelerate = false;
-  bool brake = false;
-  bool reverse = false;
-};
+#include "race/car_input.h"
+
+namespace zelk::race {
 
 // Plans the laps on the track now loaded (trackData and the picture in
 // gfx::BackgroundBuffer) and starts both cars on their first target.
 void PrepareAutopilot();
-// The keys car k (1 or 2) should hold until the next frame, from its state
-// as left by this frame's move and lap test. Prepares first if needed.
-AutopilotKeys DecideKeys(int k);
+// The controls car k (1 or 2) should hold in the coming frame, from its
+// state as left by the last frame's move and lap test. Prepares first if
+// needed.
+CarInput DecideInput(int k);
 
 // Lets the autopilot drive car 1 and/or car 2 (car 2 only in a two-player
-// race). From the display's retrace it presses and releases the cars' keys
-// while a race runs, as key events that --record writes down, and lets go
-// of them when the race is over.
+// race) in the races to come.
 void EngageAutopilot(bool car1, bool car2);
+// Puts the autopilot's controls in place of the keyboard's for the cars it
+// drives, in racing frame `frame` (0 is the first). It looks at the track
+// once the first frame has run, so it takes the wheel from the second.
+void DriveByAutopilot(uint32_t frame, CarInput inputs[3]);
 
 }  // namespace zelk::race

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
-#include "dev/keyboard.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
 #include "race/car.h"
+#include "race/car_input.h"
 
 namespace zelk::race {
 namespace {
-
-bool Held(uint16_t key) { return key < 128 && dev::KeyDown[key] == 1; }
 
 // A finished car loses a little speed each frame until it stands.
 void RollOut(Car& c) {
@@ -20,9 +18,9 @@ void RollOut(Car& c) {
   }
 }
 
-void Steer(Car& c) {
-  if (Held(c.keyLeft) && !c.finished) c.facing -= STEER_STEP;
-  if (Held(c.keyRight) && !c.finished) c.facing += STEER_STEP;
+void Steer(Car& c, const CarInput& in) {
+  if (in.left && !c.finished) c.facing -= STEER_STEP;
+  if (in.right && !c.finished) c.facing += STEER_STEP;
   // Truncated toward zero, then the non-negative remainder modulo 360 (what
   // adding or taking away 360 until it fits comes to).
   double index = std::fmod(std::trunc(c.facing), 360.0);
@@ -42,11 +40,11 @@ void StopWhenSlow(Car& c) {
   if (std::fabs(c.speed) < STOP_SPEED) c.speed = 0;
 }
 
-void Throttle(Car& c, double sign) {
+void Throttle(Car& c, const CarInput& in, double sign) {
   if (c.finished) return;
-  if (Held(c.keyAccelerate)) {
+  if (in.accelerate) {
     if (c.speed < SPEED_LIMIT) c.speed += ACCEL_STEP;
-  } else if (Held(c.keyReverse)) {
+  } else if (in.reverse) {
     if (c.speed > REVERSE_LIMIT) c.speed -= REVERSE_STEP;
   } else {
     c.speed -= sign * ROLL_DRAG + c.speed * ROLL_DRAG_FACTOR;
@@ -54,8 +52,8 @@ void Throttle(Car& c, double sign) {
   }
 }
 
-void Brake(Car& c, double sign) {
-  if (!Held(c.keyBrake)) return;
+void Brake(Car& c, const CarInput& in, double sign) {
+  if (!in.brake) return;
   c.speed -= sign * BRAKE_DRAG + c.speed * BRAKE_DRAG_FACTOR;
   StopWhenSlow(c);
 }
@@ -72,15 +70,15 @@ void Move(Car& c) {
 
 }  // namespace
 
-void MoveCar(int k) {
+void MoveCar(int k, const CarInput& input) {
   Car& c = cars[k];
   RollOut(c);
-  Steer(c);
+  Steer(c, input);
   FollowFacing(c);
   // Taken once: a speed of exactly 0 counts as backwards.
   const double sign = c.speed > 0 ? 1.0 : -1.0;
-  Throttle(c, sign);
-  Brake(c, sign);
+  Throttle(c, input, sign);
+  Brake(c, input, sign);
   if (gfx::IsOffRoad(k)) c.speed *= OFF_ROAD_FACTOR;
   Move(c);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/hardware.h"
+#include "race/car_input.h"
 
 namespace zelk::race {
 
@@ -25,7 +26,7 @@ constexpr double MAX_Y = platform::SCREEN_HEIGHT;
 // follow step 1 + 1/|speed| would otherwise be enormous.
 constexpr double FOLLOW_MIN_SPEED = 1e-9;
 
-// Advances car k (1 or 2) by one frame.
-void MoveCar(int k);
+// Advances car k (1 or 2) by one frame, its driver's controls as `input`.
+void MoveCar(int k, const CarInput& input);
 
 }  // namespace zelk::race

@@ -6,8 +6,10 @@
 #include "dev/speaker.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
+#include "race/autopilot.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
+#include "race/car_input.h"
 #include "race/engine_sound.h"
 #include "race/lap_progress.h"
 #include "race/race_display.h"
@@ -43,16 +45,24 @@ void DrawRacingCars() {
   if (TwoPlayers()) DrawRaceCar(2);
 }
 
-// Moves each car, lays its skid marks and tests it against the lines. Car 1
-// lays its marks before its lap test, car 2 after it; neither reads what
-// the other writes.
-void MoveRacingCars() {
+// The drivers' controls of the frame: each car's keys, or the autopilot's
+// decisions for the cars it drives. Nothing waits between here and the
+// move, so the keys are the ones the move would have seen.
+void GatherInputs(uint32_t frame, CarInput inputs[3]) {
+  for (int k = 1; k <= 2; ++k) inputs[k] = ReadCarKeys(cars[k]);
+  DriveByAutopilot(frame, inputs);
+}
+
+// Moves each car with its driver's controls, lays its skid marks and tests
+// it against the lines. Car 1 lays its marks before its lap test, car 2
+// after it; neither reads what the other writes.
+void MoveRacingCars(const CarInput inputs[3]) {
   const bool marks = core::gameSettings.lakrisOn;
-  MoveCar(1);
+  MoveCar(1, inputs[1]);
   if (marks) LaySkidMarks(1);
   CheckLapProgress(1);
   if (!TwoPlayers()) return;
-  MoveCar(2);
+  MoveCar(2, inputs[2]);
   CheckLapProgress(2);
   if (marks) LaySkidMarks(2);
 }
@@ -83,7 +93,7 @@ void EraseRacingCars() {
   if (TwoPlayers()) gfx::RestoreCarBackground(2);
 }
 
-// While the frames run, `racing` is true (the autopilot drives only then),
+// While the frames run, `racing` is true (the pads drive only then),
 // however the loop is left.
 struct RacingFlag {
   RacingFlag() { racing = true; }
@@ -97,11 +107,13 @@ struct RacingFlag {
 void RunFrameLoop() {
   lightCounter = LIGHT_START;
   const RacingFlag flag;
-  for (;;) {
+  for (uint32_t frame = 0;; ++frame) {
+    CarInput inputs[3];
+    GatherInputs(frame, inputs);
     SlideStartLight();
     DrawRacingCars();
     DrawRaceDisplay();
-    MoveRacingCars();
+    MoveRacingCars(inputs);
     ReadSoundKeys();
     if (core::gameSettings.soundOn) PlayEngineTone();
     if (EveryRacingCarDone()) raceOver = true;

@@ -11,7 +11,7 @@ extern bool raceOver;
 extern std::string winnerName;
 extern std::string loserName;
 extern int32_t lightCounter;
-// True while the frame loop of a race runs (the autopilot drives only then).
+// True while the frame loop of a race runs (the gamepads drive only then).
 extern bool racing;
 
 void RunRace();

@@ -8,6 +8,7 @@
 #include "gfx/car_rasterizer.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
+#include "race/car_input.h"
 
 namespace zelk::race {
 namespace {
@@ -28,8 +29,10 @@ class DynamicsTest : public ::testing::Test {
   void TearDown() override { std::memset(dev::KeyDown, 0, sizeof dev::KeyDown); }
   Car& car() { return cars[1]; }
   void Hold(uint16_t key, bool down = true) { dev::KeyDown[key] = down ? 1 : 0; }
+  // A frame as the race runs it: the car's keys read through its bindings.
+  void Move() { MoveCar(1, ReadCarKeys(car())); }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) MoveCar(1);
+    for (int i = 0; i < n; ++i) Move();
   }
 };
 
@@ -45,11 +48,11 @@ TEST_F(DynamicsTest, AtRestWithNoKeyOrOnlyTheBrakeStaysAtRest) {
 
 TEST_F(DynamicsTest, RollingDragAndBrakeFromFullSpeed) {
   car().speed = 2.5;
-  MoveCar(1);
+  Move();
   EXPECT_NEAR(car().speed, 2.491, 1e-12);
   car().speed = 2.5;
   Hold(car().keyBrake);
-  MoveCar(1);
+  Move();
   EXPECT_NEAR(car().speed, 2.462545, 1e-12);
 }
 
@@ -60,10 +63,10 @@ TEST_F(DynamicsTest, SteeringStandingStillAndTheFirstFramesOfThrottle) {
   EXPECT_EQ(car().heading, 0.0);
   Hold(car().keyRight, false);
   Hold(car().keyAccelerate);
-  MoveCar(1);  // still at speed 0 in the heading step
+  Move();  // still at speed 0 in the heading step
   EXPECT_EQ(car().heading, 0.0);
   EXPECT_NEAR(car().speed, 0.01, 1e-15);
-  MoveCar(1);  // follow step 1 + 1 / 0.01
+  Move();  // follow step 1 + 1 / 0.01
   EXPECT_NEAR(car().heading, 101.0, 1e-9);
   Hold(car().keyLeft);
   Frames(3);
@@ -122,9 +125,9 @@ TEST_F(DynamicsTest, HeadingSettlesWithinOneFollowStepOfTheFacing) {
   car().facing = 10.0;
   car().heading = 9.5;
   Hold(car().keyAccelerate);
-  MoveCar(1);
+  Move();
   EXPECT_NEAR(car().heading, 11.5, 1e-12);
-  MoveCar(1);  // above by less than d: keeps its value
+  Move();  // above by less than d: keeps its value
   EXPECT_NEAR(car().heading, 11.5, 1e-12);
 }
 
@@ -132,7 +135,7 @@ TEST_F(DynamicsTest, ATinySpeedDoesNotSpinTheHeading) {
   car().facing = 90.0;
   car().speed = 1e-15;  // what +0.01 and -0.02 leave near zero
   Hold(car().keyReverse);
-  MoveCar(1);
+  Move();
   EXPECT_EQ(car().heading, 0.0);
 }
 
@@ -168,7 +171,7 @@ TEST_F(DynamicsTest, AFinishedCarRollsOutAndIgnoresAllButTheBrake) {
   double previous = car().speed;
   int frames = 0;
   while (car().speed > 0 && frames < 100) {
-    MoveCar(1);
+    Move();
     ++frames;
     if (car().speed > 0) {
       EXPECT_NEAR(previous - car().speed, 0.03, 1e-12);
@@ -198,7 +201,7 @@ TEST_F(DynamicsTest, FacingIndexIsTheWholeDegreeModulo360) {
                         {359.9, 359}, {-1.5, 359}, {1e7 + 1, 281}, {-721.0, 359}};
   for (const Case& c : cases) {
     car().facing = c.facing;
-    MoveCar(1);
+    Move();
     EXPECT_EQ(car().facingIndex, c.index) << "facing " << c.facing;
   }
   // A long held turn: facing and heading grow without limit, the index not.
@@ -207,7 +210,7 @@ TEST_F(DynamicsTest, FacingIndexIsTheWholeDegreeModulo360) {
   Hold(car().keyAccelerate);
   Hold(car().keyRight);
   for (int i = 0; i < 500; ++i) {
-    MoveCar(1);
+    Move();
     ASSERT_GE(car().facingIndex, 0);
     ASSERT_LE(car().facingIndex, 359);
   }

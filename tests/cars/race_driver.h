@@ -1,8 +1,8 @@
 // Races driven by the autopilot without the rest of the game: the frame's
 // car steps in the race's order (draw, move, lap test, background restore),
 // the race clock advanced at 100 ticks a second against the 70.086 Hz
-// display, and the autopilot's keys delivered through the keyboard handler
-// between frames, as the retrace hook does in the game.
+// display, and the autopilot's decisions made between frames from the
+// state the last frame left, as the game makes them.
 #pragma once
 
 #include <cmath>
@@ -10,8 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/screen.h"
 #include "race/autopilot.h"
@@ -21,8 +23,6 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
 
 namespace zelk::testing {
 
@@ -56,12 +56,6 @@ inline void SetUpRaceCar(race::Car& c, uint16_t x, uint16_t y) {
   for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
 }
 
-inline void PressKey(uint16_t key, bool want, bool& have) {
-  if (want == have) return;
-  dev::OnKeyboardEvent(static_cast<uint8_t>(want ? key : key | 0x80));
-  have = want;
-}
-
 // Races on the track file in gfx::BackgroundBuffer until every racing car
 // has finished and stopped, or `maxFrames` have passed.
 inline RaceRun DriveRace(int players, int laps, int maxFrames) {
@@ -76,12 +70,12 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
   dev::stopwatches[1] = 0;
 
   RaceRun run;
-  race::AutopilotKeys held[3];
+  race::CarInput inputs[3];
   int32_t lapsSeen[3] = {-1, -1, -1};
   for (run.frames = 0; run.frames < maxFrames; ++run.frames) {
     for (int k = 1; k <= players; ++k) race::DrawRaceCar(k);
     for (int k = 1; k <= players; ++k) {
-      race::MoveCar(k);
+      race::MoveCar(k, inputs[k]);
       race::CheckLapProgress(k);
       CarRun& r = run.cars[k];
       const race::Car& c = race::cars[k];
@@ -99,18 +93,9 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
     for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
     if (done) break;
     dev::stopwatches[1] = static_cast<uint32_t>((run.frames + 1) * 100.0 / 70.086);
-    // As in the game, the plan is made at the first retrace of the race,
-    // after the first frame.
+    // As in the game, the plan is made after the first frame.
     if (run.frames == 0) race::PrepareAutopilot();
-    for (int k = 1; k <= players; ++k) {
-      const race::AutopilotKeys want = race::DecideKeys(k);
-      race::Car& c = race::cars[k];
-      PressKey(c.keyLeft, want.left, held[k].left);
-      PressKey(c.keyRight, want.right, held[k].right);
-      PressKey(c.keyAccelerate, want.accelerate, held[k].accelerate);
-      PressKey(c.keyBrake, want.brake, held[k].brake);
-      PressKey(c.keyReverse, want.reverse, held[k].reverse);
-    }
+    for (int k = 1; k <= players; ++k) inputs[k] = race::DecideInput(k);
   }
   run.winner = race::winner;
   dev::ClearKeys();

@@ -1,11 +1,10 @@
 // Whole games in the headless binary: the title, a race driven by the cars'
 // autopilot, the results, the name entry and the hiscore table, then Esc.
 //
-// A race is first played with --autopilot and --record: the record is an
-// input file that plays the same race again without the autopilot. The
-// screens after the race are then driven by events added behind the last
-// recorded one, with room enough for the slowest car to roll to a stop and
-// the title picture to fade in.
+// A race is first played with --autopilot, its frames dumped now and then to
+// find when the results screen comes up. The autopilot drives the same race
+// again in every run with the same keys, so the screens after the race are
+// then driven by events added from that frame on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,8 +30,11 @@ using testing::Script;
 
 constexpr uint64_t SPACE_FRAME = 100;         // Space on the title screen starts the race
 constexpr uint64_t RACE_FRAMES_LIMIT = 7000;  // a three-lap race takes under 3,000
-// From the last event of a race to the results screen waiting for Space.
-constexpr uint64_t RESULTS_MARGIN = 300;
+// The frames dumped to look for the results screen, and the margin after
+// the first one found that shows it.
+constexpr uint64_t RESULTS_SEARCH_FROM = 1500;
+constexpr uint64_t RESULTS_SEARCH_STEP = 25;
+constexpr uint64_t RESULTS_MARGIN = 10;
 constexpr const char* SEED = "--seed 1234";
 
 // The title screen's keys that lead to a race: options first, then Space
@@ -90,8 +92,8 @@ class RaceEndToEndTest : public ::testing::Test {
     return output;
   }
 
-  // Plays a race with the autopilot into `tag`.rec; the results screen is
-  // then left waiting for Space and dumped just before the run ends.
+  // Plays a race with the autopilot; the results screen is then left
+  // waiting for Space and dumped just before the run ends.
   struct Recorded {
     std::string script;
     uint64_t resultsFrame = 0;  // events after the race start from here
@@ -103,21 +105,29 @@ class RaceEndToEndTest : public ::testing::Test {
     fs::create_directories(At(tag + "-dumps"));
     std::string list;
     for (uint64_t f : dumps) list += std::to_string(f) + ",";
+    for (uint64_t f = RESULTS_SEARCH_FROM; f < RACE_FRAMES_LIMIT; f += RESULTS_SEARCH_STEP) {
+      list += std::to_string(f) + ",";
+    }
     list += std::to_string(RACE_FRAMES_LIMIT - 1);
-    Play("--autopilot --input " + tag + ".in --record " + tag + ".rec --frames " +
-             std::to_string(RACE_FRAMES_LIMIT) + " --dump-frames " + list + " --dump-dir " + tag + "-dumps " +
-             extra,
+    Play("--autopilot --input " + tag + ".in --frames " + std::to_string(RACE_FRAMES_LIMIT) +
+             " --dump-frames " + list + " --dump-dir " + tag + "-dumps " + extra,
          true);
     Recorded recorded;
-    recorded.script = testing::ReadString(At(tag + ".rec"));
-    recorded.resultsFrame = testing::LastEventFrame(recorded.script) + RESULTS_MARGIN;
-    EXPECT_LT(recorded.resultsFrame, RACE_FRAMES_LIMIT - 100) << "the race did not end";
+    recorded.script = start.Text();
+    for (uint64_t f = RESULTS_SEARCH_FROM; f < RACE_FRAMES_LIMIT; f += RESULTS_SEARCH_STEP) {
+      if (testing::ReadText(Dump(tag, f).data(), 60, 192, 252, 26) == "PRESS SPACE TO CONTINUE...") {
+        recorded.resultsFrame = f + RESULTS_MARGIN;
+        break;
+      }
+    }
+    EXPECT_NE(recorded.resultsFrame, 0u) << "the race did not end";
+    EXPECT_LT(recorded.resultsFrame, RACE_FRAMES_LIMIT - 100) << "the race did not end in time";
     recorded.winnerScreen =
         testing::ReadStatistics(testing::ReadDump(At(tag + "-dumps"), RACE_FRAMES_LIMIT - 1));
     return recorded;
   }
 
-  // Replays a recorded race with the events after it; dumps `frames`.
+  // Plays a recorded race again with the events after it; dumps `frames`.
   void Replay(const Recorded& race, const Script& after, const std::string& tag,
               const std::vector<uint64_t>& frames, const std::string& extra = "") {
     Script script;
@@ -126,8 +136,9 @@ class RaceEndToEndTest : public ::testing::Test {
     std::string list;
     for (uint64_t f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
     fs::create_directories(At(tag + "-dumps"));
-    Play("--input " + tag + ".in --record " + tag + ".rec --dump-dir " + tag + "-dumps --dump-frames " +
-         list + " --frames " + std::to_string(race.resultsFrame + 3000) + " " + extra);
+    Play("--autopilot --input " + tag + ".in --record " + tag + ".rec --dump-dir " + tag +
+         "-dumps --dump-frames " + list + " --frames " + std::to_string(race.resultsFrame + 3000) + " " +
+         extra);
   }
   std::vector<uint8_t> Dump(const std::string& tag, uint64_t frame) {
     return testing::ReadDump(At(tag + "-dumps"), frame);
@@ -355,8 +366,8 @@ TEST_F(RaceEndToEndTest, TwoPlayersBothQualifyWinnerFirstAndRunsRepeat) {
   EXPECT_EQ(testing::ReadBytes(At("both.wav")), testing::ReadBytes(At("again.wav")));
   EXPECT_EQ(testing::ReadString(At("both.rec")), testing::ReadString(At("again.rec")));
   for (uint64_t f : frames) EXPECT_EQ(Dump("both", f), Dump("again", f)) << "frame " << f;
-  // And the replay without the autopilot plays the recorded race exactly:
-  // its own record holds the same events as its input.
+  // The record of a run holds the events of its input, and nothing of the
+  // autopilot: it drives without touching the keyboard.
   const auto played = platform::ParseInputScript(testing::ReadString(At("both.rec")), "both.rec").events;
   const auto given = platform::ParseInputScript(testing::ReadString(At("both.in")), "both.in").events;
   ASSERT_EQ(played.size(), given.size());

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "headless_fixture.h"
 #include "pad_machine.h"
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/race_loop.h"
-#include "core/settings.h"
 #include "shell/startup.h"
 #include "tools/soak/screen_probe.h"
 
@@ -129,10 +129,10 @@ class PadPlayer : public PadMachine {
     }
     if (!driving_) race::PrepareAutopilot();
     driving_ = true;
-    Hands(race::DecideKeys(1), race::DecideKeys(2));
+    Hands(race::DecideInput(1), race::DecideInput(2));
   }
-  static race::AutopilotKeys AllUp() { return {}; }
-  void Hands(const race::AutopilotKeys& k1, const race::AutopilotKeys& k2) {
+  static race::CarInput AllUp() { return {}; }
+  void Hands(const race::CarInput& k1, const race::CarInput& k2) {
     one.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, k1.left);
     one.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, k1.right);
     one.Button(SDL_CONTROLLER_BUTTON_A, k1.accelerate);

@@ -229,7 +229,7 @@ class Generator {
     }
   }
 
-  // Now and then a key of either player beside the autopilot, and no Esc.
+  // Now and then a key of either player while the autopilot drives, and no Esc.
   void DriveAlong(uint64_t length) {
     const uint64_t end = frame_ + length;
     while (frame_ < end) {

@@ -1,0 +1,28 @@
+// The autopilot in the driver's seat: which cars it drives, and its
+// controls in their place each racing frame.
+#include "core/settings.h"
+#include "race/autopilot.h"
+
+namespace zelk::race {
+namespace {
+
+bool engaged[3] = {false, false, false};
+
+bool Drives(int k) { return engaged[k] && (k == 1 || core::gameSettings.players == 2); }
+
+}  // namespace
+
+void EngageAutopilot(bool car1, bool car2) {
+  engaged[1] = car1;
+  engaged[2] = car2;
+}
+
+void DriveByAutopilot(uint32_t frame, CarInput inputs[3]) {
+  if (!Drives(1) && !Drives(2)) return;
+  if (frame == 1) PrepareAutopilot();
+  for (int k = 1; k <= 2; ++k) {
+    if (Drives(k)) inputs[k] = frame == 0 ? CarInput{} : DecideInput(k);
+  }
+}
+
+}  // namespace zelk::race
