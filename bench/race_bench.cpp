@@ -14,7 +14,6 @@
 
 #include "platform/headless_machine.h"
 #include "platform/input_script.h"
-#include "race/autopilot.h"
 #include "race/race_loop.h"
 #include "shell/startup.h"
 
@@ -114,12 +113,8 @@ void BM_TwoPlayerRace(benchmark::State& state) {
     RaceTimer timer;
     g_timer = &timer;
     platform::HeadlessMachine machine(Config(START), Quiet());
-    platform::SetMachine(&machine);
     machine.SetRetraceHook(&OnRetrace);
-    race::EngageAutopilot(true, true);
-    shell::RunProgram();
-    race::EngageAutopilot(false, false);
-    platform::SetMachine(nullptr);
+    shell::RunProgramOn(machine, true);
     g_timer = nullptr;
     if (timer.lastFrame == 0) {
       state.SkipWithError("the race did not end");

@@ -10,7 +10,7 @@
 
 namespace zelk::core {
 
-void GiveMachineBack() {
+void ShutDown() {
   gfx::ReleaseBuffers();
   dev::RemoveKeyboard();
   dev::RemoveTimer();
@@ -20,7 +20,7 @@ void GiveMachineBack() {
 }
 
 void FatalExit(const std::string& consoleLine, int code) {
-  GiveMachineBack();
+  ShutDown();
   platform::TheMachine().ConsoleWrite(consoleLine + "\n");
   throw platform::ProgramExit{code};
 }

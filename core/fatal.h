@@ -1,5 +1,6 @@
-// The one way out of the game for errors it cannot go on from: the machine is
-// given back, the console line printed, and the program ends with its code.
+// Shut-down, and the one way out of the game for errors it cannot go on
+// from: the machine is given back, the console line printed, and the
+// program ends with its code.
 #pragma once
 
 #include <string>
@@ -8,11 +9,12 @@ namespace zelk::core {
 
 constexpr unsigned long MIN_FREE_MEMORY = 200000;
 
-// Frees the picture buffers, takes out the keyboard and timer handlers,
-// frees the car textures, silences the speaker and leaves graphics mode;
-// whatever is not taken is skipped, so it is safe at any point of the run
-// and more than once.
-void GiveMachineBack();
+// Gives the machine back in the shut-down order: frees the picture
+// buffers, takes out the keyboard and timer handlers, frees the car
+// textures, silences the speaker and leaves graphics mode. Whatever is not
+// taken is skipped, so every way out of the program ends here, at any point
+// of the run; a second call finds nothing left to give back.
+void ShutDown();
 // Gives the machine back, prints the console line (UTF-8, a line end is
 // added) and ends the program with `code`.
 [[noreturn]] void FatalExit(const std::string& consoleLine, int code);

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "platform/headless_machine.h"
-#include "race/autopilot.h"
 #include "shell/startup.h"
 
 namespace zelk::fuzz {
@@ -50,13 +49,7 @@ int RunGame(platform::MachineConfig config, bool autopilot) {
   platform::HeadlessConfig headless;
   headless.watchdogSeconds = 0;
   platform::HeadlessMachine machine(std::move(config), headless);
-  platform::SetMachine(&machine);
-  race::EngageAutopilot(autopilot, autopilot);
-  const int code = shell::RunProgram();
-  race::EngageAutopilot(false, false);
-  machine.Release();
-  platform::SetMachine(nullptr);
-  return code;
+  return shell::RunProgramOn(machine, autopilot);
 }
 
 }  // namespace zelk::fuzz

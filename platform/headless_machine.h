@@ -17,6 +17,11 @@
 
 namespace zelk::platform {
 
+// What the headless machine reports as free memory, whatever the host has:
+// 600 KiB, a PC's conventional memory with the system loaded, so that no
+// headless run depends on the machine it runs on.
+constexpr uint64_t HEADLESS_FREE_MEMORY = 600 * 1024;
+
 struct HeadlessConfig {
   std::string wavFile;          // empty: no sound file
   uint32_t timeOfDay = 0;       // what the clock of the day reads
@@ -37,6 +42,7 @@ class HeadlessMachine : public Machine {
 
  protected:
   void WaitUntil(PitTime due) override;
+  uint64_t OwnFreeMemory() const override { return HEADLESS_FREE_MEMORY; }
 
  private:
   void RenderSoundUntil(PitTime t);

@@ -113,8 +113,8 @@ void Machine::Idle(const char* what) {
 void Machine::ProcessUntil(PitTime t) {
   for (;;) {
     const PitTime retraceStart = RetraceStart(frame_ + 1);
-    const PitTime retraceEnd = InRetrace() ? RetraceStart(frame_) + RETRACE_LENGTH
-                                           : std::numeric_limits<PitTime>::max();
+    const PitTime retraceEnd =
+        InRetrace() ? RetraceStart(frame_) + RETRACE_LENGTH : std::numeric_limits<PitTime>::max();
     const PitTime tick = nextTick_;
     const PitTime first = std::min({retraceStart, retraceEnd, tick});
     if (first > t) break;
@@ -147,9 +147,15 @@ void Machine::BeginRetrace() {
 
 void Machine::DeliverScriptEvent(const InputEvent& e) {
   switch (e.kind) {
-    case InputKind::Down: QueueKey(e.key); break;
-    case InputKind::Up: QueueKey(static_cast<uint8_t>(e.key | 0x80)); break;
-    case InputKind::Text: QueueText(e.text); break;
+    case InputKind::Down:
+      QueueKey(e.key);
+      break;
+    case InputKind::Up:
+      QueueKey(static_cast<uint8_t>(e.key | 0x80));
+      break;
+    case InputKind::Text:
+      QueueText(e.text);
+      break;
     case InputKind::Close:
       if (record_) std::fprintf(record_, "%llu close\n", static_cast<unsigned long long>(frame_));
       RequestExit(0);
@@ -195,8 +201,7 @@ void Machine::DeliverKey(uint8_t code) {
 
 void Machine::QueueText(std::string_view utf8) {
   if (record_ && !utf8.empty()) {
-    std::fprintf(record_, "%llu text %.*s\n",
-                 static_cast<unsigned long long>(std::max<uint64_t>(frame_, 1)),
+    std::fprintf(record_, "%llu text %.*s\n", static_cast<unsigned long long>(std::max<uint64_t>(frame_, 1)),
                  static_cast<int>(utf8.size()), utf8.data());
   }
   // Typed characters reach the queue only while the system's keyboard
@@ -225,7 +230,10 @@ void Machine::ConsoleWrite(std::string_view utf8) {
 bool Machine::ConsoleIsTerminal() const { return config_.echoConsole && isatty(STDOUT_FILENO) == 1; }
 
 uint64_t Machine::FreeMemory() const {
-  if (config_.freeMemoryOverride != 0) return config_.freeMemoryOverride;
+  return config_.freeMemoryOverride != 0 ? config_.freeMemoryOverride : OwnFreeMemory();
+}
+
+uint64_t Machine::OwnFreeMemory() const {
   std::ifstream meminfo("/proc/meminfo");
   std::string key;
   uint64_t value = 0;

@@ -54,7 +54,8 @@ using TimerHandler = void (*)();
 using KeyboardHandler = void (*)(uint8_t code);
 
 struct MachineConfig {
-  // Free memory reported to the game; 0 means measure the real figure.
+  // Free memory reported to the game; 0 means the machine's own figure
+  // (the host's real one in the window, a fixed one headless).
   uint64_t freeMemoryOverride = 0;
   // End the run with exit status 0 when this retrace begins (0: never).
   uint64_t frameLimit = 0;
@@ -130,6 +131,7 @@ class Machine {
   void ConsoleWrite(std::string_view utf8);
   bool ConsoleIsTerminal() const;
   const std::string& ConsoleCapture() const { return consoleCapture_; }
+  // The config's override, else the machine's own figure.
   uint64_t FreeMemory() const;
   // Hundredths of a second since midnight (seeds the random generator).
   virtual uint32_t TimeOfDay() const;
@@ -170,6 +172,9 @@ class Machine {
   // A retrace began: show the screen.
   virtual void Present() {}
   virtual void OnSpeakerChange() {}
+  // The free memory this machine reports of itself: the host's available
+  // memory.
+  virtual uint64_t OwnFreeMemory() const;
 
   void QueueKey(uint8_t code);  // a set-1 byte, delivered at the current time
   // The same from the gamepad of player 1 or 2. A key that the keyboard and

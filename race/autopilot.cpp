@@ -171,6 +171,11 @@ void PrepareAutopilot() {
   prepared = true;
 }
 
+void ForgetAutopilotPlan() {
+  plan = AutopilotPlan{};
+  prepared = false;
+}
+
 CarInput DecideInput(int k) {
   if (!prepared) PrepareAutopilot();
   const Car& c = cars[k];

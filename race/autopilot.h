@@ -11,9 +11,12 @@ namespace zelk::race {
 // Plans the laps on the track now loaded (trackData and the picture in
 // gfx::BackgroundBuffer) and starts both cars on their first target.
 void PrepareAutopilot();
+// The race is over: the plan and the cars' progress through it are
+// dropped, so the next race is planned for its own track and start.
+void ForgetAutopilotPlan();
 // The controls car k (1 or 2) should hold in the coming frame, from its
-// state as left by the last frame's move and lap test. Prepares first if
-// needed.
+// state as left by the last frame's move and lap test. Plans the race first
+// when no plan is held.
 CarInput DecideInput(int k);
 
 // Lets the autopilot drive car 1 and/or car 2 (car 2 only in a two-player

@@ -19,7 +19,9 @@ void EngageAutopilot(bool car1, bool car2) {
 
 void DriveByAutopilot(uint32_t frame, CarInput inputs[3]) {
   if (!Drives(1) && !Drives(2)) return;
-  if (frame == 1) PrepareAutopilot();
+  // A new race: the last one's plan goes, and the first decision, once the
+  // first frame has run, plans this one.
+  if (frame == 0) ForgetAutopilotPlan();
   for (int k = 1; k <= 2; ++k) {
     if (Drives(k)) inputs[k] = frame == 0 ? CarInput{} : DecideInput(k);
   }

@@ -89,7 +89,9 @@ void TryForHiscore(int k, std::string& name) {
 void ShowRaceResults() {
   const int laps = core::gameSettings.laps;
   const int w = winner;
-  const int o = 3 - w;
+  // The car that did not win. A race given up before anyone finished has
+  // no winner and no other car either; the index still names a car.
+  const int o = w == 1 ? 2 : 1;
   core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);
 

@@ -12,7 +12,6 @@
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/window.h"
-#include "race/autopilot.h"
 #include "shell/startup.h"
 
 using namespace zelk;
@@ -78,11 +77,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  platform::SetMachine(machine.get());
   platform::InstallSignalHandlers();
-  if (options.autopilot) race::EngageAutopilot(true, true);
-  const int code = shell::RunProgram();
-  machine->Release();
-  platform::SetMachine(nullptr);
-  return code;
+  return shell::RunProgramOn(*machine, options.autopilot);
 }

@@ -15,6 +15,7 @@
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "platform/machine.h"
+#include "race/autopilot.h"
 #include "race/car.h"
 #include "race/pad_bindings.h"
 #include "screens/closing_screen.h"
@@ -27,6 +28,8 @@ namespace {
 void Entry() {
   hiscore::BindHiscoreFile("hiscore1.dat");
   dev::InstallTimer(dev::TICK_RATE_HZ);
+  // The settings' defaults: one player, three laps on track 1, sound and
+  // skid marks on.
   core::gameSettings = core::GameSettings{};
   hiscore::EnsureHiscoreFile();
   StartUp();
@@ -38,7 +41,7 @@ void Entry() {
   dev::ClearKeys();
   TitleLoop();
   gfx::FadeOut(gfx::shownPalette);
-  ShutDown();
+  core::ShutDown();
   screens::ShowClosingScreen();
 }
 
@@ -46,32 +49,17 @@ void Entry() {
 
 void StartUp() {
   platform::Machine& machine = platform::TheMachine();
-  if (machine.FreeMemory() < core::MIN_FREE_MEMORY) {
-    dev::RemoveTimer();
-    core::FatalExit("För lite minne...", 1);
-  }
+  if (machine.FreeMemory() < core::MIN_FREE_MEMORY) core::FatalExit("För lite minne...", 1);
   gfx::AllocateBuffers();
-  if (!gfx::InitGraphics()) {
-    dev::RemoveTimer();
-    core::GiveMachineBack();
-    throw platform::ProgramExit{1};
-  }
+  // Too little memory for the textures: out without a message (the way out
+  // gives the machine back).
+  if (!gfx::InitGraphics()) throw platform::ProgramExit{1};
   dev::InstallKeyboard();
   const auto& seed = machine.Config().seed;
   core::Randomize(seed ? *seed : machine.TimeOfDay());
-  core::gameSettings.soundOn = true;
   race::SetDefaultKeys();
   race::RegisterPadBindings();
   BuildScroller();
-}
-
-void ShutDown() {
-  gfx::ReleaseBuffers();
-  dev::RemoveKeyboard();
-  dev::RemoveTimer();
-  gfx::FreeGraphics();
-  dev::SpeakerOff();
-  gfx::SetTextMode();
 }
 
 int RunProgram() {
@@ -79,13 +67,25 @@ int RunProgram() {
     Entry();
     return 0;
   } catch (const platform::ProgramExit& exit) {
-    core::GiveMachineBack();
+    // The window closed, a signal, the frame limit, or a fatal error that
+    // has given the machine back already.
+    core::ShutDown();
     return exit.code;
   } catch (const std::bad_alloc&) {
-    core::GiveMachineBack();
+    core::ShutDown();
     platform::TheMachine().ConsoleWrite("För lite minne...\n");
     return 1;
   }
+}
+
+int RunProgramOn(platform::Machine& machine, bool autopilot) {
+  platform::SetMachine(&machine);
+  if (autopilot) race::EngageAutopilot(true, true);
+  const int code = RunProgram();
+  if (autopilot) race::EngageAutopilot(false, false);
+  machine.Release();
+  platform::SetMachine(nullptr);
+  return code;
 }
 
 }  // namespace zelk::shell

@@ -1,15 +1,24 @@
-// Start-up and shut-down in their fixed order, and the ways out.
+// Start-up in its fixed order, and the whole program from entry to the
+// closing screen (shut-down is core::ShutDown, shared by every way out).
 #pragma once
 
 #include <string>
 
+#include "platform/machine.h"
+
 namespace zelk::shell {
 
 void StartUp();
-void ShutDown();
 
 // The whole program: entry, title loop, shut-down, closing screen. Returns
 // the exit code; every way out, errors included, ends here.
 int RunProgram();
+
+// The whole program on `machine`: it becomes the machine the game runs on,
+// the autopilot drives both cars if asked, and once the program has ended
+// the machine is released and no longer the game's. Returns the exit code.
+// The program's entry, the tests, the fuzzers, the soak and the benchmarks
+// all run the game through here.
+int RunProgramOn(platform::Machine& machine, bool autopilot = false);
 
 }  // namespace zelk::shell

@@ -69,6 +69,7 @@ constexpr TrackTarget TARGETS[] = {{1, 9.0, 11.0}, {2, 6.0, 16.0}, {3, 6.0, 16.0
 // Lap 1 also holds the start from standing and the run to the line.
 constexpr double FIRST_LAP_EXTRA = 2.5;
 
+// The races run one after another, each planned for its own track.
 TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
   for (const TrackTarget& target : TARGETS) {
     const auto path = GameDataDir() / ("bana" + std::to_string(target.track) + ".lev");

@@ -93,12 +93,14 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
     for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
     if (done) break;
     dev::stopwatches[1] = static_cast<uint32_t>((run.frames + 1) * 100.0 / 70.086);
-    // As in the game, the plan is made after the first frame.
-    if (run.frames == 0) race::PrepareAutopilot();
+    // As in the game, the plan is made by the first decision, after the
+    // first frame.
     for (int k = 1; k <= players; ++k) inputs[k] = race::DecideInput(k);
   }
   run.winner = race::winner;
   dev::ClearKeys();
+  // The next race is planned afresh, as the game's next race is.
+  race::ForgetAutopilotPlan();
   return run;
 }
 

@@ -77,7 +77,7 @@ inline Played Play(Steps steps, bool autopilot) {
   config.frameLimit = 40000;
   DirectedMachine machine(std::move(steps), config);
   Played p;
-  p.code = RunGameOn(machine, autopilot);
+  p.code = shell::RunProgramOn(machine, autopilot);
   p.allSteps = machine.AllStepsDone();
   p.console = machine.ConsoleCapture();
   p.givenBack = machine.MachineGivenBack() && gfx::BackgroundBuffer == nullptr;

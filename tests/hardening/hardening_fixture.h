@@ -22,7 +22,6 @@
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_record.h"
 #include "platform/machine.h"
-#include "race/autopilot.h"
 #include "screen_director.h"
 #include "shell/startup.h"
 
@@ -84,17 +83,6 @@ class GameFolderTest : public ::testing::Test {
   fs::path At(const std::string& name) const { return dir_.Path() / name; }
   TempDir dir_;
 };
-
-// The whole program on `machine`, the autopilot at the wheel if asked.
-inline int RunGameOn(DirectedMachine& machine, bool autopilot = false) {
-  platform::SetMachine(&machine);
-  race::EngageAutopilot(autopilot, autopilot);
-  const int code = shell::RunProgram();
-  race::EngageAutopilot(false, false);
-  machine.Release();
-  platform::SetMachine(nullptr);
-  return code;
-}
 
 // Runs `body` in a child process and hands back what it returned; the child
 // ends without running anything of this process's test harness.

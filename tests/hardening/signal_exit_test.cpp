@@ -49,7 +49,7 @@ Outcome EndOnScreen(const Route& route, int sig) {
                                        }),
                           config);
   Outcome o;
-  o.code = RunGameOn(machine, route.autopilot);
+  o.code = shell::RunProgramOn(machine, route.autopilot);
   o.reached = machine.AllStepsDone();
   o.triggerFrame = machine.TriggerFrame();
   o.endFrame = machine.Frame();

@@ -10,9 +10,11 @@
 #include <map>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "dev/timer.h"
 #include "e2e_support.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "hiscore/hiscore_file.h"
@@ -20,8 +22,6 @@
 #include "race/car.h"
 #include "race/race_loop.h"
 #include "results_screens.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
 
 namespace zelk {
 namespace {
@@ -113,6 +113,20 @@ TEST_F(RaceResultsTest, SkippedRaceShowsOnlyThatAndWaitsForSpace) {
   EXPECT_EQ(background_[100], 20);
   EXPECT_EQ(gfx::shownPalette[5], 5);
   for (int i = 0; i < gfx::SCREEN_BYTES; ++i) ASSERT_EQ(gfx::Screen()[i], 20) << "offset " << i;
+}
+
+// Esc before either car finished: no winner, and nothing is read of a car
+// beyond the two (the sanitizer builds catch any such read).
+TEST_F(RaceResultsTest, GivenUpTwoPlayerRaceShowsOnlyThatAndWaitsForSpace) {
+  core::gameSettings.players = 2;
+  race::cars[1].lapCount = 2;
+  race::cars[2].lapCount = 1;
+  EXPECT_EQ(Run("80 down SPACE\n83 up SPACE\n"), 83u);
+  EXPECT_EQ(testing::ReadText(At(75), 110, 70, 247, 15), "RACE SKIPPED...");
+  EXPECT_EQ(testing::ReadStatistics(screens_.at(75)).carLine, "");
+  EXPECT_EQ(HiscoreFile(), tableBytes_);
+  EXPECT_EQ(race::winnerName, "");
+  EXPECT_EQ(race::loserName, "");
 }
 
 TEST_F(RaceResultsTest, WinnerAloneAfterEscHasOneScreenAndOneAttempt) {

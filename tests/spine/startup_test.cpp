@@ -1,3 +1,5 @@
+#include "shell/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/fatal.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "headless_fixture.h"
 #include "platform/machine.h"
-#include "gfx/buffers.h"
-#include "shell/startup.h"
 
 namespace zelk {
 namespace {
@@ -52,6 +54,17 @@ TEST_F(StartupTest, FreeMemoryThreshold) {
   ExpectMachineGivenBack();
 }
 
+// The headless machine reports the same free memory on every host, so a
+// run never depends on what the machine it runs on has free.
+TEST_F(StartupTest, HeadlessFreeMemoryIsAFixedFigure) {
+  EXPECT_EQ(Machine().FreeMemory(), platform::HEADLESS_FREE_MEMORY);
+  static_assert(platform::HEADLESS_FREE_MEMORY >= core::MIN_FREE_MEMORY);
+  platform::MachineConfig low;
+  low.freeMemoryOverride = 1000;
+  Boot(low);
+  EXPECT_EQ(Machine().FreeMemory(), 1000u);
+}
+
 TEST_F(StartupTest, MissingSheetEndsBeforeTheTitleIsShown) {
   WritePictureFile("ZELKburn.bin");
   EXPECT_EQ(Run({}), 1);
@@ -64,7 +77,8 @@ TEST_F(StartupTest, ShortPictureIsRefusedWithItsSize) {
   WritePictureFile("ZELKburn.bin");
   WritePictureFile("gfx.bin", 1000);
   EXPECT_EQ(Run({}), 1);
-  EXPECT_EQ(Machine().ConsoleCapture(), "Bad picture file 'gfx.bin': it has 1000 bytes, a picture has 64768\n");
+  EXPECT_EQ(Machine().ConsoleCapture(),
+            "Bad picture file 'gfx.bin': it has 1000 bytes, a picture has 64768\n");
   ExpectMachineGivenBack();
 }
 

@@ -30,7 +30,6 @@
 #include "hiscore/hiscore_record.h"
 #include "platform/headless_machine.h"
 #include "platform/input_script.h"
-#include "race/autopilot.h"
 #include "screen_probe.h"
 #include "shell/startup.h"
 
@@ -240,12 +239,7 @@ int Soak(const Options& o) {
     config.captureConsole = true;
     config.echoConsole = false;
     SoakMachine machine(std::move(config), tally, done, o.rssEvery);
-    platform::SetMachine(&machine);
-    race::EngageAutopilot(true, true);
-    const int code = shell::RunProgram();
-    race::EngageAutopilot(false, false);
-    machine.Release();
-    platform::SetMachine(nullptr);
+    const int code = shell::RunProgramOn(machine, true);
     ++runs.count;
     const bool closing = machine.ConsoleCapture().find("ZELK Racing Version") != std::string::npos;
     if (code != 0) {
