@@ -227,6 +227,12 @@ void Machine::ConsoleWrite(std::string_view utf8) {
   }
 }
 
+void Machine::Warn(std::string_view line) {
+  const std::string text = "zelk: " + std::string(line) + "\n";
+  if (config_.captureConsole) warningCapture_ += text;
+  if (config_.echoConsole) std::fputs(text.c_str(), stderr);
+}
+
 bool Machine::ConsoleIsTerminal() const { return config_.echoConsole && isatty(STDOUT_FILENO) == 1; }
 
 uint64_t Machine::FreeMemory() const {

@@ -129,6 +129,11 @@ class Machine {
 
   // ---- console and system -------------------------------------------------
   void ConsoleWrite(std::string_view utf8);
+  // A line for the player's terminal (standard error) that is not part of
+  // the game's own screens: "zelk: " and a line end are added. Tests with a
+  // console capture find them in WarningCapture.
+  void Warn(std::string_view line);
+  const std::string& WarningCapture() const { return warningCapture_; }
   bool ConsoleIsTerminal() const;
   const std::string& ConsoleCapture() const { return consoleCapture_; }
   // The config's override, else the machine's own figure.
@@ -155,6 +160,12 @@ class Machine {
   // False while the system's keyboard handling is in place (a name is typed).
   bool GameReadsKeys() const { return keyboardHandler_ != &Machine::SystemKeyboardHandler; }
 
+  // ---- the window ----------------------------------------------------------
+  // Called when the player has toggled full screen (F11, Alt+Enter), with
+  // the window's new state.
+  using FullscreenHook = void (*)(bool fullscreen);
+  void SetFullscreenHook(FullscreenHook hook) { fullscreenHook_ = hook; }
+
   // Asks the machine to end the program at the next wait.
   void RequestExit(int code);
 
@@ -175,6 +186,9 @@ class Machine {
   // The free memory this machine reports of itself: the host's available
   // memory.
   virtual uint64_t OwnFreeMemory() const;
+  void FullscreenChanged(bool fullscreen) {
+    if (fullscreenHook_) fullscreenHook_(fullscreen);
+  }
 
   void QueueKey(uint8_t code);  // a set-1 byte, delivered at the current time
   // The same from the gamepad of player 1 or 2. A key that the keyboard and
@@ -212,6 +226,7 @@ class Machine {
   bool speakerOn_ = false;
 
   RetraceHook retraceHook_ = nullptr;
+  FullscreenHook fullscreenHook_ = nullptr;
   PadBindings padBindings_;
   // Who holds each key: bit 0 the keyboard, bit p the pad of player p.
   uint8_t keyHolders_[128] = {};
@@ -219,6 +234,7 @@ class Machine {
   size_t nextDump_ = 0;
   FILE* record_ = nullptr;
   std::string consoleCapture_;
+  std::string warningCapture_;
   int exitRequested_ = -1;
   std::atomic<const char*> lastWait_{"start"};
   std::atomic<uint64_t> idleCount_{0};

@@ -65,8 +65,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.autopilot = true;
     } else if (a == "--fullscreen") {
       o.window.fullscreen = true;
+      o.settings.push_back({"window.fullscreen", "on", a});
     } else if (a == "--scale") {
       o.window.scale = static_cast<int>(ParseNumber(a, value(), 1, 16));
+      o.settings.push_back({"window.scale", std::to_string(o.window.scale), a});
     } else if (a == "--square-pixels") {
       o.window.squarePixels = true;
     } else if (a == "--no-pause") {
@@ -77,6 +79,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.version = true;
     } else if (a == "--paths") {
       o.paths = true;
+    } else if (a == "--defaults") {
+      o.defaults = true;
     } else {
       throw UsageError("unknown option '" + a + "'");
     }
@@ -88,16 +92,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
 std::string UsageLine() {
   return "usage: zelk [--headless] [--input FILE] [--record FILE] [--frames N] [--dump-frames LIST] "
          "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--fullscreen] [--scale N] "
-         "[--square-pixels] [--no-pause] [--paths] [--help] [--version]";
+         "[--square-pixels] [--no-pause] [--defaults] [--paths] [--help] [--version]";
 }
 
 std::string HelpText() {
   return UsageLine() +
          "\n\n"
          "ZELK Racing: a top-down racing game for one or two players on one keyboard.\n"
-         "Run from a folder that holds its data (ZELKburn.bin, gfx.bin, bana1.lev .. bana3.lev) it\n"
-         "reads and writes there (portable); otherwise it reads the installed data and keeps your\n"
-         "files in ~/.local/share/zelk-racing and ~/.config/zelk-racing (zelk --paths shows them).\n\n"
+         "Run from a folder that holds its data (ZELKburn.bin, gfx.bin, bana1.lev .. bana3.lev), it\n"
+         "reads and writes there (portable); otherwise it reads the installed data, keeps its hiscore\n"
+         "tables in ~/.local/share/zelk-racing and its settings (options, keys, window) in\n"
+         "~/.config/zelk-racing/settings.ini. zelk --paths shows the folders in use.\n\n"
          "  --headless          no window and no sound device; a virtual clock, exact and fast\n"
          "  --input FILE        play the key events of FILE (lines 'FRAME down KEY', 'FRAME up KEY',\n"
          "                      'FRAME text CHARACTERS', 'FRAME close')\n"
@@ -112,6 +117,8 @@ std::string HelpText() {
          "  --scale N           window 320*N pixels wide\n"
          "  --square-pixels     square pixels instead of the 4:3 shape of a VGA monitor\n"
          "  --no-pause          keep running when the window loses focus\n"
+         "  --defaults          start from the built-in settings and write none (--input and\n"
+         "                      --record do so too, so that a script plays the same every time)\n"
          "  --paths             print the folders the game reads and writes, and end\n"
          "  --help, --version   this text; the version\n";
 }

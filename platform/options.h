@@ -13,6 +13,14 @@
 
 namespace zelk::platform {
 
+// A setting of the settings file given on the command line for one run:
+// "window.scale" = "3" for --scale 3.
+struct SettingOverride {
+  std::string setting;
+  std::string value;
+  std::string option;
+};
+
 struct Options {
   bool headless = false;
   std::string inputFile;
@@ -26,7 +34,9 @@ struct Options {
   WindowOptions window;
   bool help = false;
   bool version = false;
-  bool paths = false;  // print the folders in use and end
+  bool paths = false;     // print the folders in use and end
+  bool defaults = false;  // the built-in settings; the settings file is neither read nor written
+  std::vector<SettingOverride> settings;
 };
 
 struct UsageError : std::runtime_error {

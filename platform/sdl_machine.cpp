@@ -60,7 +60,7 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   void Key(uint8_t code) override { QueueKey(code); }
   void Text(std::string_view utf8) override { QueueText(utf8); }
   void CloseRequested() override;
-  void ToggleFullscreen() override { video_.ToggleFullscreen(); }
+  void ToggleFullscreen() override { FullscreenChanged(video_.ToggleFullscreen()); }
   void FocusChanged(bool focused) override;
   void WindowResized() override { video_.Resized(); }
   void WindowExposed() override { video_.Invalidate(); }

@@ -91,12 +91,15 @@ void SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
   }
 }
 
-void SdlVideo::ToggleFullscreen() {
-  if (!window_) return;
+bool SdlVideo::ToggleFullscreen() {
+  if (!window_) return options_.fullscreen;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   attached_ = false;
+  // A window opened again (after a name entry, say) opens as it is now.
+  options_.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  return options_.fullscreen;
 }
 
 }  // namespace zelk::platform

@@ -32,7 +32,8 @@ class SdlVideo {
   void Invalidate() { scaler_.Invalidate(); }
   // The window changed size: its surface is made again at the next Present.
   void Resized() { attached_ = false; }
-  void ToggleFullscreen();
+  // Returns whether the window is in full screen now.
+  bool ToggleFullscreen();
   // Where the picture is in the window (empty before the first Present).
   PixelRect View() const { return attached_ ? scaler_.View() : PixelRect{}; }
   bool SquarePixels() const { return options_.squarePixels; }

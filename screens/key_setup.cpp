@@ -1,5 +1,6 @@
 #include "screens/key_setup.h"
 
+#include "dev/key_names.h"
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
@@ -9,26 +10,6 @@
 
 namespace zelk::screens {
 namespace {
-
-struct KeyName {
-  uint8_t scanCode;
-  const char* name;
-};
-
-// The keys a car can be driven with.
-constexpr KeyName KEY_NAMES[32] = {
-    {dev::KEY_CTRL, "CTRL KEY"},     {dev::KEY_ALT, "ALT KEY"}, {dev::KEY_LEFT, "LEFT ARROW"},
-    {dev::KEY_RIGHT, "RIGHT ARROW"}, {dev::KEY_UP, "UP ARROW"}, {dev::KEY_DOWN, "DOWN ARROW"},
-    {dev::KEY_A, "A KEY"},           {dev::KEY_B, "B KEY"},     {dev::KEY_C, "C KEY"},
-    {dev::KEY_D, "D KEY"},           {dev::KEY_E, "E KEY"},     {dev::KEY_F, "F KEY"},
-    {dev::KEY_G, "G KEY"},           {dev::KEY_H, "H KEY"},     {dev::KEY_I, "I KEY"},
-    {dev::KEY_J, "J KEY"},           {dev::KEY_K, "K KEY"},     {dev::KEY_L, "L KEY"},
-    {dev::KEY_M, "M KEY"},           {dev::KEY_N, "N KEY"},     {dev::KEY_O, "O KEY"},
-    {dev::KEY_P, "P KEY"},           {dev::KEY_Q, "Q KEY"},     {dev::KEY_R, "R KEY"},
-    {dev::KEY_S, "S KEY"},           {dev::KEY_T, "T KEY"},     {dev::KEY_U, "U KEY"},
-    {dev::KEY_V, "V KEY"},           {dev::KEY_W, "W KEY"},     {dev::KEY_X, "X KEY"},
-    {dev::KEY_Y, "Y KEY"},           {dev::KEY_Z, "Z KEY"},
-};
 
 struct ActionRow {
   int16_t y;
@@ -65,13 +46,10 @@ void WaitForKeyPress() {
 }  // namespace
 
 bool DrawKeyName(int16_t y, uint8_t scanCode) {
-  for (const KeyName& key : KEY_NAMES) {
-    if (key.scanCode == scanCode) {
-      text::DrawText(NAME_X, y, NAME_COLOUR, key.name);
-      return true;
-    }
-  }
-  return false;
+  const char* name = dev::NameOfKey(scanCode);
+  if (name == nullptr) return false;
+  text::DrawText(NAME_X, y, NAME_COLOUR, name);
+  return true;
 }
 
 void SetupKeys(int16_t player) {

@@ -9,6 +9,7 @@
 #include "hiscore/hiscore_file.h"
 #include "platform/machine.h"
 #include "screens/key_setup.h"
+#include "settings/settings_file.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -75,10 +76,12 @@ void ActOnSelectedLine() {
       break;
     case KEYS1_ROW:
       SetupKeys(1);
+      settings::SaveSettings();
       gfx::RestoreScreen();
       break;
     case KEYS2_ROW:
       SetupKeys(2);
+      settings::SaveSettings();
       gfx::RestoreScreen();
       break;
     default:
@@ -140,6 +143,7 @@ void OptionsMenu() {
   gfx::RestoreScreen();
   hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(core::gameSettings.laps));
   hiscore::EnsureHiscoreFile();
+  settings::SaveSettings();
 }
 
 }  // namespace zelk::screens

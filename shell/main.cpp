@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/window.h"
+#include "settings/settings_file.h"
 #include "shell/startup.h"
 
 using namespace zelk;
@@ -41,8 +42,12 @@ int main(int argc, char** argv) {
   const platform::PathEnvironment env = platform::ReadPathEnvironment();
   const platform::FoundPaths found = platform::FindPaths(env);
   const std::string problem = platform::PathsProblemLine(found);
+  // A script (played or recorded) plays the same whatever the player's
+  // settings, and leaves them alone.
+  const bool keepSettings = !options.defaults && options.inputFile.empty() && options.recordFile.empty();
   if (options.paths) {
-    std::printf("%s", platform::DescribePaths(found.paths, env.currentFolder).c_str());
+    const std::string note = keepSettings ? "" : " (not read or written in this run)";
+    std::printf("%s", platform::DescribePaths(found.paths, env.currentFolder, note).c_str());
     if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
     return 0;
   }
@@ -54,6 +59,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", warning.c_str());
   }
   config.paths = found.paths;
+  std::vector<settings::Override> overrides;
+  for (const auto& o : options.settings) overrides.push_back({o.setting, o.value, o.option});
+  for (const std::string& warning :
+       settings::OpenSettings(found.paths.SettingsFile(settings::SETTINGS_FILE), keepSettings, overrides)) {
+    std::fprintf(stderr, "zelk: %s\n", warning.c_str());
+  }
+  platform::WindowOptions window = options.window;
+  window.fullscreen = settings::window.fullscreen;
+  window.scale = settings::window.scale;
   config.frameLimit = options.frames;
   config.dumpFrames = options.dumpFrames;
   config.dumpDir = options.dumpDir;
@@ -70,7 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   } else {
     try {
-      machine = platform::OpenWindow(std::move(config), options.window);
+      machine = platform::OpenWindow(std::move(config), window);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "zelk: cannot open the game's window: %s\n(--headless runs without one)\n",
                    e.what());

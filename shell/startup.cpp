@@ -19,6 +19,7 @@
 #include "race/car.h"
 #include "race/pad_bindings.h"
 #include "screens/closing_screen.h"
+#include "settings/settings_file.h"
 #include "shell/title_loop.h"
 #include "shell/title_screen.h"
 
@@ -35,6 +36,9 @@ void Entry() {
   StartUp();
   scrollerPosition = 0;
   core::statusCountdown = 0;
+  // The kept settings over the defaults just set (none unless the entry
+  // opened them).
+  settings::ApplySettings();
   core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
   core::LoadPicture("gfx.bin", gfx::SheetBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);

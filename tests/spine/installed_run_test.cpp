@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "headless_fixture.h"
@@ -69,6 +70,31 @@ TEST_F(InstalledRunTest, AFolderWithTheDataIsPortable) {
   EXPECT_FALSE(fs::exists(At("home")));
   EXPECT_EQ(RunHeadless("--paths", At("game"), &output, Env(At("nowhere"))), 0);
   EXPECT_EQ(output.substr(0, output.find('\n')), "mode:      portable");
+}
+
+TEST_F(InstalledRunTest, ADamagedSettingsFileIsSurvivedWithAWarningForEachBadLine) {
+  fs::create_directories(At("here"));
+  fs::create_directories(At("home/.config/zelk-racing"));
+  const fs::path file = At("home/.config/zelk-racing/settings.ini");
+  std::ofstream(file) << "[game]\nlaps = 6\nlaps = eleven\n\x7f\x7f\x7f\n";
+  std::string output;
+  EXPECT_EQ(RunHeadless("--frames 5", At("here"), &output, Env(GameDataDir())), 0);
+  EXPECT_EQ(output, "zelk: " + file.string() + ":3: skipped, laps is 3, 6 or 9: \"laps = eleven\"\nzelk: " +
+                        file.string() + ":4: skipped, not a setting: \"???\"\n");
+  // The good line counts: the six-lap table is the one made.
+  EXPECT_TRUE(fs::exists(At("home/.local/share/zelk-racing/hiscore2.dat")));
+
+  // --defaults does not read it.
+  fs::remove_all(At("home/.local"));
+  EXPECT_EQ(RunHeadless("--defaults --frames 5", At("here"), &output, Env(GameDataDir())), 0);
+  EXPECT_EQ(output, "");
+  EXPECT_TRUE(fs::exists(At("home/.local/share/zelk-racing/hiscore1.dat")));
+  EXPECT_FALSE(fs::exists(At("home/.local/share/zelk-racing/hiscore2.dat")));
+  EXPECT_EQ(RunHeadless("--defaults --paths", At("here"), &output, Env(GameDataDir())), 0);
+  EXPECT_NE(output.find("settings:  " + At("home/.config/zelk-racing").string() +
+                        " (not read or written in this run)\n"),
+            std::string::npos)
+      << output;
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// The settings the game keeps between runs, in "settings.ini" in the
+// settings folder: sound, skid marks, track, laps, players, each player's
+// five keys by name, and the window's scale and full screen. Read at
+// start-up; written (whole, atomically) when the options screen or the key
+// setup is left and when full screen is toggled. The command line's
+// settings override the file for one run and are not written back unless
+// the player changes them in the game.
+//
+// Adding a setting is one line in the table of settings_file.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace zelk::settings {
+
+constexpr const char* SETTINGS_FILE = "settings.ini";
+
+// A setting given on the command line: "laps" = "6" for --laps 6.
+struct Override {
+  std::string setting;  // "section.name", e.g. "game.laps", "window.fullscreen"
+  std::string value;
+  std::string option;  // how the command line said it, for messages
+};
+
+// The window's settings, as the file and the command line give them; the
+// program's entry opens the window with them.
+extern platform::WindowOptions window;
+
+// Reads `path` when `keep` (else the built-in defaults stand and nothing is
+// ever written), then the command line's settings. Returns a warning for
+// each line skipped, each wrong value and a file that cannot be read, for
+// the terminal.
+std::vector<std::string> OpenSettings(const std::string& path, bool keep,
+                                      const std::vector<Override>& overrides);
+// Puts the settings into the game: called once the start-up has set its
+// defaults. Nothing happens unless OpenSettings was called.
+void ApplySettings();
+// Writes the settings file now, when settings are kept; a failure is a
+// warning on the terminal.
+void SaveSettings();
+// What SaveSettings writes.
+std::string SettingsText();
+// Back to no settings at all (tests).
+void CloseSettings();
+
+}  // namespace zelk::settings
