@@ -1,11 +1,14 @@
-// The game's settings: built-in defaults on every run, changed only on the
-// options screen.
+// The game's settings: built-in defaults on every run, changed on the options
+// screen (the command line may give them other starting values).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace zelk::core {
+
+// A computer driver for car 2 in a one-player race, and how good it is.
+enum class RivalLevel : int16_t { Off, Rookie, Pro, Ace };
 
 struct GameSettings {
   int16_t players = 1;      // 1 or 2
@@ -14,11 +17,16 @@ struct GameSettings {
   bool soundOn = true;
   bool lakrisOn = true;  // skid marks
   std::string trackFileName = "bana1.lev";
+  RivalLevel rival = RivalLevel::Off;  // counts in one-player races only
 };
 
 extern GameSettings gameSettings;
 
 // "bana" + the track number + ".lev".
 std::string TrackFileNameFor(int trackNumber);
+// "ROOKIE", "PRO", "ACE" ("OFF" for none): the rival's name on the screens.
+const char* RivalName(RivalLevel level);
+// The same in lower case, as the command line and the results file write it.
+const char* RivalWord(RivalLevel level);
 
 }  // namespace zelk::core

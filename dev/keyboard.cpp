@@ -10,6 +10,7 @@ platform::KeyboardHandler g_previousHandler = nullptr;
 }  // namespace
 
 uint8_t KeyDown[128] = {};
+KeyWatch keyWatch = nullptr;
 uint8_t lastKeyPressed = 0;
 bool keyPressedLatch = false;
 

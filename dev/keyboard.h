@@ -30,4 +30,9 @@ void WaitUntilKeyUp(uint8_t code);
 void WaitForKeyPressAndRelease(uint8_t code);
 void WaitForAnyKeyPress();
 
+// While set, called after every step of the timed waits (WaitTicks and the
+// display's WaitRetrace): a demo race watches there for the key that ends it.
+using KeyWatch = void (*)();
+extern KeyWatch keyWatch;
+
 }  // namespace zelk::dev

@@ -1,5 +1,6 @@
 #include "dev/timer.h"
 
+#include "dev/keyboard.h"
 #include "platform/machine.h"
 
 namespace zelk::dev {
@@ -41,7 +42,10 @@ void OnTimerTick() {
 
 void WaitTicks(uint16_t n) {
   waitCounter = 0;
-  while (waitCounter < n) platform::TheMachine().Idle("WaitTicks");
+  while (waitCounter < n) {
+    platform::TheMachine().Idle("WaitTicks");
+    if (keyWatch != nullptr) keyWatch();
+  }
   waitCounter = 0;
 }
 

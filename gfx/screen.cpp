@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/car_textures.h"
 #include "platform/machine.h"
-#include "gfx/buffers.h"
 
 namespace zelk::gfx {
 
@@ -37,7 +38,8 @@ void CopyRect(const uint8_t* source, int sx, int sy, int dx, int dy, int width, 
     if (to + begin < 0) begin = -to;
     if (from + end > SCREEN_BYTES) end = SCREEN_BYTES - from;
     if (to + end > SCREEN_BYTES) end = SCREEN_BYTES - to;
-    if (end > begin) std::memcpy(screen + to + begin, source + from + begin, static_cast<size_t>(end - begin));
+    if (end > begin)
+      std::memcpy(screen + to + begin, source + from + begin, static_cast<size_t>(end - begin));
   }
 }
 
@@ -46,7 +48,10 @@ void WaitRetrace() {
   // returns at the end of a retrace.
   platform::Machine& machine = platform::TheMachine();
   const uint64_t target = machine.RetracesEnded() + 1;
-  while (machine.RetracesEnded() < target) machine.Idle("WaitRetrace");
+  while (machine.RetracesEnded() < target) {
+    machine.Idle("WaitRetrace");
+    if (dev::keyWatch != nullptr) dev::keyWatch();
+  }
 }
 
 namespace {

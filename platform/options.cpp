@@ -1,6 +1,9 @@
 #include "platform/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <initializer_list>
 
 namespace zelk::platform {
 namespace {
@@ -12,6 +15,21 @@ uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_
     throw UsageError("bad value '" + text + "' for " + option);
   }
   return value;
+}
+
+// The one of `allowed` that `text` is (in any case), or a message that names
+// the option and every value it takes.
+std::string ParseChoice(const std::string& option, const std::string& text,
+                        std::initializer_list<const char*> allowed) {
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string list;
+  for (const char* choice : allowed) {
+    if (lower == choice) return choice;
+    list += (list.empty() ? "" : "|") + std::string(choice);
+  }
+  throw UsageError("bad value '" + text + "' for " + option + " (allowed: " + list + ")");
 }
 
 }  // namespace
@@ -63,6 +81,23 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.seed = static_cast<uint32_t>(ParseNumber(a, value(), 0, UINT32_MAX));
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--track") {
+      o.settings.push_back({"game.track", ParseChoice(a, value(), {"1", "2", "3"}), a});
+    } else if (a == "--laps") {
+      o.settings.push_back({"game.laps", ParseChoice(a, value(), {"3", "6", "9"}), a});
+    } else if (a == "--players") {
+      o.settings.push_back({"game.players", ParseChoice(a, value(), {"1", "2"}), a});
+    } else if (a == "--rival") {
+      o.settings.push_back({"game.rival", ParseChoice(a, value(), {"off", "rookie", "pro", "ace"}), a});
+    } else if (a == "--lakris") {
+      o.settings.push_back({"game.skid_marks", ParseChoice(a, value(), {"on", "off"}), a});
+    } else if (a == "--sound") {
+      o.settings.push_back({"game.sound", ParseChoice(a, value(), {"on", "off"}), a});
+    } else if (a == "--results") {
+      o.resultsFile = value();
+      if (o.resultsFile.empty()) throw UsageError("--results needs a file name");
+    } else if (a == "--no-demo") {
+      o.demo = false;
     } else if (a == "--fullscreen") {
       o.window.fullscreen = true;
       o.settings.push_back({"window.fullscreen", "on", a});
@@ -91,8 +126,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageLine() {
   return "usage: zelk [--headless] [--input FILE] [--record FILE] [--frames N] [--dump-frames LIST] "
-         "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--fullscreen] [--scale N] "
-         "[--square-pixels] [--no-pause] [--defaults] [--paths] [--help] [--version]";
+         "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--track 1|2|3] [--laps 3|6|9] "
+         "[--players 1|2] [--rival off|rookie|pro|ace] [--lakris on|off] [--sound on|off] "
+         "[--results FILE] [--no-demo] [--fullscreen] [--scale N] [--square-pixels] [--no-pause] "
+         "[--defaults] [--paths] [--help] [--version]";
 }
 
 std::string HelpText() {
@@ -113,6 +150,18 @@ std::string HelpText() {
          "  --wav FILE          headless: write the speaker to FILE (48 kHz mono 16-bit)\n"
          "  --seed N            seed the random generator with N instead of the time of day\n"
          "  --autopilot         let the computer drive the racing cars\n"
+         "\n"
+         "Starting values of the options (F2 shows them and can change them):\n"
+         "  --track 1|2|3       the track: 1 KALDMORA RACEWAY, 2 VIDMOSSA GRAVEL-PIT, 3 TRESKOGA STADIUM\n"
+         "  --laps 3|6|9        laps of a race\n"
+         "  --players 1|2       one player, or two on one keyboard\n"
+         "  --rival off|rookie|pro|ace\n"
+         "                      a computer driver in the yellow car of one-player races\n"
+         "  --lakris on|off     skid marks\n"
+         "  --sound on|off      sound\n"
+         "\n"
+         "  --results FILE      append a JSON line to FILE for every race that ends\n"
+         "  --no-demo           no demo race after 30 s on the title screen\n"
          "  --fullscreen        start in full screen (F11 or Alt+Enter toggle it)\n"
          "  --scale N           window 320*N pixels wide\n"
          "  --square-pixels     square pixels instead of the 4:3 shape of a VGA monitor\n"

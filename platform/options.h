@@ -14,7 +14,7 @@
 namespace zelk::platform {
 
 // A setting of the settings file given on the command line for one run:
-// "window.scale" = "3" for --scale 3.
+// "window.scale" = "3" for --scale 3, "game.rival" = "pro" for --rival pro.
 struct SettingOverride {
   std::string setting;
   std::string value;
@@ -31,6 +31,8 @@ struct Options {
   std::string wavFile;
   std::optional<uint32_t> seed;
   bool autopilot = false;
+  std::string resultsFile;
+  bool demo = true;
   WindowOptions window;
   bool help = false;
   bool version = false;

@@ -16,6 +16,8 @@ struct PadBindings {
   uint8_t (*actionKey)(int player, PadAction action) = nullptr;
   // True while the cars are driven; otherwise the pads work the screens.
   bool (*racing)() = nullptr;
+  // True while a demo race runs on the title screen: any control ends it.
+  bool (*demo)() = nullptr;
 };
 
 }  // namespace zelk::platform

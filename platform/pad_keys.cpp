@@ -22,6 +22,7 @@ bool WithHysteresis(int value, int press, int letGo, bool was) {
 
 PadMode PadModeNow(const PadBindings& bindings, bool gameReadsKeys, bool focused) {
   if (!gameReadsKeys || !focused) return PadMode::Off;
+  if (bindings.demo && bindings.demo()) return PadMode::Demo;
   return bindings.racing && bindings.racing() ? PadMode::Race : PadMode::Screens;
 }
 
@@ -62,6 +63,7 @@ uint8_t PadKeys::CodeFor(int control, PadMode mode, const PadBindings& bindings)
         return 0;
     }
   }
+  if (mode == PadMode::Demo) return KEY_SPACE;
   if (mode == PadMode::Screens) {
     switch (control) {
       case Button(PadButton::DpadUp):
@@ -89,7 +91,8 @@ uint8_t PadKeys::CodeFor(int control, PadMode mode, const PadBindings& bindings)
 void PadKeys::Update(const PadReading& reading, PadMode mode, const PadBindings& bindings, PitTime now,
                      PadKeySink& sink) {
   ReadControls(reading);
-  if (mode == PadMode::Screens && mode_ != PadMode::Screens) spent_ = active_;
+  // So does a control held when a demo starts: only a new press ends it.
+  if ((mode == PadMode::Screens || mode == PadMode::Demo) && mode_ != mode) spent_ = active_;
   spent_ &= active_;
   mode_ = mode;
 

@@ -32,6 +32,7 @@ enum class PadMode : uint8_t {
   Off,      // the game reads no keys (a name is typed) or the window is in the background
   Screens,  // title, menus and results
   Race,     // the cars are driven
+  Demo,     // a demo race runs: every control presses Space, which ends it
 };
 
 PadMode PadModeNow(const PadBindings& bindings, bool gameReadsKeys, bool focused);

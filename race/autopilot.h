@@ -26,5 +26,7 @@ void EngageAutopilot(bool car1, bool car2);
 // drives, in racing frame `frame` (0 is the first). It looks at the track
 // once the first frame has run, so it takes the wheel from the second.
 void DriveByAutopilot(uint32_t frame, CarInput inputs[3]);
+// True when the autopilot is engaged for car k.
+bool AutopilotEngaged(int k);
 
 }  // namespace zelk::race

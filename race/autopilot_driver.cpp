@@ -12,6 +12,8 @@ bool Drives(int k) { return engaged[k] && (k == 1 || core::gameSettings.players 
 
 }  // namespace
 
+bool AutopilotEngaged(int k) { return k >= 1 && k <= 2 && engaged[k]; }
+
 void EngageAutopilot(bool car1, bool car2) {
   engaged[1] = car1;
   engaged[2] = car2;

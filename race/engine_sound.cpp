@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "dev/speaker.h"
-#include "race/car.h"
 #include "core/random.h"
 #include "core/settings.h"
+#include "dev/speaker.h"
+#include "race/car.h"
+#include "race/drivers.h"
 
 namespace zelk::race {
 
@@ -22,7 +23,8 @@ uint16_t EngineFrequency(int players, double speed1, double speed2, uint32_t rat
 
 void PlayEngineTone() {
   const uint32_t rattle = core::Random(7);
-  dev::SpeakerTone(EngineFrequency(core::gameSettings.players, cars[1].speed, cars[2].speed, rattle));
+  // With a rival the tone is that of a two-player race, as the race itself is.
+  dev::SpeakerTone(EngineFrequency(TwoCarsRace() ? 2 : 1, cars[1].speed, cars[2].speed, rattle));
 }
 
 }  // namespace zelk::race

@@ -1,10 +1,11 @@
 #include "race/lap_progress.h"
 
+#include "core/settings.h"
 #include "dev/timer.h"
 #include "race/car.h"
+#include "race/lap_times.h"
 #include "race/race_loop.h"
 #include "race/track_data.h"
-#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
@@ -43,8 +44,10 @@ void CountCrossing(int k, Car& c, int n) {
   c.lineArmed = false;
   for (int i = 1; i <= n; ++i) c.checkpointPassed[i] = false;
   ++c.lapCount;
+  const auto laps = static_cast<int32_t>(core::gameSettings.laps);
   if (c.lapCount > 0) TimeLap(c, t);
-  if (c.lapCount == static_cast<int32_t>(core::gameSettings.laps)) {
+  if (c.lapCount > 0 && c.lapCount <= laps) NoteLapTime(k, c.lastLapTime);
+  if (c.lapCount == laps) {
     c.finishTime = clock;
     if (winner == 0) winner = static_cast<int16_t>(k);
     c.finished = true;

@@ -4,6 +4,7 @@
 
 #include "platform/machine.h"
 #include "race/car.h"
+#include "race/demo_race.h"
 #include "race/race_loop.h"
 
 namespace zelk::race {
@@ -37,8 +38,10 @@ uint8_t ActionKey(int player, platform::PadAction action) {
 
 bool Racing() { return racing; }
 
+bool Demo() { return demoRunning; }
+
 }  // namespace
 
-void RegisterPadBindings() { platform::TheMachine().SetPadBindings({&ActionKey, &Racing}); }
+void RegisterPadBindings() { platform::TheMachine().SetPadBindings({&ActionKey, &Racing, &Demo}); }
 
 }  // namespace zelk::race

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "core/settings.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/car.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
+#include "race/drivers.h"
 #include "text/draw_text.h"
 
 namespace zelk::race {
@@ -41,7 +42,7 @@ int SpeedFigure(double speed) { return static_cast<int>(std::nearbyint(std::fabs
 
 void DrawRaceDisplay() {
   const core::GameSettings& settings = core::gameSettings;
-  const bool twoPlayers = settings.players == 2;
+  const bool twoPlayers = TwoCarsRace();
   gfx::CopyRect(gfx::BackgroundBuffer, 0, DISPLAY_Y, 0, DISPLAY_Y, gfx::SCREEN_WIDTH, DISPLAY_ROWS);
   DrawLabels(CAR1_COLUMN);
   if (twoPlayers) DrawLabels(CAR2_COLUMN);

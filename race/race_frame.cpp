@@ -10,6 +10,7 @@
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/car_input.h"
+#include "race/drivers.h"
 #include "race/engine_sound.h"
 #include "race/lap_progress.h"
 #include "race/race_display.h"
@@ -26,7 +27,8 @@ constexpr int LIGHT_IMAGE_X = (gfx::LIGHT_IMAGES - 1) * gfx::LIGHT_WIDTH;
 constexpr int LIGHT_LAST_ROW = gfx::LIGHT_HEIGHT - 1;
 constexpr double STOPPED_SPEED = 0.01;
 
-bool TwoPlayers() { return core::gameSettings.players == 2; }
+// Car 2 races with a second player, the autopilot or a rival at its wheel.
+bool TwoPlayers() { return TwoCarsRace(); }
 
 // From the 54th racing frame on, the last light image slides up a row a
 // frame and the track shows again below it.

@@ -3,6 +3,7 @@
 #include "dev/speaker.h"
 #include "race/race_phases.h"
 #include "race/race_results.h"
+#include "race/results_file.h"
 
 namespace zelk::race {
 
@@ -18,6 +19,8 @@ void RunRace() {
   CountDown();
   RunFrameLoop();
   dev::SpeakerOff();
+  // Left by Esc unless every racing car had finished and stopped.
+  WriteRaceResult(!raceOver);
   ShowRaceResults();
 }
 

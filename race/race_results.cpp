@@ -10,6 +10,7 @@
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_screen.h"
 #include "race/car.h"
+#include "race/drivers.h"
 #include "race/race_loop.h"
 #include "text/draw_text.h"
 #include "text/enter_text.h"
@@ -49,9 +50,21 @@ void DrawStatisticsRows(const Car& car, const char* bestLabel) {
   DrawTimeRow(126, "AVERAGE LAP TIME :", static_cast<double>(car.finishTime) / laps);
 }
 
+uint8_t CarColour(int k) { return k == 1 ? RED_COLOUR : YELLOW_COLOUR; }
+
+// A computer rival is named by its level, centred on the line: "THE WINNER
+// IS ACE".
+bool DrawRivalLine(int k, const char* opening) {
+  if (!IsRival(DriverOf(k))) return false;
+  const std::string line = std::string(opening) + RivalName(DriverOf(k));
+  const int x = (gfx::SCREEN_WIDTH - text::GLYPH_ADVANCE * static_cast<int>(line.size())) / 2;
+  text::DrawText(x, 64, CarColour(k), line);
+  return true;
+}
+
 void DrawWinnerStatistics(int w) {
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
-  if (core::gameSettings.players == 2) {
+  if (TwoCarsRace() && !DrawRivalLine(w, "THE WINNER IS ")) {
     if (w == 1) text::DrawText(80, 64, RED_COLOUR, "THE WINNER IS THE RED CAR");
     if (w == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE WINNER IS THE YELLOW CAR");
   }
@@ -61,14 +74,18 @@ void DrawWinnerStatistics(int w) {
 void DrawOtherCarStatistics(int o) {
   gfx::RestoreScreen();
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
-  if (o == 1) text::DrawText(80, 64, RED_COLOUR, "THE LOOSER IS THE RED CAR");
-  if (o == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE LOOSER IS THE YELLOW CAR");
+  if (!DrawRivalLine(o, "THE LOOSER IS ")) {
+    if (o == 1) text::DrawText(80, 64, RED_COLOUR, "THE LOOSER IS THE RED CAR");
+    if (o == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE LOOSER IS THE YELLOW CAR");
+  }
   DrawStatisticsRows(cars[o], "BEST TIME        :");
 }
 
 // Car k's try for the table of the current laps; the name typed goes into
 // `name`. The file is read anew each time: it may hold the winner's entry.
 void TryForHiscore(int k, std::string& name) {
+  // Only people enter the table: a rival never asks for a name.
+  if (IsRival(DriverOf(k))) return;
   const int entries = hiscore::ReadHiscores();
   const double seconds = cars[k].finishTime / 100.0;
   if (!hiscore::Qualifies(seconds, entries)) return;
@@ -101,7 +118,7 @@ void ShowRaceResults() {
     DrawWinnerStatistics(w);
     DrawContinuePrompt();
     WaitForSpace();
-    if (core::gameSettings.players == 2 && cars[o].finished) DrawOtherCarStatistics(o);
+    if (TwoCarsRace() && cars[o].finished) DrawOtherCarStatistics(o);
   }
 
   // The skipped screen shows its prompt for the first time here; a

@@ -2,17 +2,19 @@
 // the race display with the clock at 0.
 #include <cmath>
 
+#include "core/pictures.h"
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "race/car.h"
+#include "race/drivers.h"
+#include "race/lap_times.h"
 #include "race/race_display.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
-#include "gfx/buffers.h"
-#include "core/pictures.h"
-#include "core/settings.h"
 
 namespace zelk::race {
 namespace {
@@ -57,8 +59,9 @@ void PrepareRace() {
   SetUpCar(cars[2], trackData.car2StartX, trackData.car2StartY, trackData.checkpointCount);
   raceOver = false;
   winner = 0;
+  ClearLapTimes();
   DrawRaceCar(1);
-  if (settings.players == 2) DrawRaceCar(2);
+  if (TwoCarsRace()) DrawRaceCar(2);
   dev::ResetStopwatch(1);
   DrawRaceDisplay();
 }

@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh [game|test|ci]
 set -euo pipefail
 what=${1:-game}
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev)
 case "$what" in
   test) packages+=(libgtest-dev) ;;
   ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick clang) ;;

@@ -13,7 +13,9 @@
 #include "platform/signals.h"
 #include "platform/window.h"
 #include "settings/settings_file.h"
+#include "race/results_file.h"
 #include "shell/startup.h"
+#include "shell/title_loop.h"
 
 using namespace zelk;
 
@@ -68,6 +70,16 @@ int main(int argc, char** argv) {
   platform::WindowOptions window = options.window;
   window.fullscreen = settings::window.fullscreen;
   window.scale = settings::window.scale;
+  // The results file is checked before any window opens.
+  if (!options.resultsFile.empty()) {
+    std::string reason;
+    if (!race::OpenResultsFile(options.resultsFile, reason)) {
+      std::fprintf(stderr, "zelk: cannot write the results file '%s': %s\n", options.resultsFile.c_str(),
+                   reason.c_str());
+      return 2;
+    }
+  }
+  shell::titleDemo = options.demo;
   config.frameLimit = options.frames;
   config.dumpFrames = options.dumpFrames;
   config.dumpDir = options.dumpDir;

@@ -24,6 +24,7 @@
 #include "shell/title_screen.h"
 
 namespace zelk::shell {
+
 namespace {
 
 void Entry() {

@@ -3,6 +3,7 @@
 #include "dev/keyboard.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_screen.h"
+#include "race/demo_race.h"
 #include "race/race_loop.h"
 #include "screens/help_screen.h"
 #include "screens/options_menu.h"
@@ -11,9 +12,29 @@
 
 namespace zelk::shell {
 
+bool titleDemo = true;
+
+namespace {
+
+bool AnyKeyHeld() {
+  for (uint8_t key : dev::KeyDown) {
+    if (key == 1) return true;
+  }
+  return false;
+}
+
+// The demos go round the tracks.
+int nextDemoTrack = 1;
+
+}  // namespace
+
 void TitleLoop() {
   using dev::KeyDown;
+  uint32_t idlePasses = 0;
   for (;;) {
+    // A key held as the pass begins (one that starts a screen, too) or
+    // pressed since the last pass keeps the demo away.
+    const bool keyAtStart = AnyKeyHeld();
     // Several keys held in one pass run their screens one after another.
     if (KeyDown[dev::KEY_KP_MINUS] == 1) screens::TurnSoundOff();
     if (KeyDown[dev::KEY_KP_PLUS] == 1) screens::TurnSoundOn();
@@ -24,6 +45,13 @@ void TitleLoop() {
     gfx::WaitRetrace();
     StepTitleAnimation();
     if (KeyDown[dev::KEY_ESC] == 1) return;
+    const bool pressed = dev::TakeKeyPress();
+    idlePasses = keyAtStart || pressed || AnyKeyHeld() ? 0 : idlePasses + 1;
+    if (titleDemo && idlePasses >= DEMO_AFTER_PASSES) {
+      race::RunDemoRace(nextDemoTrack);
+      nextDemoTrack = nextDemoTrack % 3 + 1;
+      idlePasses = 0;
+    }
   }
 }
 

@@ -1,0 +1,76 @@
+#include "race/demo_race.h"
+
+#include "core/pictures.h"
+#include "core/settings.h"
+#include "dev/keyboard.h"
+#include "dev/speaker.h"
+#include "gfx/buffers.h"
+#include "platform/machine.h"
+#include "race/race_phases.h"
+
+namespace zelk::race {
+
+bool demoRunning = false;
+
+namespace {
+
+// Thrown from the waits when a key comes: it leaves the race wherever it is.
+struct DemoEnds {};
+
+void EndOnKey() {
+  if (dev::TakeKeyPress()) throw DemoEnds{};
+}
+
+bool AnyKeyHeld() {
+  for (uint8_t key : dev::KeyDown) {
+    if (key == 1) return true;
+  }
+  return false;
+}
+
+// The player's settings, the watch and the flag go back however the demo
+// ends (a key, its own finish, or the program's exit).
+class DemoScope {
+ public:
+  explicit DemoScope(int track) : saved_(core::gameSettings) {
+    core::GameSettings& s = core::gameSettings;
+    s.trackNumber = static_cast<int16_t>(track);
+    s.trackFileName = core::TrackFileNameFor(track);
+    s.laps = 3;
+    s.lakrisOn = true;
+    demoRunning = true;
+    dev::keyWatch = &EndOnKey;
+  }
+  ~DemoScope() {
+    dev::keyWatch = nullptr;
+    demoRunning = false;
+    core::gameSettings = saved_;
+  }
+  DemoScope(const DemoScope&) = delete;
+  DemoScope& operator=(const DemoScope&) = delete;
+
+ private:
+  core::GameSettings saved_;
+};
+
+}  // namespace
+
+void RunDemoRace(int track) {
+  {
+    const DemoScope scope(track);
+    try {
+      PrepareRace();
+      CountDown();
+      RunFrameLoop();
+    } catch (const DemoEnds&) {
+    }
+    dev::SpeakerOff();
+  }
+  core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
+  core::ShowPicture(gfx::BackgroundBuffer);
+  // The key that ended the demo does nothing on the title screen.
+  while (AnyKeyHeld()) platform::TheMachine().Idle("the key that ended the demo");
+  dev::ClearKeys();
+}
+
+}  // namespace zelk::race

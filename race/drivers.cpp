@@ -1,0 +1,69 @@
+#include "race/drivers.h"
+
+#include "race/autopilot.h"
+#include "race/demo_race.h"
+
+namespace zelk::race {
+
+Driver DriverOf(int k) {
+  if (demoRunning) return k == 1 ? Driver::Pro : Driver::Ace;
+  const core::GameSettings& s = core::gameSettings;
+  if (k == 1 || s.players == 2) return AutopilotEngaged(k) ? Driver::Autopilot : Driver::Player;
+  return RivalDriver(s.rival);
+}
+
+bool CarRaces(int k) { return (k == 1 || k == 2) && DriverOf(k) != Driver::None; }
+
+bool TwoCarsRace() { return CarRaces(2); }
+
+bool IsRival(Driver driver) {
+  return driver == Driver::Rookie || driver == Driver::Pro || driver == Driver::Ace;
+}
+
+Driver RivalDriver(core::RivalLevel level) {
+  switch (level) {
+    case core::RivalLevel::Rookie:
+      return Driver::Rookie;
+    case core::RivalLevel::Pro:
+      return Driver::Pro;
+    case core::RivalLevel::Ace:
+      return Driver::Ace;
+    case core::RivalLevel::Off:
+      break;
+  }
+  return Driver::None;
+}
+
+const char* DriverWord(Driver driver) {
+  switch (driver) {
+    case Driver::Player:
+      return "player";
+    case Driver::Autopilot:
+      return "autopilot";
+    case Driver::Rookie:
+      return "rookie";
+    case Driver::Pro:
+      return "pro";
+    case Driver::Ace:
+      return "ace";
+    case Driver::None:
+      break;
+  }
+  return "none";
+}
+
+const char* RivalName(Driver driver) {
+  switch (driver) {
+    case Driver::Rookie:
+      return "ROOKIE";
+    case Driver::Pro:
+      return "PRO";
+    case Driver::Ace:
+      return "ACE";
+    default:
+      break;
+  }
+  return "";
+}
+
+}  // namespace zelk::race

@@ -1,0 +1,29 @@
+// Who drives each car of a race: a player at the keyboard (or a pad), the
+// autopilot, or a computer rival of one of three levels. Car 2 takes part
+// when a second player, the autopilot or a rival drives it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/settings.h"
+
+namespace zelk::race {
+
+enum class Driver : uint8_t { None, Player, Autopilot, Rookie, Pro, Ace };
+
+// The driver of car k (1 or 2), from the settings: the players, the rival
+// of a one-player race and the autopilot where it is engaged. A demo race
+// has two rivals.
+Driver DriverOf(int k);
+
+bool CarRaces(int k);
+// Car 2 races too: the race runs as a two-player race does.
+bool TwoCarsRace();
+bool IsRival(Driver driver);
+Driver RivalDriver(core::RivalLevel level);
+// "player", "autopilot", "rookie", "pro", "ace" ("none" for no driver).
+const char* DriverWord(Driver driver);
+// "ROOKIE", "PRO", "ACE" for a rival, as the results name it.
+const char* RivalName(Driver driver);
+
+}  // namespace zelk::race

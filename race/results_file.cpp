@@ -1,0 +1,96 @@
+#include "race/results_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "core/settings.h"
+#include "platform/machine.h"
+#include "race/car.h"
+#include "race/drivers.h"
+#include "race/lap_times.h"
+#include "race/race_loop.h"
+
+namespace zelk::race {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string g_path;
+
+// Ticks as the results screen shows them: seconds rounded to two decimals.
+double ShownSeconds(double ticks) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", ticks / 100.0);
+  return std::strtod(text, nullptr);
+}
+
+Json CarResult(int k) {
+  const Car& c = cars[k];
+  const LapTimes& times = lapTimes[k];
+  Json laps = Json::array();
+  for (int i = 0; i < times.count; ++i) laps.push_back(ShownSeconds(times.ticks[i]));
+  Json car;
+  car["car"] = k;
+  car["driver"] = DriverWord(DriverOf(k));
+  car["finished"] = c.finished;
+  car["time"] = c.finished ? Json(ShownSeconds(c.finishTime)) : Json(nullptr);
+  car["laps"] = std::move(laps);
+  car["best"] = times.count > 0 ? Json(ShownSeconds(c.bestLapTime)) : Json(nullptr);
+  return car;
+}
+
+}  // namespace
+
+bool OpenResultsFile(const std::string& path, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "a");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::fclose(file);
+  g_path = path;
+  return true;
+}
+
+void CloseResultsFile() { g_path.clear(); }
+
+std::string RaceResultLine(bool givenUp) {
+  const core::GameSettings& s = core::gameSettings;
+  Json line;
+  line["track"] = s.trackNumber;
+  line["laps"] = s.laps;
+  line["players"] = s.players;
+  // The rival that raced: none in a two-player race, whatever the option says.
+  line["rival"] = IsRival(DriverOf(2)) ? DriverWord(DriverOf(2)) : "off";
+  line["given_up"] = givenUp;
+  line["winner"] = winner;
+  Json list = Json::array();
+  for (int k = 1; k <= 2; ++k) {
+    if (CarRaces(k)) list.push_back(CarResult(k));
+  }
+  line["cars"] = std::move(list);
+  return line.dump();
+}
+
+void WriteRaceResult(bool givenUp) {
+  if (g_path.empty()) return;
+  const std::string line = RaceResultLine(givenUp) + "\n";
+  FILE* file = std::fopen(g_path.c_str(), "a");
+  bool written = file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
+                 std::fflush(file) == 0;
+  int reason = errno;
+  if (file != nullptr && std::fclose(file) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  // The game goes on; the terminal says what was lost.
+  if (!written) {
+    platform::TheMachine().ConsoleWrite("zelk: the race's result could not be written to '" + g_path +
+                                        "': " + std::strerror(reason) + "\n");
+  }
+}
+
+}  // namespace zelk::race

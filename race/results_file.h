@@ -1,0 +1,22 @@
+// The results file of --results: one JSON object a line for every race that
+// ends, finished or given up, appended when the race ends and flushed at once.
+// A demo race writes nothing.
+#pragma once
+
+#include <string>
+
+namespace zelk::race {
+
+// Makes sure the file can be appended to (it is created if missing) and
+// writes to it from now on. False, with the reason, when it cannot.
+bool OpenResultsFile(const std::string& path, std::string& error);
+// Stops writing (the file is left as it is).
+void CloseResultsFile();
+
+// The line of the race that has just ended: the settings, who drove, the
+// winner and every racing car's times in seconds as the results show them.
+std::string RaceResultLine(bool givenUp);
+// Appends that line, when a results file is open.
+void WriteRaceResult(bool givenUp);
+
+}  // namespace zelk::race
