@@ -16,7 +16,7 @@ namespace zelk::screens {
 namespace {
 
 constexpr int16_t FIRST_ROW = 60;
-constexpr int16_t LAST_ROW = 150;
+constexpr int16_t LAST_ROW = 165;
 constexpr int16_t ROW_STEP = 15;
 constexpr int16_t SOUND_ROW = 60;
 constexpr int16_t LAKRIS_ROW = 75;
@@ -25,6 +25,7 @@ constexpr int16_t LAPS_ROW = 105;
 constexpr int16_t PLAYERS_ROW = 120;
 constexpr int16_t KEYS1_ROW = 135;
 constexpr int16_t KEYS2_ROW = 150;
+constexpr int16_t RIVAL_ROW = 165;
 constexpr int LINE_X = 81;
 constexpr int CURSOR_X = 30;
 constexpr int VALUE_X = 168;
@@ -41,6 +42,11 @@ void RestoreArea(int x, int y, int width, int height) {
 }
 
 const char* OnOff(bool on) { return on ? "ON   " : "OFF  "; }
+
+// OFF, ROOKIE, PRO, ACE and round again.
+core::RivalLevel NextRival(core::RivalLevel level) {
+  return static_cast<core::RivalLevel>((static_cast<int>(level) + 1) % 4);
+}
 
 void MoveCursor(int16_t step) {
   RestoreArea(CURSOR_X, menuRow, 35, 10);
@@ -84,6 +90,10 @@ void ActOnSelectedLine() {
       settings::SaveSettings();
       gfx::RestoreScreen();
       break;
+    case RIVAL_ROW:
+      s.rival = NextRival(s.rival);
+      RestoreArea(VALUE_X, RIVAL_ROW, 50, 10);
+      break;
     default:
       break;
   }
@@ -107,6 +117,8 @@ void DrawLines(int16_t selected) {
                  s.players == 2 ? "PLAYERS    : TWO " : "PLAYERS    : ONE ");
   text::DrawText(LINE_X, KEYS1_ROW, colour(KEYS1_ROW), "SETUP KEYS : PLAYER1");
   text::DrawText(LINE_X, KEYS2_ROW, colour(KEYS2_ROW), "SETUP KEYS : PLAYER2");
+  text::DrawText(LINE_X, RIVAL_ROW, colour(RIVAL_ROW),
+                 std::string("RIVAL      : ") + core::RivalName(s.rival));
 }
 
 void DrawFrame() {

@@ -1,4 +1,5 @@
-// F2's options: sound, skid marks, track, laps, players and the key setup.
+// F2's options: sound, skid marks, track, laps, players, the key setup and a
+// computer rival for one-player races.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ using testing::MenuTest;
 using testing::Screen;
 
 // Each setting as it changes from frame to frame.
-std::vector<int> g_tracks, g_laps, g_players, g_rows;
+std::vector<int> g_tracks, g_laps, g_players, g_rows, g_rivals;
 std::vector<std::string> g_trackFiles;
 
 template <typename T>
@@ -34,6 +34,7 @@ void NoteSettings(uint64_t) {
   NoteChange(g_laps, static_cast<int>(s.laps));
   NoteChange(g_players, static_cast<int>(s.players));
   NoteChange(g_rows, static_cast<int>(menuRow));
+  NoteChange(g_rivals, static_cast<int>(s.rival));
 }
 
 // "F down KEY" and "F+1 up KEY" for each key, two frames apart.
@@ -51,6 +52,7 @@ class OptionsMenuTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     g_tracks.clear(), g_laps.clear(), g_players.clear(), g_rows.clear(), g_trackFiles.clear();
+    g_rivals.clear();
     testing::g_everyFrame = &NoteSettings;
   }
 };
@@ -99,14 +101,37 @@ TEST_F(OptionsMenuTest, LeavingWithoutAChangeStillBindsAndCreates) {
 
 TEST_F(OptionsMenuTest, TheCursorStopsAtBothEnds) {
   std::vector<std::string> keys = {"UP"};
-  for (int i = 0; i < 8; ++i) keys.push_back("DOWN");
+  for (int i = 0; i < 9; ++i) keys.push_back("DOWN");
   keys.push_back("ESC");
   Start(Presses(2, keys), 1);
   OptionsMenu();
-  EXPECT_EQ(g_rows, (std::vector<int>{60, 75, 90, 105, 120, 135, 150}));
+  EXPECT_EQ(g_rows, (std::vector<int>{60, 75, 90, 105, 120, 135, 150, 165}));
 }
 
-// The screen as a player sees it: heading, seven lines, the selected one
+// The rival's line, the last: OFF, ROOKIE, PRO, ACE and OFF again, each
+// value drawn without a trace of the one before.
+TEST_F(OptionsMenuTest, EnterCyclesTheRival) {
+  std::vector<std::string> keys(7, "DOWN");
+  for (int i = 0; i < 4; ++i) keys.push_back("ENTER");
+  keys.push_back("ESC");
+  Start(Presses(2, keys), 20);
+  OptionsMenu();
+  EXPECT_EQ(g_rivals, (std::vector<int>{0, 1, 2, 3, 0}));
+  EXPECT_EQ(core::gameSettings.rival, core::RivalLevel::Off);
+
+  // Frame 20 is after the second Enter: PRO, selected.
+  ASSERT_FALSE(g_captured.empty());
+  Screen line(g_captured);
+  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
+  text::DrawText(81, 165, 255, "RIVAL      : PRO");
+  for (int y = 165; y < 175; ++y) {
+    for (int x = 81; x < 320; ++x) {
+      ASSERT_EQ(line[y * 320 + x], CurrentScreen()[y * 320 + x]) << x << "," << y;
+    }
+  }
+}
+
+// The screen as a player sees it: heading, eight lines, the selected one
 // bright, the cursor beside it, and values redrawn without the old ones.
 TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   // Sound off, down to "LAKRIS", captured a few frames later.
@@ -127,6 +152,7 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   text::DrawText(81, 120, 245, "PLAYERS    : ONE ");
   text::DrawText(81, 135, 245, "SETUP KEYS : PLAYER1");
   text::DrawText(81, 150, 245, "SETUP KEYS : PLAYER2");
+  text::DrawText(81, 165, 245, "RIVAL      : OFF");
   text::DrawText(76, 192, 252, "PRESS ESC TO CONTINUE...");
   EXPECT_TRUE(g_captured == CurrentScreen());
   EXPECT_FALSE(core::gameSettings.soundOn);
