@@ -4,10 +4,13 @@ namespace zelk::core {
 namespace {
 
 uint32_t g_seed = 0;
+uint32_t g_startSeed = 0;
 
 }  // namespace
 
-void Randomize(uint32_t seed) { g_seed = seed; }
+void Randomize(uint32_t seed) { g_seed = g_startSeed = seed; }
+
+uint32_t RandomSeed() { return g_startSeed; }
 
 uint32_t Random(uint32_t range) {
   // A 32-bit linear congruential generator; the high bits pick the number.

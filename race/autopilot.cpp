@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "gfx/buffers.h"
 #include "gfx/geometry.h"
@@ -33,9 +32,21 @@ constexpr double MIN_TARGET_SPEED = 0.6;
 constexpr double BRAKE_MARGIN = 0.15;
 constexpr double RAD_TO_DEG = 1.0 / gfx::DEG_TO_RAD;
 
+// A car that has come no nearer its target for this long is stuck (nose in
+// the rough, against the screen's edge, round in circles): it backs away
+// for a while, turning towards its way, then drives on.
+constexpr int STUCK_FRAMES = 70;
+constexpr float PROGRESS_STEP = 3.0f;
+constexpr int BACK_AWAY_FRAMES = 50;
+
 struct CarPlan {
   size_t stage = 0;
   int32_t lapCount = -1;
+  // Progress towards the current target: the least cost left so far, and
+  // the frames since it last fell by PROGRESS_STEP.
+  float bestLeft = UNREACHABLE;
+  int framesWithoutProgress = 0;
+  int backingAway = 0;  // frames left of backing away
 };
 
 AutopilotPlan plan;
@@ -47,10 +58,26 @@ struct WayPoint {
   double along;
 };
 
+// The trace below takes at most this many steps, each adding one point.
+constexpr int TRACE_STEPS = 1000;
+
+// The way ahead, traced anew every frame into the same room: nothing is
+// allocated while a race runs.
 struct Way {
-  std::vector<WayPoint> points;
+  WayPoint points[TRACE_STEPS + 1];
+  int count = 0;
   double targetAt = -1;  // how far along the way the current target is reached
+
+  void Clear() {
+    count = 0;
+    targetAt = -1;
+  }
+  void Add(double x, double y, double along) { points[count++] = {x, y, along}; }
+  const WayPoint& Front() const { return points[0]; }
+  const WayPoint& Back() const { return points[count - 1]; }
 };
+
+Way way;
 
 const AutopilotTarget& TargetAt(size_t stage) { return plan.targets[stage % plan.targets.size()]; }
 
@@ -83,18 +110,18 @@ RoadPoint Pixel(double x, double y) {
 }
 
 // The way ahead down the fields of the current target and the next ones.
-Way TraceWay(const Car& c, size_t stage) {
-  Way way;
+void TraceWay(const Car& c, size_t stage, Way& w) {
+  w.Clear();
   RoadPoint p = Pixel(c.x, c.y);
-  way.points.push_back({c.x, c.y / gfx::VERTICAL_SCALE, 0});
+  w.Add(c.x, c.y / gfx::VERTICAL_SCALE, 0);
   int switches = 0;
   double along = 0;
-  for (int guard = 0; guard < 1000 && along < LOOK_AHEAD; ++guard) {
+  for (int guard = 0; guard < TRACE_STEPS && along < LOOK_AHEAD; ++guard) {
     const DistanceField& field = TargetAt(stage).field;
     if (field.At(p.x, p.y) >= UNREACHABLE) break;
     const RoadPoint from = p;
     if (!field.Descend(p)) {
-      if (way.targetAt < 0) way.targetAt = along;
+      if (w.targetAt < 0) w.targetAt = along;
       if (++switches > MAX_TARGETS_AHEAD) break;
       ++stage;
       continue;
@@ -102,17 +129,19 @@ Way TraceWay(const Car& c, size_t stage) {
     const double dx = p.x - from.x;
     const double dy = (p.y - from.y) / gfx::VERTICAL_SCALE;
     along += std::sqrt(dx * dx + dy * dy);
-    way.points.push_back({static_cast<double>(p.x), p.y / gfx::VERTICAL_SCALE, along});
+    w.Add(static_cast<double>(p.x), p.y / gfx::VERTICAL_SCALE, along);
   }
-  return way;
 }
 
-const WayPoint& PointAt(const Way& way, double along) {
-  for (const WayPoint& p : way.points) {
-    if (p.along >= along) return p;
-  }
-  return way.points.back();
+// The first point at least `along` down the way (the last one if none is),
+// searched on from `from`: the points lie in order of distance.
+int IndexAt(const Way& w, double along, int from = 0) {
+  int i = from;
+  while (i < w.count - 1 && w.points[i].along < along) ++i;
+  return i;
 }
+
+const WayPoint& PointAt(const Way& w, double along) { return w.points[IndexAt(w, along)]; }
 
 double Wrap180(double degrees) {
   double d = std::fmod(degrees, 360.0);
@@ -133,12 +162,17 @@ double CorneringSpeed(double rate) {
 }
 
 // The speed to drive at now, so that every bend ahead can still be taken
-// after braking for it.
-double TargetSpeed(const Car& c, const Way& way) {
+// after braking for it. Both ends of the span move forward with s, so the
+// points are found by walking on from where they were.
+double TargetSpeed(const Car& c, const Way& w) {
   double target = SPEED_LIMIT;
-  const double end = way.points.back().along;
+  const double end = w.Back().along;
+  int behind = 0;
+  int ahead = 0;
   for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP) {
-    const double direction = DirectionDeg(PointAt(way, s - TANGENT_SPAN), PointAt(way, s + TANGENT_SPAN));
+    behind = IndexAt(w, s - TANGENT_SPAN, behind);
+    ahead = IndexAt(w, s + TANGENT_SPAN, ahead);
+    const double direction = DirectionDeg(w.points[behind], w.points[ahead]);
     const double bend = std::fabs(Wrap180(direction - c.heading));
     const double rate = std::max(0.0, bend - BEND_SLACK) / s;
     target = std::min(target, CorneringSpeed(rate) + BRAKE_PER_UNIT * s);
@@ -146,12 +180,25 @@ double TargetSpeed(const Car& c, const Way& way) {
   return std::max(target, MIN_TARGET_SPEED);
 }
 
-void Steer(const Car& c, const Way& way, CarInput& keys) {
+// Watches the cost left to the current target; true once the car has got
+// no nearer for STUCK_FRAMES.
+bool Stuck(const Car& c, CarPlan& p, size_t stageBefore) {
+  const RoadPoint at = Pixel(c.x, c.y);
+  const float left = TargetAt(p.stage).field.At(at.x, at.y);
+  if (p.stage != stageBefore || left < p.bestLeft - PROGRESS_STEP) {
+    p.bestLeft = left;
+    p.framesWithoutProgress = 0;
+    return false;
+  }
+  return ++p.framesWithoutProgress >= STUCK_FRAMES;
+}
+
+void Steer(const Car& c, const Way& w, CarInput& keys) {
   double aim = std::clamp(AIM_MIN + AIM_PER_SPEED * std::fabs(c.speed), AIM_MIN, AIM_MAX);
   // Never cut past the line it is heading for.
-  if (way.targetAt >= 0) aim = std::min(aim, way.targetAt + 4.0);
-  const WayPoint& target = PointAt(way, aim);
-  const WayPoint& here = way.points.front();
+  if (w.targetAt >= 0) aim = std::min(aim, w.targetAt + 4.0);
+  const WayPoint& target = PointAt(w, aim);
+  const WayPoint& here = w.Front();
   if (std::hypot(target.x - here.x, target.y - here.y) < 0.5) return;
   // The body is turned to point where the car should travel; the heading
   // follows it.
@@ -176,7 +223,7 @@ void ForgetAutopilotPlan() {
   prepared = false;
 }
 
-CarInput DecideInput(int k) {
+CarInput DecideInput(int k, double topSpeed) {
   if (!prepared) PrepareAutopilot();
   const Car& c = cars[k];
   CarInput keys;
@@ -185,15 +232,29 @@ CarInput DecideInput(int k) {
     return keys;
   }
   CarPlan& p = carPlans[k];
+  const size_t stageBefore = p.stage;
   Advance(c, p);
-  const Way way = TraceWay(c, p.stage);
-  if (way.points.size() < 2) {
+  if (p.backingAway == 0 && Stuck(c, p, stageBefore)) {
+    p.backingAway = BACK_AWAY_FRAMES;
+    p.framesWithoutProgress = 0;
+  }
+  TraceWay(c, p.stage, way);
+  if (way.count < 2) {
     // Nowhere to go from here: creep on and hope for a way.
     keys.accelerate = c.speed < MIN_TARGET_SPEED;
     return keys;
   }
   Steer(c, way, keys);
-  const double speed = TargetSpeed(c, way);
+  if (p.backingAway > 0) {
+    // Backwards the car turns the other way: the body swings its nose round
+    // to the way while the tail leads.
+    --p.backingAway;
+    keys.reverse = true;
+    std::swap(keys.left, keys.right);
+    p.bestLeft = UNREACHABLE;
+    return keys;
+  }
+  const double speed = std::min(topSpeed, TargetSpeed(c, way));
   keys.accelerate = c.speed < speed;
   keys.brake = c.speed > speed + BRAKE_MARGIN;
   return keys;

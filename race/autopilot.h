@@ -16,8 +16,9 @@ void PrepareAutopilot();
 void ForgetAutopilotPlan();
 // The controls car k (1 or 2) should hold in the coming frame, from its
 // state as left by the last frame's move and lap test. Plans the race first
-// when no plan is held.
-CarInput DecideInput(int k);
+// when no plan is held. The driver goes no faster than `topSpeed` (a rival's
+// level); a car that makes no progress backs away and turns to its way.
+CarInput DecideInput(int k, double topSpeed = 2.5);
 
 // Lets the autopilot drive car 1 and/or car 2 (car 2 only in a two-player
 // race) in the races to come.

@@ -1,0 +1,101 @@
+#include "race/rival.h"
+
+#include "core/random.h"
+#include "race/car.h"
+
+namespace zelk::race {
+namespace {
+
+RivalSkill ROOKIE = {1.0, 1.08, 30, 15, 45, 50, 5, 14};
+RivalSkill PRO = {1.0, 1.30, 12, 8, 25, 30, 3, 8};
+RivalSkill ACE = {1.0, 2.5, 3, 4, 10, 10, 2, 4};
+
+// A bend begins where the driver starts to steer after this many frames on
+// a straight.
+constexpr int STRAIGHT_FRAMES = 20;
+
+struct RivalState {
+  uint32_t random = 1;
+  int straightFrames = 0;
+  int lateFrames = 0;  // frames left of going on straight into a bend
+  int liftFrames = 0;  // frames left off the throttle
+};
+
+RivalState states[3];
+uint32_t raceNumber = 0;
+
+// xorshift32: the rival's own numbers, so the game's generator (the engine
+// sound's) draws the same with a rival as without.
+uint32_t Next(RivalState& r) {
+  uint32_t x = r.random;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return r.random = x;
+}
+
+bool Chance(RivalState& r, int chance, int outOf) { return static_cast<int>(Next(r) % outOf) < chance; }
+
+int Between(RivalState& r, int low, int high) { return low + static_cast<int>(Next(r) % (high - low + 1)); }
+
+// Spreads the seed's bits over the whole word; never 0 (xorshift stays 0).
+uint32_t Mix(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x == 0 ? 1 : x;
+}
+
+}  // namespace
+
+const RivalSkill& SkillOf(Driver level) {
+  switch (level) {
+    case Driver::Rookie:
+      return ROOKIE;
+    case Driver::Pro:
+      return PRO;
+    default:
+      break;
+  }
+  return ACE;
+}
+
+void PrepareRivals() {
+  PrepareAutopilot();
+  ++raceNumber;
+  for (int k = 1; k <= 2; ++k) {
+    states[k] = RivalState{};
+    states[k].random = Mix(core::RandomSeed() ^ Mix(raceNumber * 2 + static_cast<uint32_t>(k)));
+  }
+}
+
+AutopilotKeys DecideRivalKeys(int k, Driver level) {
+  const RivalSkill& skill = SkillOf(level);
+  RivalState& r = states[k];
+  AutopilotKeys keys = DecideKeys(k, skill.pace, skill.topSpeed);
+  if (cars[k].finished) return keys;
+
+  const bool steering = keys.left || keys.right;
+  if (r.lateFrames == 0 && steering && r.straightFrames >= STRAIGHT_FRAMES &&
+      Chance(r, skill.lateTurnInChance, 100)) {
+    r.lateFrames = Between(r, skill.lateFramesMin, skill.lateFramesMax);
+  }
+  r.straightFrames = steering ? 0 : r.straightFrames + 1;
+  if (r.lateFrames > 0) {
+    --r.lateFrames;
+    keys.left = keys.right = false;
+  }
+
+  if (r.liftFrames == 0 && keys.accelerate && Chance(r, skill.liftChance, 10000)) {
+    r.liftFrames = Between(r, skill.liftFramesMin, skill.liftFramesMax);
+  }
+  if (r.liftFrames > 0) {
+    --r.liftFrames;
+    keys.accelerate = false;
+  }
+  return keys;
+}
+
+}  // namespace zelk::race

@@ -1,0 +1,36 @@
+// The computer rivals: the autopilot's driver with a level's pace and its
+// small mistakes (a late turn-in, a lift off the throttle), so that it can be
+// beaten. It sees what a driver sees: the track and its own car. The levels
+// are one driver with three sets of parameters.
+#pragma once
+
+#include <cstdint>
+
+#include "race/autopilot.h"
+#include "race/drivers.h"
+
+namespace zelk::race {
+
+struct RivalSkill {
+  // The share of the autopilot's speeds it drives at.
+  double pace;
+  double topSpeed;
+  // Lifts: the chance in 10,000 each frame under throttle, and how long.
+  int liftChance;
+  int liftFramesMin, liftFramesMax;
+  // Late turn-ins: the chance in 100 at each bend after a straight, and how
+  // many frames it goes on straight.
+  int lateTurnInChance;
+  int lateFramesMin, lateFramesMax;
+};
+
+const RivalSkill& SkillOf(Driver level);
+
+// Plans the track for the computer drivers and gives each rival its own
+// mistakes for this race, drawn from the run's seed, the race's number and
+// the car: the same seed and input give the same race.
+void PrepareRivals();
+// The keys rival car k (1 or 2) holds until the next frame.
+AutopilotKeys DecideRivalKeys(int k, Driver level);
+
+}  // namespace zelk::race
