@@ -54,5 +54,50 @@ TEST(Options, ParsesValuesAndRejectsBadOnes) {
   for (const auto& args : bad) EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
 }
 
+// The options' starting values: each takes exactly its values (any case for
+// the words), and a bad one is refused with the option and all it allows.
+TEST(Options, StartSettingsTakeTheirValuesOnly) {
+  const Options none = ParseOptions({});
+  EXPECT_FALSE(none.settings.track || none.settings.laps || none.settings.players || none.settings.rival ||
+               none.settings.lakris || none.settings.sound);
+  EXPECT_TRUE(none.demo);
+  const Options o = ParseOptions({"--track", "3", "--laps", "9", "--players", "2", "--rival", "Pro", "--lakris",
+                                  "off", "--sound", "ON", "--results", "r.jsonl", "--no-demo"});
+  EXPECT_EQ(o.settings.track, 3);
+  EXPECT_EQ(o.settings.laps, 9);
+  EXPECT_EQ(o.settings.players, 2);
+  EXPECT_EQ(o.settings.rival, 2);
+  EXPECT_EQ(o.settings.lakris, false);
+  EXPECT_EQ(o.settings.sound, true);
+  EXPECT_EQ(o.resultsFile, "r.jsonl");
+  EXPECT_FALSE(o.demo);
+  EXPECT_EQ(ParseOptions({"--rival", "off"}).settings.rival, 0);
+  EXPECT_EQ(ParseOptions({"--laps", "3"}).settings.laps, 3);
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{"--track", "4"}, "bad value '4' for --track (allowed: 1|2|3)"},
+      {{"--track", "01"}, "bad value '01' for --track (allowed: 1|2|3)"},
+      {{"--laps", "5"}, "bad value '5' for --laps (allowed: 3|6|9)"},
+      {{"--players", "0"}, "bad value '0' for --players (allowed: 1|2)"},
+      {{"--rival", "expert"}, "bad value 'expert' for --rival (allowed: off|rookie|pro|ace)"},
+      {{"--lakris", "yes"}, "bad value 'yes' for --lakris (allowed: on|off)"},
+      {{"--sound", ""}, "bad value '' for --sound (allowed: on|off)"},
+      {{"--rival"}, "missing value for --rival"},
+      {{"--results", ""}, "--results needs a file name"},
+  };
+  for (const Bad& b : bad) {
+    try {
+      ParseOptions(b.args);
+      ADD_FAILURE() << "accepted: " << b.args[0];
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), b.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelk::platform
