@@ -1,8 +1,8 @@
 // The rivals' skill bands: each level's best flying lap on each track over
 // the autopilot's, from races the computer drives alone.
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,12 +39,6 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void Press(uint16_t key, bool want, bool& have) {
-  if (want == have) return;
-  dev::OnKeyboardEvent(static_cast<uint8_t>(want ? key : key | 0x80));
-  have = want;
-}
-
 void SetUp(race::Car& c, uint16_t x, uint16_t y) {
   c.lastLapTime = c.lapStartTime = 0;
   c.bestLapTime = 20000.0;
@@ -79,12 +73,12 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
   dev::stopwatches[1] = 0;
   race::PrepareRivals();
   Result r;
-  race::AutopilotKeys held;
+  race::CarInput input;
   int32_t seen = -1;
   race::Car& c = race::cars[2];
   for (int frame = 0; frame < 70 * 60 * laps; ++frame) {
     race::DrawRaceCar(2);
-    race::MoveCar(2);
+    race::MoveCar(2, input);
     race::CheckLapProgress(2);
     if (c.lapCount != seen) {
       if (c.lapCount > 1 && c.lapCount <= laps) {
@@ -96,13 +90,7 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
     gfx::RestoreCarBackground(2);
     if (c.finished && c.speed < 0.01) break;
     dev::stopwatches[1] = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
-    const race::AutopilotKeys want =
-        driver == race::Driver::Autopilot ? race::DecideKeys(2) : race::DecideRivalKeys(2, driver);
-    Press(c.keyLeft, want.left, held.left);
-    Press(c.keyRight, want.right, held.right);
-    Press(c.keyAccelerate, want.accelerate, held.accelerate);
-    Press(c.keyBrake, want.brake, held.brake);
-    Press(c.keyReverse, want.reverse, held.reverse);
+    input = driver == race::Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver);
   }
   r.finished = c.finished;
   return r;
@@ -121,17 +109,14 @@ int main(int argc, char** argv) {
   platform::SetMachine(&machine);
   gfx::InitGraphics();
   race::SetDefaultKeys();
-  if (const char* scan = std::getenv("SCAN")) {
-    race::RivalSkill& sk = const_cast<race::RivalSkill&>(race::SkillOf(race::Driver::Rookie));
-    std::sscanf(scan, "%lf,%lf,%d,%d", &sk.pace, &sk.topSpeed, &sk.liftChance, &sk.lateTurnInChance);
-  }
-  std::printf("%-6s %-8s %9s %9s %7s %7s %s\n", "track", "level", "best lap", "worst", "ratio", "max", "band");
+  std::printf("%-6s %-8s %9s %9s %7s %7s %s\n", "track", "level", "best lap", "worst", "ratio", "max",
+              "band");
   for (int track = 1; track <= 3; ++track) {
     std::vector<uint8_t> file = ReadFile(DataDir() / ("bana" + std::to_string(track) + ".lev"));
     gfx::BackgroundBuffer = file.data();
     const Result autopilot = Drive(race::Driver::Autopilot, laps, 1);
-    std::printf("%-6d %-8s %9.2f %9.2f %7.3f\n", track, "autopilot", autopilot.best / 100, autopilot.worst / 100,
-                1.0);
+    std::printf("%-6d %-8s %9.2f %9.2f %7.3f\n", track, "autopilot", autopilot.best / 100,
+                autopilot.worst / 100, 1.0);
     for (race::Driver level : {race::Driver::Ace, race::Driver::Pro, race::Driver::Rookie}) {
       double low = 1e9, high = 0, bestLap = 1e9, worstLap = 0;
       bool all = true;

@@ -23,10 +23,6 @@ CarInput DecideInput(int k, double topSpeed = 2.5);
 // Lets the autopilot drive car 1 and/or car 2 (car 2 only in a two-player
 // race) in the races to come.
 void EngageAutopilot(bool car1, bool car2);
-// Puts the autopilot's controls in place of the keyboard's for the cars it
-// drives, in racing frame `frame` (0 is the first). It looks at the track
-// once the first frame has run, so it takes the wheel from the second.
-void DriveByAutopilot(uint32_t frame, CarInput inputs[3]);
 // True when the autopilot is engaged for car k.
 bool AutopilotEngaged(int k);
 

@@ -2,6 +2,7 @@
 
 #include "race/autopilot.h"
 #include "race/demo_race.h"
+#include "race/rival.h"
 
 namespace zelk::race {
 
@@ -10,6 +11,24 @@ Driver DriverOf(int k) {
   const core::GameSettings& s = core::gameSettings;
   if (k == 1 || s.players == 2) return AutopilotEngaged(k) ? Driver::Autopilot : Driver::Player;
   return RivalDriver(s.rival);
+}
+
+void DriveByComputer(uint32_t frame, CarInput inputs[3]) {
+  const Driver driver[3] = {Driver::None, DriverOf(1), DriverOf(2)};
+  auto computer = [](Driver d) { return d == Driver::Autopilot || IsRival(d); };
+  if (!computer(driver[1]) && !computer(driver[2])) return;
+  // A new race: the last one's plan goes, and once the first frame has run
+  // this one is planned.
+  if (frame == 0) ForgetAutopilotPlan();
+  if (frame == 1) PrepareRivals();
+  for (int k = 1; k <= 2; ++k) {
+    if (!computer(driver[k])) continue;
+    if (frame == 0) {
+      inputs[k] = CarInput{};
+    } else {
+      inputs[k] = driver[k] == Driver::Autopilot ? DecideInput(k) : DecideRivalInput(k, driver[k]);
+    }
+  }
 }
 
 bool CarRaces(int k) { return (k == 1 || k == 2) && DriverOf(k) != Driver::None; }

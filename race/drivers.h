@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/settings.h"
+#include "race/car_input.h"
 
 namespace zelk::race {
 
@@ -15,6 +16,12 @@ enum class Driver : uint8_t { None, Player, Autopilot, Rookie, Pro, Ace };
 // of a one-player race and the autopilot where it is engaged. A demo race
 // has two rivals.
 Driver DriverOf(int k);
+
+// Puts the computer's controls in place of the keyboard's for the cars it
+// drives (the autopilot, rivals), in racing frame `frame` (0 is the first).
+// It looks at the track once the first frame has run, so it takes the wheel
+// from the second.
+void DriveByComputer(uint32_t frame, CarInput inputs[3]);
 
 bool CarRaces(int k);
 // Car 2 races too: the race runs as a two-player race does.

@@ -47,12 +47,12 @@ void DrawRacingCars() {
   if (TwoPlayers()) DrawRaceCar(2);
 }
 
-// The drivers' controls of the frame: each car's keys, or the autopilot's
-// decisions for the cars it drives. Nothing waits between here and the
-// move, so the keys are the ones the move would have seen.
+// The drivers' controls of the frame: each car's keys, or the decisions of
+// the autopilot or a rival for the cars they drive. Nothing waits between
+// here and the move, so the keys are the ones the move would have seen.
 void GatherInputs(uint32_t frame, CarInput inputs[3]) {
   for (int k = 1; k <= 2; ++k) inputs[k] = ReadCarKeys(cars[k]);
-  DriveByAutopilot(frame, inputs);
+  DriveByComputer(frame, inputs);
 }
 
 // Moves each car with its driver's controls, lays its skid marks and tests

@@ -6,9 +6,9 @@
 namespace zelk::race {
 namespace {
 
-RivalSkill ROOKIE = {1.0, 1.08, 30, 15, 45, 50, 5, 14};
-RivalSkill PRO = {1.0, 1.30, 12, 8, 25, 30, 3, 8};
-RivalSkill ACE = {1.0, 2.5, 3, 4, 10, 10, 2, 4};
+constexpr RivalSkill ROOKIE = {1.08, 30, 15, 45, 50, 5, 14};
+constexpr RivalSkill PRO = {1.30, 12, 8, 25, 30, 3, 8};
+constexpr RivalSkill ACE = {2.5, 3, 4, 10, 10, 2, 4};
 
 // A bend begins where the driver starts to steer after this many frames on
 // a straight.
@@ -71,10 +71,10 @@ void PrepareRivals() {
   }
 }
 
-AutopilotKeys DecideRivalKeys(int k, Driver level) {
+CarInput DecideRivalInput(int k, Driver level) {
   const RivalSkill& skill = SkillOf(level);
   RivalState& r = states[k];
-  AutopilotKeys keys = DecideKeys(k, skill.pace, skill.topSpeed);
+  CarInput keys = DecideInput(k, skill.topSpeed);
   if (cars[k].finished) return keys;
 
   const bool steering = keys.left || keys.right;

@@ -12,8 +12,8 @@
 namespace zelk::race {
 
 struct RivalSkill {
-  // The share of the autopilot's speeds it drives at.
-  double pace;
+  // The fastest it dares to go: the tracks are twisty, so this is what
+  // sets a level's pace.
   double topSpeed;
   // Lifts: the chance in 10,000 each frame under throttle, and how long.
   int liftChance;
@@ -30,7 +30,7 @@ const RivalSkill& SkillOf(Driver level);
 // mistakes for this race, drawn from the run's seed, the race's number and
 // the car: the same seed and input give the same race.
 void PrepareRivals();
-// The keys rival car k (1 or 2) holds until the next frame.
-AutopilotKeys DecideRivalKeys(int k, Driver level);
+// The controls rival car k (1 or 2) holds in the coming frame.
+CarInput DecideRivalInput(int k, Driver level);
 
 }  // namespace zelk::race

@@ -9,6 +9,7 @@
 
 #include "cars_fixture.h"
 #include "race/autopilot.h"
+#include "race/drivers.h"
 #include "race_driver.h"
 #include "synthetic_track.h"
 
@@ -35,7 +36,7 @@ class AutopilotDriverTest : public CarsTest {
   void Drive(uint32_t frame, race::CarInput inputs[3]) {
     inputs[1] = race::CarInput{.accelerate = true};
     inputs[2] = race::CarInput{.left = true};
-    race::DriveByAutopilot(frame, inputs);
+    race::DriveByComputer(frame, inputs);
   }
 };
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/timer.h"
 #include "race/car.h"
 #include "race/race_loop.h"
 #include "race/track_data.h"
-#include "core/settings.h"
 
 namespace zelk::race {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "race/car.h"
 #include "gfx/buffers.h"
+#include "race/car.h"
 
 namespace zelk::race {
 namespace {
