@@ -95,6 +95,21 @@ Value Key(int player, uint16_t race::Car::*binding) {
           "the name of a key the key setup takes (A KEY .. Z KEY, LEFT ARROW, CTRL KEY, ...)"};
 }
 
+// The computer rival of one-player races, by its level's word.
+Value Rival(core::RivalLevel* target) {
+  return {[target] { return static_cast<int>(*target); },
+          [target](int v) { *target = static_cast<core::RivalLevel>(v); },
+          [](std::string_view text) -> std::optional<int> {
+            const std::string t = Lower(text);
+            for (int level = 0; level <= static_cast<int>(core::RivalLevel::Ace); ++level) {
+              if (t == core::RivalWord(static_cast<core::RivalLevel>(level))) return level;
+            }
+            return std::nullopt;
+          },
+          [](int v) { return std::string(core::RivalWord(static_cast<core::RivalLevel>(v))); },
+          "off, rookie, pro or ace"};
+}
+
 Value WindowScale(int* target) {
   return {[target] { return *target; }, [target](int v) { *target = v; },
           [](std::string_view text) -> std::optional<int> {
@@ -116,6 +131,7 @@ const std::vector<Setting>& Table() {
       {"game", "track", OneOf(&game.trackNumber, {1, 2, 3})},
       {"game", "laps", OneOf(&game.laps, {3, 6, 9})},
       {"game", "players", OneOf(&game.players, {1, 2})},
+      {"game", "rival", Rival(&game.rival)},
       {"player1", "left", Key(1, &Car::keyLeft)},
       {"player1", "right", Key(1, &Car::keyRight)},
       {"player1", "accelerate", Key(1, &Car::keyAccelerate)},
@@ -169,7 +185,8 @@ const char* const HEADER =
 // The comment under each section's heading.
 const char* SectionNote(std::string_view section) {
   if (section == "game")
-    return "# track 1..3, laps 3, 6 or 9, players 1 or 2; skid_marks is the LAKRIS switch";
+    return "# track 1..3, laps 3, 6 or 9, players 1 or 2; skid_marks is the LAKRIS switch;\n"
+           "# rival off, rookie, pro or ace: the computer in the yellow car of one-player races";
   if (section == "player1") return "# the keys by the names the key setup shows";
   if (section == "window")
     return "# scale: the window is 320 x scale pixels wide (auto: the largest that fits)";

@@ -1,6 +1,6 @@
 // The settings the game keeps between runs, in "settings.ini" in the
-// settings folder: sound, skid marks, track, laps, players, each player's
-// five keys by name, and the window's scale and full screen. Read at
+// settings folder: sound, skid marks, track, laps, players, the rival, each
+// player's five keys by name, and the window's scale and full screen. Read at
 // start-up; written (whole, atomically) when the options screen or the key
 // setup is left and when full screen is toggled. The command line's
 // settings override the file for one run and are not written back unless

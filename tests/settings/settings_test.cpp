@@ -34,8 +34,9 @@ const char* const DEFAULT_TEXT =
     "# ZELK Racing settings: written by the game when you leave the options or the key setup and\n"
     "# when you toggle full screen. Edit them while the game is not running.\n"
     "\n[game]\n"
-    "# track 1..3, laps 3, 6 or 9, players 1 or 2; skid_marks is the LAKRIS switch\n"
-    "sound = on\nskid_marks = on\ntrack = 1\nlaps = 3\nplayers = 1\n"
+    "# track 1..3, laps 3, 6 or 9, players 1 or 2; skid_marks is the LAKRIS switch;\n"
+    "# rival off, rookie, pro or ace: the computer in the yellow car of one-player races\n"
+    "sound = on\nskid_marks = on\ntrack = 1\nlaps = 3\nplayers = 1\nrival = off\n"
     "\n[player1]\n"
     "# the keys by the names the key setup shows\n"
     "left = S KEY\nright = F KEY\naccelerate = A KEY\nbrake = Z KEY\nreverse = X KEY\n"
@@ -138,6 +139,7 @@ TEST_F(SettingsTest, ADamagedFileCostsOnlyItsBadLinesEachWithOneWarning) {
         "sound = OFF\n"
         "laps = 7\n"
         "players = 2\n"
+        "rival = Pro\n"
         "colour = red\n"
         "\x01\x02 garbage \xff\n"
         "[player1]\n"
@@ -154,12 +156,12 @@ TEST_F(SettingsTest, ADamagedFileCostsOnlyItsBadLinesEachWithOneWarning) {
   const std::string at = File() + ":";
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           at + "4: skipped, laps is 3, 6 or 9: \"laps = 7\"",
-                          at + "6: skipped, no such setting in [game]: \"colour = red\"",
-                          at + "7: skipped, not a setting: \"?? garbage ?\"",
-                          at + "10: skipped, right is the name of a key the key setup takes (A KEY .. Z KEY, "
+                          at + "7: skipped, no such setting in [game]: \"colour = red\"",
+                          at + "8: skipped, not a setting: \"?? garbage ?\"",
+                          at + "11: skipped, right is the name of a key the key setup takes (A KEY .. Z KEY, "
                                "LEFT ARROW, CTRL KEY, ...): \"right = SPACE\"",
-                          at + "15: skipped, fullscreen is on or off: \"fullscreen = maybe\"",
-                          at + "17: skipped, no such setting in [cheats]: \"fuel = 100\"",
+                          at + "16: skipped, fullscreen is on or off: \"fullscreen = maybe\"",
+                          at + "18: skipped, no such setting in [cheats]: \"fuel = 100\"",
                       }));
   EXPECT_EQ(window.scale, 3);
   EXPECT_FALSE(window.fullscreen);
@@ -168,6 +170,7 @@ TEST_F(SettingsTest, ADamagedFileCostsOnlyItsBadLinesEachWithOneWarning) {
   EXPECT_FALSE(game.soundOn);
   EXPECT_EQ(game.laps, 3);  // the wrong value keeps the default
   EXPECT_EQ(game.players, 2);
+  EXPECT_EQ(game.rival, core::RivalLevel::Pro);
   EXPECT_EQ(race::cars[1].keyLeft, 16);   // Q KEY
   EXPECT_EQ(race::cars[1].keyRight, 33);  // still F
   EXPECT_EQ(race::cars[2].keyBrake, 44);
@@ -190,6 +193,7 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrWrittenIsAWarningOnly) {
 TEST_F(SettingsTest, TheCommandLineSetsARunWithoutTouchingTheFile) {
   Write(File(), "[game]\nlaps = 9\n[window]\nscale = 2\n");
   const std::vector<Override> overrides = {{"game.laps", "6", "--laps"},
+                                           {"game.rival", "ace", "--rival"},
                                            {"window.scale", "4", "--scale"},
                                            {"window.fullscreen", "on", "--fullscreen"}};
   EXPECT_TRUE(OpenSettings(File(), true, overrides).empty());
@@ -197,10 +201,12 @@ TEST_F(SettingsTest, TheCommandLineSetsARunWithoutTouchingTheFile) {
   EXPECT_TRUE(window.fullscreen);
   StartGame();
   EXPECT_EQ(core::gameSettings.laps, 6);
+  EXPECT_EQ(core::gameSettings.rival, core::RivalLevel::Ace);
   EXPECT_EQ(hiscore::hiscoreFile, "hiscore2.dat");
   EXPECT_TRUE(fs::exists(At("hiscore2.dat")));
   std::string text = SettingsText();
   EXPECT_NE(text.find("laps = 9\n"), std::string::npos);
+  EXPECT_NE(text.find("rival = off\n"), std::string::npos);
   EXPECT_NE(text.find("scale = 2\n"), std::string::npos);
   EXPECT_NE(text.find("fullscreen = off\n"), std::string::npos);
   // A setting the player changes in the game is kept as changed.

@@ -1,6 +1,7 @@
+#include "platform/input_script.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/input_script.h"
 #include "platform/options.h"
 
 namespace zelk::platform {
@@ -21,8 +22,8 @@ TEST(InputScript, ParsesEventsNamesAndComments) {
 }
 
 TEST(InputScript, MalformedLinesNameFileAndLine) {
-  const char* bad[] = {"x down A", "5 jump A", "5 down", "5 down NOKEY", "0 down A", "5 down A extra",
-                       "5 down 200"};
+  const char* bad[] = {"x down A", "5 jump A",       "5 down",    "5 down NOKEY",
+                       "0 down A", "5 down A extra", "5 down 200"};
   for (const char* line : bad) {
     try {
       ParseInputScript(std::string("1 down A\n") + line + "\n", "in.txt");
@@ -48,31 +49,29 @@ TEST(Options, ParsesValuesAndRejectsBadOnes) {
   EXPECT_EQ(o.frames, 100u);
   EXPECT_EQ(o.dumpFrames, (std::vector<uint64_t>{1, 5, 6, 7}));
   EXPECT_EQ(o.seed, 9u);
-  const std::vector<std::vector<std::string>> bad = {
-      {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "12x"}, {"--scale", "0"},
-      {"--dump-frames", "5-2"}, {"--wav", "x.wav"}, {"--seed", "-1"}};
+  const std::vector<std::vector<std::string>> bad = {{"--bogus"},        {"--frames"},
+                                                     {"--frames", "0"},  {"--frames", "12x"},
+                                                     {"--scale", "0"},   {"--dump-frames", "5-2"},
+                                                     {"--wav", "x.wav"}, {"--seed", "-1"}};
   for (const auto& args : bad) EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
 }
 
 // The options' starting values: each takes exactly its values (any case for
-// the words), and a bad one is refused with the option and all it allows.
+// the words) and becomes a setting for this run; a bad one is refused with
+// the option and all it allows.
 TEST(Options, StartSettingsTakeTheirValuesOnly) {
   const Options none = ParseOptions({});
-  EXPECT_FALSE(none.settings.track || none.settings.laps || none.settings.players || none.settings.rival ||
-               none.settings.lakris || none.settings.sound);
+  EXPECT_TRUE(none.settings.empty());
   EXPECT_TRUE(none.demo);
-  const Options o = ParseOptions({"--track", "3", "--laps", "9", "--players", "2", "--rival", "Pro", "--lakris",
-                                  "off", "--sound", "ON", "--results", "r.jsonl", "--no-demo"});
-  EXPECT_EQ(o.settings.track, 3);
-  EXPECT_EQ(o.settings.laps, 9);
-  EXPECT_EQ(o.settings.players, 2);
-  EXPECT_EQ(o.settings.rival, 2);
-  EXPECT_EQ(o.settings.lakris, false);
-  EXPECT_EQ(o.settings.sound, true);
+  const Options o = ParseOptions({"--track", "3", "--laps", "9", "--players", "2", "--rival", "Pro",
+                                  "--lakris", "off", "--sound", "ON", "--results", "r.jsonl", "--no-demo"});
+  std::vector<std::string> given;
+  for (const SettingOverride& s : o.settings) given.push_back(s.setting + "=" + s.value + " " + s.option);
+  EXPECT_EQ(given, (std::vector<std::string>{"game.track=3 --track", "game.laps=9 --laps",
+                                             "game.players=2 --players", "game.rival=pro --rival",
+                                             "game.skid_marks=off --lakris", "game.sound=on --sound"}));
   EXPECT_EQ(o.resultsFile, "r.jsonl");
   EXPECT_FALSE(o.demo);
-  EXPECT_EQ(ParseOptions({"--rival", "off"}).settings.rival, 0);
-  EXPECT_EQ(ParseOptions({"--laps", "3"}).settings.laps, 3);
 
   struct Bad {
     std::vector<std::string> args;
