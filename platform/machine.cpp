@@ -1,18 +1,17 @@
 #include "platform/machine.h"
 
-#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/frame_dump.h"
+#include "platform/free_memory.h"
 #include "platform/signals.h"
 
 namespace zelk::platform {
@@ -221,10 +220,12 @@ void Machine::CheckExit() {
 
 void Machine::ConsoleWrite(std::string_view utf8) {
   if (config_.captureConsole) consoleCapture_.append(utf8);
-  if (config_.echoConsole) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
-  }
+  if (config_.echoConsole) WriteConsole(utf8);
+}
+
+void Machine::WriteConsole(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
 }
 
 void Machine::Warn(std::string_view line) {
@@ -239,18 +240,7 @@ uint64_t Machine::FreeMemory() const {
   return config_.freeMemoryOverride != 0 ? config_.freeMemoryOverride : OwnFreeMemory();
 }
 
-uint64_t Machine::OwnFreeMemory() const {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  uint64_t value = 0;
-  std::string unit;
-  while (meminfo >> key >> value >> unit) {
-    if (key == "MemAvailable:") return value * 1024;
-  }
-  struct sysinfo info {};
-  if (sysinfo(&info) == 0) return static_cast<uint64_t>(info.freeram) * info.mem_unit;
-  return 0;
-}
+uint64_t Machine::OwnFreeMemory() const { return MeasureFreeMemory(); }
 
 uint32_t Machine::TimeOfDay() const {
   std::time_t t = std::time(nullptr);

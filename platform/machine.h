@@ -134,7 +134,8 @@ class Machine {
   // console capture find them in WarningCapture.
   void Warn(std::string_view line);
   const std::string& WarningCapture() const { return warningCapture_; }
-  bool ConsoleIsTerminal() const;
+  // True where the console shows colours (a terminal, or the page's text).
+  virtual bool ConsoleIsTerminal() const;
   const std::string& ConsoleCapture() const { return consoleCapture_; }
   // The config's override, else the machine's own figure.
   uint64_t FreeMemory() const;
@@ -183,6 +184,8 @@ class Machine {
   // A retrace began: show the screen.
   virtual void Present() {}
   virtual void OnSpeakerChange() {}
+  // Where console text goes (unless the config keeps it quiet): stdout.
+  virtual void WriteConsole(std::string_view utf8);
   // The free memory this machine reports of itself: the host's available
   // memory.
   virtual uint64_t OwnFreeMemory() const;

@@ -1,0 +1,50 @@
+# The game as a web page, built with Emscripten: the game's code as it is,
+# the web machine (platform/web_*.cpp) in place of the window, and the data
+# files of a native build packed beside it. The page lands in
+# CMAKE_RUNTIME_OUTPUT_DIRECTORY: index.html, zelk.js, zelk.wasm, zelk.data.
+
+set(ZELK_DATA_DIR "" CACHE PATH "Folder with the game's data files, made by a native build")
+set(ZELK_DATA_NAMES ZELKburn.bin gfx.bin bana1.lev bana2.lev bana3.lev)
+foreach(name ${ZELK_DATA_NAMES})
+  if(NOT EXISTS ${ZELK_DATA_DIR}/${name})
+    message(FATAL_ERROR "ZELK_DATA_DIR (${ZELK_DATA_DIR}) has no ${name}: build the data natively first")
+  endif()
+endforeach()
+
+# Catching the game's exceptions (the program's way out) in WebAssembly.
+add_compile_options(-fexceptions)
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
+  platform/*.cpp dev/*.cpp gfx/*.cpp text/*.cpp core/*.cpp hiscore/*.cpp race/*.cpp screens/*.cpp shell/*.cpp)
+# No SDL, no libpng, no window of another kind.
+list(FILTER WEB_SOURCES EXCLUDE REGEX "/platform/(sdl_[^/]*|no_window|png_writer|screenshot|free_memory)\\.cpp$")
+
+add_executable(zelk ${WEB_SOURCES})
+target_include_directories(zelk PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(zelk PRIVATE ZELK_VERSION="${PROJECT_VERSION}")
+set_target_properties(zelk PROPERTIES SUFFIX ".js")
+
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
+set(WEB_LINK_OPTIONS
+  -fexceptions
+  # The game's waits give the browser its turn (emscripten_sleep and the
+  # page's own waits); their callers' stacks are unwound and rewound.
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_zelk_audio_fill
+  -lidbfs.js
+  "SHELL:--pre-js ${WEB_DIR}/page.js")
+foreach(name ${ZELK_DATA_NAMES})
+  list(APPEND WEB_LINK_OPTIONS "SHELL:--preload-file ${ZELK_DATA_DIR}/${name}@/zelk-data/${name}")
+  list(APPEND WEB_LINK_DEPENDS ${ZELK_DATA_DIR}/${name})
+endforeach()
+target_link_options(zelk PRIVATE ${WEB_LINK_OPTIONS})
+set_target_properties(zelk PROPERTIES LINK_DEPENDS "${WEB_DIR}/page.js;${WEB_LINK_DEPENDS}")
+
+add_custom_command(TARGET zelk POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/index.html $<TARGET_FILE_DIR:zelk>/index.html
+  VERBATIM)

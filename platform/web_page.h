@@ -1,0 +1,36 @@
+// The page around the game: the canvas, the console text, the status line
+// and the clock, as the web machine's parts use them. Only the web build
+// compiles these (they call into the browser through Emscripten).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zelk::platform::page {
+
+// Milliseconds of the page's monotonic clock (performance.now()).
+double NowMs();
+// Puts 320x200 RGBA pixels on the canvas; `frame` is the retrace they show.
+void PutFrame(const uint8_t* rgba, uint64_t frame);
+// The canvas in front (graphics mode) or the console's text.
+void ShowCanvas(bool shown, bool squarePixels);
+// The style sheet of the console's colour classes (see console_html.h).
+void SetConsoleColours(const std::string& css);
+// The console's text as HTML (see console_html.h).
+void SetConsoleHtml(const std::string& html);
+// A line under the game for what the machine has to say (a pad arrived).
+void SetStatus(const std::string& text);
+// The canvas already shows the screen of `frame` (nothing changed).
+void NoteFrame(uint64_t frame);
+// The program has ended: the page offers to play again.
+void ProgramEnded();
+// True while the page is shown and its window has the keyboard.
+bool HasFocus();
+bool IsHidden();
+// Sleeps until the browser's next display refresh (requestAnimationFrame),
+// or for `ms` milliseconds when the page is hidden and frames stop.
+void WaitForDisplay(int hiddenMs);
+// Downloads what the canvas shows as a PNG file.
+void SaveCanvasPicture();
+
+}  // namespace zelk::platform::page
