@@ -13,17 +13,27 @@ constexpr char ESC = '\x1b';
 // table is its own inverse.
 constexpr uint8_t CONSOLE_OF_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::array<const char*, 16> HEX = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+constexpr std::array<const char*, 16> HEX = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+                                             "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+                                             "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
 void AppendEscaped(std::string& out, char c) {
   switch (c) {
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '&': out += "&amp;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += c; break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '&':
+      out += "&amp;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      out += c;
+      break;
   }
 }
 
@@ -52,10 +62,12 @@ void ConsoleHtml::Colours(std::string_view params) {
     if (n == 0) {
       fg_ = DEFAULT_FG;
       bg_ = DEFAULT_BG;
+      bold_ = false;
     } else if (n == 1) {
+      bold_ = true;  // bright, as terminals show the dark colours in bold
       fg_ |= 8;
     } else if (n >= 30 && n <= 37) {
-      fg_ = CONSOLE_OF_ANSI[n - 30];
+      fg_ = static_cast<uint8_t>(CONSOLE_OF_ANSI[n - 30] | (bold_ ? 8 : 0));
     } else if (n >= 90 && n <= 97) {
       fg_ = static_cast<uint8_t>(CONSOLE_OF_ANSI[n - 90] + 8);
     } else if (n >= 40 && n <= 47) {
@@ -63,7 +75,7 @@ void ConsoleHtml::Colours(std::string_view params) {
     } else if (n >= 100 && n <= 107) {
       bg_ = static_cast<uint8_t>(CONSOLE_OF_ANSI[n - 100] + 8);
     } else if (n == 39) {
-      fg_ = DEFAULT_FG;
+      fg_ = static_cast<uint8_t>(DEFAULT_FG | (bold_ ? 8 : 0));
     } else if (n == 49) {
       bg_ = DEFAULT_BG;
     }

@@ -33,6 +33,7 @@ class ConsoleHtml {
 
   uint8_t fg_ = 7;
   uint8_t bg_ = 0;
+  bool bold_ = false;
   std::string html_;     // finished runs
   std::string run_;      // text of the current colours, escaped
   std::string pending_;  // an escape sequence not yet complete

@@ -9,9 +9,8 @@ namespace {
 
 WebAudio* g_audio = nullptr;
 
-EM_JS(int, js_audio_open, (int sampleRate, int blockSamples), {
-  return Module.zelk.openAudio(sampleRate, blockSamples) ? 1 : 0;
-});
+EM_JS(int, js_audio_open, (int sampleRate, int blockSamples),
+      { return Module.zelk.openAudio(sampleRate, blockSamples) ? 1 : 0; });
 
 EM_JS(void, js_audio_close, (), { Module.zelk.closeAudio(); });
 

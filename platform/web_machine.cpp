@@ -16,8 +16,8 @@
 #include "platform/pad_keys.h"
 #include "platform/web_audio.h"
 #include "platform/web_input.h"
-#include "platform/web_page.h"
 #include "platform/web_pads.h"
+#include "platform/web_page.h"
 
 namespace zelk::platform {
 namespace {
@@ -98,12 +98,13 @@ WebMachine::WebMachine(MachineConfig config, WindowOptions window)
     : Machine(std::move(config)), options_(window) {
   // The canvas is 320x200 pixels; the page scales it. Red in the lowest
   // byte: the canvas's RGBA order in memory.
-  scaler_.SetTarget(rgba_, SCREEN_WIDTH * 4, SCREEN_WIDTH, SCREEN_HEIGHT,
-                    PixelLayout{0, 8, 16, 0xFF000000u}, true);
+  scaler_.SetTarget(rgba_, SCREEN_WIDTH * 4, SCREEN_WIDTH, SCREEN_HEIGHT, PixelLayout{0, 8, 16, 0xFF000000u},
+                    true);
   std::string css;
   for (int c = 0; c < 16; ++c) {
     const std::string n = std::to_string(c);
-    css += ".f" + n + "{color:" + ConsoleColourHex(c) + "}.b" + n + "{background:" + ConsoleColourHex(c) + "}";
+    css +=
+        ".f" + n + "{color:" + ConsoleColourHex(c) + "}.b" + n + "{background:" + ConsoleColourHex(c) + "}";
   }
   page::SetConsoleColours(css);
   input_.Open(&WebMachine::FocusNow, this);

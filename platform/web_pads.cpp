@@ -14,19 +14,16 @@ struct ButtonOf {
   PadButton pad;
 };
 constexpr ButtonOf BUTTONS[] = {
-    {0, PadButton::A},         {1, PadButton::B},          {2, PadButton::X},
-    {3, PadButton::Y},         {8, PadButton::Back},       {9, PadButton::Start},
-    {12, PadButton::DpadUp},   {13, PadButton::DpadDown},  {14, PadButton::DpadLeft},
-    {15, PadButton::DpadRight},
+    {0, PadButton::A},         {1, PadButton::B},          {2, PadButton::X},       {3, PadButton::Y},
+    {8, PadButton::Back},      {9, PadButton::Start},      {12, PadButton::DpadUp}, {13, PadButton::DpadDown},
+    {14, PadButton::DpadLeft}, {15, PadButton::DpadRight},
 };
 constexpr int LEFT_TRIGGER = 6;
 constexpr int RIGHT_TRIGGER = 7;
 constexpr int STICK_X = 0;
 
 // -1..1 (or 0..1) in the Gamepad API, in SDL's ranges for PadKeys.
-int16_t Scaled(double value) {
-  return static_cast<int16_t>(std::clamp(value, -1.0, 1.0) * 32767.0);
-}
+int16_t Scaled(double value) { return static_cast<int16_t>(std::clamp(value, -1.0, 1.0) * 32767.0); }
 
 PadReading Read(const EmscriptenGamepadEvent& pad) {
   PadReading r;
@@ -56,8 +53,8 @@ void WebPads::Update(PadMode mode, const PadBindings& bindings, PitTime now, Pad
   for (Slot& slot : slots_) {
     if (slot.index < 0) continue;
     EmscriptenGamepadEvent pad{};
-    if (slot.index < count && emscripten_get_gamepad_status(static_cast<int>(slot.index), &pad) ==
-                                  EMSCRIPTEN_RESULT_SUCCESS &&
+    if (slot.index < count &&
+        emscripten_get_gamepad_status(static_cast<int>(slot.index), &pad) == EMSCRIPTEN_RESULT_SUCCESS &&
         Usable(pad)) {
       continue;
     }
@@ -67,10 +64,12 @@ void WebPads::Update(PadMode mode, const PadBindings& bindings, PitTime now, Pad
   }
   // New pads take the free players, in the browser's order.
   for (int i = 0; i < count; ++i) {
-    if (std::any_of(std::begin(slots_), std::end(slots_), [&](const Slot& s) { return s.index == i; })) continue;
+    if (std::any_of(std::begin(slots_), std::end(slots_), [&](const Slot& s) { return s.index == i; }))
+      continue;
     EmscriptenGamepadEvent pad{};
     if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !Usable(pad)) continue;
-    auto* free = std::find_if(std::begin(slots_), std::end(slots_), [](const Slot& s) { return s.index < 0; });
+    auto* free =
+        std::find_if(std::begin(slots_), std::end(slots_), [](const Slot& s) { return s.index < 0; });
     if (free == std::end(slots_)) break;  // both players have a pad: this one waits
     free->index = i;
     free->name = pad.id;

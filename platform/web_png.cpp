@@ -21,7 +21,7 @@ EM_ASYNC_JS(char*, js_write_png, (const char* path, int width, int height, const
     }
     const canvas = new OffscreenCanvas(width, height);
     canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    const blob = await canvas.convertToBlob({type: 'image/png'});
+    const blob = await canvas.convertToBlob({type : 'image/png'});
     FS.writeFile(UTF8ToString(path), new Uint8Array(await blob.arrayBuffer()));
     return 0;
   } catch (e) {

@@ -2,18 +2,26 @@
 # Installs the Debian packages the game and its tests need, when they are
 # missing. As root it installs them itself (apt-get update first); otherwise
 # it prints the exact command to run and fails.
-#   scripts/install-deps.sh [game|test|ci]
+#   scripts/install-deps.sh [game|test|web|ci]
+# web: Emscripten for the page; ci adds Chromium and Node for its tests.
 set -euo pipefail
 what=${1:-game}
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev)
+web=(emscripten python3)
 case "$what" in
   test) packages+=(libgtest-dev) ;;
-  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick clang) ;;
+  web) packages+=("${web[@]}") ;;
+  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick clang "${web[@]}" chromium) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node and npm drive the browser tests; any installed Node of 18 or later does.
+if [ "$what" = ci ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
