@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game in Release with its benchmarks and prints their figures:
 # the car rasterizer and a car's move (Google Benchmark), a whole headless
-# race, and the window backend under Xvfb. Figures only; nothing fails on
-# the clock.
+# race, the window backend under Xvfb and the web page in Chromium. Figures
+# only; nothing fails on the clock.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh ci
@@ -15,3 +15,10 @@ echo "== a three-lap two-player race, headless"
 (cd build-bench && bench/race_bench)
 echo "== the window and the headless title loop"
 bench/window_bench.sh build-bench
+echo "== the web page in Chromium"
+scripts/build-web.sh build-bench/web build-bench/web-work >/dev/null
+(cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error; })
+node bench/web_bench.mjs build-bench/web 10
+for file in zelk.wasm zelk.data zelk.js; do
+  echo "$file: $(stat -c %s "build-bench/web/$file") bytes ($(gzip -9c "build-bench/web/$file" | wc -c) gzipped)"
+done

@@ -65,6 +65,7 @@ RUN
     log="$work/frames.log"
     echo "window, title screen: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core" \
       "($(calc '%.2f' "($c1 - $c0) / $hz") s of CPU in $(calc '%.1f' "($t1 - $t0) / 1e9") s; goal <= 3 %)"
+    echo "window CPU per frame: $(calc '%.3f' "1000 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9 * 70.086)") ms"
     nominal=$(field frame_nominal_ms "$log")
     mean=$(field interval_mean_ms "$log")
     echo "frame interval: mean $mean ms against $nominal ms" \

@@ -9,10 +9,14 @@ namespace {
 
 WebAudio* g_audio = nullptr;
 
-EM_JS(int, js_audio_open, (int sampleRate, int blockSamples),
-      { return Module.zelk.openAudio(sampleRate, blockSamples) ? 1 : 0; });
+// JavaScript inside: clang-format would break its operators.
+// clang-format off
+EM_JS(int, js_audio_open, (int sampleRate, int blockSamples), {
+  return Module.zelk.openAudio(sampleRate, blockSamples) ? 1 : 0;
+});
 
 EM_JS(void, js_audio_close, (), { Module.zelk.closeAudio(); });
+// clang-format on
 
 }  // namespace
 

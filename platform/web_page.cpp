@@ -5,11 +5,13 @@
 namespace zelk::platform::page {
 namespace {
 
+// JavaScript inside: clang-format would break its operators.
+// clang-format off
 // The page script (web/page.js) keeps its state in Module.zelk.
 EM_JS(void, js_put_frame, (const uint8_t* rgba, double frame), {
   const z = Module.zelk;
   if (!z.context) return;
-  if (!z.image || z.imageBuffer != = HEAPU8.buffer || z.imageAt != = rgba) {
+  if (!z.image || z.imageBuffer !== HEAPU8.buffer || z.imageAt !== rgba) {
     z.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
     z.imageBuffer = HEAPU8.buffer;
     z.imageAt = rgba;
@@ -19,8 +21,7 @@ EM_JS(void, js_put_frame, (const uint8_t* rgba, double frame), {
   if (!z.firstFrameMs) z.firstFrameMs = performance.now();
 });
 
-EM_JS(void, js_show_canvas, (int shown, int squarePixels),
-      { Module.zelk.showCanvas(!!shown, !!squarePixels); });
+EM_JS(void, js_show_canvas, (int shown, int squarePixels), { Module.zelk.showCanvas(!!shown, !!squarePixels); });
 
 EM_JS(void, js_console_html, (const char* html), { Module.zelk.showConsole(UTF8ToString(html)); });
 
@@ -32,16 +33,15 @@ EM_JS(void, js_note_frame, (double frame), { Module.zelk.shownFrame = frame; });
 
 EM_JS(void, js_ended, (), { Module.zelk.ended(); });
 
-EM_JS(int, js_has_focus, (),
-      { return document.visibilityState == = 'visible' && document.hasFocus() ? 1 : 0; });
+EM_JS(int, js_has_focus, (), { return document.visibilityState === 'visible' && document.hasFocus() ? 1 : 0; });
 
-EM_JS(int, js_is_hidden, (), { return document.visibilityState == = 'hidden' ? 1 : 0; });
+EM_JS(int, js_is_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 
 // A call that sleeps: the game's stack is unwound (Asyncify) and rewound
 // when the browser calls back.
 EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), {
   await new Promise(function(wake) {
-    if (document.visibilityState == = 'hidden') {
+    if (document.visibilityState === 'hidden') {
       setTimeout(wake, hiddenMs);
     } else {
       requestAnimationFrame(function() { wake(); });
@@ -50,6 +50,7 @@ EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), {
 });
 
 EM_JS(void, js_save_canvas, (), { Module.zelk.saveCanvas(); });
+// clang-format on
 
 }  // namespace
 

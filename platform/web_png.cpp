@@ -10,6 +10,9 @@
 namespace zelk::platform {
 namespace {
 
+// JavaScript inside: clang-format would break its operators.
+// clang-format off
+// Null when the file is written, else the reason (malloc'ed).
 EM_ASYNC_JS(char*, js_write_png, (const char* path, int width, int height, const uint8_t* rgb), {
   try {
     const pixels = new Uint8ClampedArray(width * height * 4);
@@ -21,17 +24,18 @@ EM_ASYNC_JS(char*, js_write_png, (const char* path, int width, int height, const
     }
     const canvas = new OffscreenCanvas(width, height);
     canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    const blob = await canvas.convertToBlob({type : 'image/png'});
+    const blob = await canvas.convertToBlob({type: 'image/png'});
     FS.writeFile(UTF8ToString(path), new Uint8Array(await blob.arrayBuffer()));
     return 0;
   } catch (e) {
-    const reason = String(e && e.message || e);
+    const reason = String((e && e.message) || e);
     const bytes = lengthBytesUTF8(reason) + 1;
     const at = _malloc(bytes);
     stringToUTF8(reason, at, bytes);
     return at;
   }
 });
+// clang-format on
 
 }  // namespace
 
