@@ -137,7 +137,13 @@ std::string MakeUserFolders(const GamePaths& paths) {
     for (const fs::path& part : folder) {
       at /= part;
       if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
-        return "zelk: cannot create the folder " + at.string() + ": " + std::strerror(errno);
+        // Some systems refuse a folder that is there with another error
+        // (the root as EINVAL, a read-only mount as EROFS): it is there.
+        const int error = errno;
+        std::error_code ec;
+        if (!fs::is_directory(at, ec)) {
+          return "zelk: cannot create the folder " + at.string() + ": " + std::strerror(error);
+        }
       }
     }
     std::error_code ec;

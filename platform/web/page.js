@@ -149,31 +149,9 @@
   };
 
   // ---- the game's files ------------------------------------------------------
-  // The game reads its data and writes its hiscores in its current folder.
-  // That folder is kept in IndexedDB; the data files appear in it as links
-  // into the packed data, which are not kept (a new page brings new data).
-  function isDataLink(path) {
-    try {
-      return FS.isLink(FS.lstat(path).mode);
-    } catch (e) {
-      return false;
-    }
-  }
-
-  function keepNoDataLinks() {
-    const localSet = IDBFS.getLocalSet;
-    IDBFS.getLocalSet = function(mount, callback) {
-      localSet(mount, (err, set) => {
-        if (!err) {
-          for (const path of Object.keys(set.entries)) {
-            if (isDataLink(path)) delete set.entries[path];
-          }
-        }
-        callback(err, set);
-      });
-    };
-  }
-
+  // The game finds its data in the packed files and writes its user data
+  // and settings into folders kept in the browser's IndexedDB, as an
+  // installed game does under the user's home (see platform/paths.h).
   // After every write: once the file is closed, renamed or deleted, the
   // folder is written to IndexedDB (one sync at a time, the next one
   // straight after when more came meanwhile).
@@ -219,7 +197,9 @@
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(() => {
-    keepNoDataLinks();
+    ENV['ZELK_DATA_DIR'] = DATA;
+    ENV['XDG_DATA_HOME'] = SAVES + '/data';
+    ENV['XDG_CONFIG_HOME'] = SAVES + '/config';
     FS.mkdir(SAVES);
     FS.mount(IDBFS, {}, SAVES);
     addRunDependency('zelk-saves');
@@ -233,18 +213,7 @@
     });
   });
 
-  // Before the program starts: the data files are in place (the packed data
-  // has arrived) and the saved files are back.
-  Module['onRuntimeInitialized'] = () => {
-    for (const name of FS.readdir(DATA)) {
-      if (name === '.' || name === '..') continue;
-      const path = SAVES + '/' + name;
-      try { FS.unlink(path); } catch (e) { /* not there */ }
-      FS.symlink(DATA + '/' + name, path);
-    }
-    FS.chdir(SAVES);
-    watchWrites();
-  };
+  Module['onRuntimeInitialized'] = watchWrites;
 
   window.addEventListener('pagehide', () => { if (z.saves.pending || z.saves.busy) sync(); });
 })();

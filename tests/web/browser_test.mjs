@@ -148,13 +148,13 @@ async function waitForTitle(page) {
   await page.waitForFunction(() => Module.zelk && Module.zelk.shownFrame >= 120, {timeout: 30000});
 }
 
-// The hiscore files as the page left them in IndexedDB.
+// A file of the game's user data folder as the page left it in IndexedDB.
 async function savedFile(page, name) {
   const bytes = await page.evaluate((name) => new Promise((done, fail) => {
     const open = indexedDB.open('/zelk');
     open.onerror = () => fail(new Error('no IndexedDB database /zelk'));
     open.onsuccess = () => {
-      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/zelk/' + name);
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/zelk/data/zelk-racing/' + name);
       get.onsuccess = () => done(get.result ? Array.from(get.result.contents) : null);
       get.onerror = () => fail(get.error);
     };
