@@ -15,12 +15,19 @@ endforeach()
 add_compile_options(-fexceptions)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp dev/*.cpp gfx/*.cpp text/*.cpp core/*.cpp hiscore/*.cpp race/*.cpp screens/*.cpp shell/*.cpp)
+  platform/*.cpp dev/*.cpp gfx/*.cpp text/*.cpp core/*.cpp hiscore/*.cpp race/*.cpp settings/*.cpp screens/*.cpp
+  shell/*.cpp)
 # No SDL, no libpng, no window of another kind.
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/platform/(sdl_[^/]*|no_window|png_writer|screenshot|free_memory)\\.cpp$")
 
+# nlohmann/json is one header: Debian's, seen through a folder of its own
+# (the system's include folder would bring the host's C library with it).
+find_path(ZELK_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+file(CREATE_LINK ${ZELK_JSON_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
+
 add_executable(zelk ${WEB_SOURCES})
-target_include_directories(zelk PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(zelk PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/json-include)
 target_compile_definitions(zelk PRIVATE ZELK_VERSION="${PROJECT_VERSION}")
 set_target_properties(zelk PROPERTIES SUFFIX ".js")
 
