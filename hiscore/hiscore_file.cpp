@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "hiscore/hiscore_io.h"
+#include "hiscore/hiscore_lock.h"
 #include "hiscore/hiscore_record.h"
 #include "platform/machine.h"
 
@@ -37,6 +38,10 @@ int ReadTable(std::vector<uint8_t>& bytes, HiscoreTable& table) {
   return error;
 }
 
+// How many entries the working arrays got from the file at the last read
+// (-1: none, the read failed).
+int g_lastRead = -1;
+
 // Entries 1..n of the working arrays; the places behind them are emptied.
 void FillWorkingArrays(const HiscoreTable& table) {
   for (int i = 1; i <= HISCORE_ENTRIES; ++i) {
@@ -44,6 +49,15 @@ void FillWorkingArrays(const HiscoreTable& table) {
     hiscoreTimes[i] = present ? table[i - 1].seconds : 0.0;
     hiscoreNames[i] = present ? table[i - 1].name : std::string();
   }
+}
+
+// Whether the file holds what the working arrays got from it last.
+bool AsLastRead(const HiscoreTable& table) {
+  if (static_cast<int>(table.size()) != g_lastRead) return false;
+  for (int i = 1; i <= g_lastRead; ++i) {
+    if (table[i - 1].name != hiscoreNames[i] || table[i - 1].seconds != hiscoreTimes[i]) return false;
+  }
+  return true;
 }
 
 HiscoreTable WorkingArrays(int n) {
@@ -86,9 +100,16 @@ bool HiscoreFileExists() { return ProbeFile(HiscoreFilePath()) == 0; }
 
 void EnsureHiscoreFile() {
   const std::string path = HiscoreFilePath();
-  const int probe = ProbeFile(path);
+  int probe = ProbeFile(path);
   if (probe == 0) return;
   // A file that is there but cannot be opened is not ours to replace.
+  if (probe != ENOENT) HiscoreFileError(path, probe);
+  // Another copy of the game may be making it at this moment: under the
+  // lock, either it has, or this one makes it.
+  const TableLock lock(path);
+  if (lock.Error()) HiscoreFileError(path, lock.Error());
+  probe = ProbeFile(path);
+  if (probe == 0) return;
   if (probe != ENOENT) HiscoreFileError(path, probe);
   if (int error = ReplaceFileAtomically(path, EncodeHiscoreTable(DefaultTable(core::gameSettings.laps)))) {
     HiscoreFileError(path, error);
@@ -100,36 +121,52 @@ int ReadHiscores() {
   HiscoreTable table;
   const int error = ReadTable(bytes, table);
   FillWorkingArrays(table);
-  return error == 0 ? static_cast<int>(table.size()) : -1;
+  g_lastRead = error == 0 ? static_cast<int>(table.size()) : -1;
+  return g_lastRead;
 }
 
 void ReplaceTenthHiscore(const std::string& name, double seconds) {
-  // After a race nothing ends the program: if the table cannot be read or
-  // written, the new entry is dropped and the file stays as it was.
+  const std::string path = HiscoreFilePath();
+  const TableLock lock(path);
+  if (lock.Error()) HiscoreFileError(path, lock.Error());
   std::vector<uint8_t> bytes;
   HiscoreTable table;
-  if (ReadTable(bytes, table) != 0) return;
+  if (int error = ReadTable(bytes, table)) HiscoreFileError(path, error);
   const HiscoreEntry entry{name, seconds};
-  if (table.size() == HISCORE_ENTRIES) {
-    table.back() = entry;
+  if (AsLastRead(table)) {
+    if (table.size() == HISCORE_ENTRIES) {
+      table.back() = entry;
+    } else {
+      table.push_back(entry);  // an empty place in a short table
+    }
   } else {
-    table.push_back(entry);  // an empty place in a short table
+    // Another copy of the game has entered times since this one read the
+    // table: the tenth place is not the one this time beat. It goes in by
+    // its merit among the times there now, below those equal to it, and
+    // stays out if it no longer beats the tenth.
+    table.push_back(entry);
   }
   // Written in the order the sort that follows gives it (equal times keep
   // their places), so a run that ends between the two never leaves a table
   // out of order on the disk; the sort then finds nothing to do.
   std::stable_sort(table.begin(), table.end(),
                    [](const HiscoreEntry& a, const HiscoreEntry& b) { return a.seconds < b.seconds; });
-  (void)ReplaceFileAtomically(HiscoreFilePath(), EncodeHiscoreTable(table));
+  if (table.size() > HISCORE_ENTRIES) table.resize(HISCORE_ENTRIES);
+  const std::vector<uint8_t> fresh = EncodeHiscoreTable(table);
+  if (fresh == bytes) return;
+  if (int error = ReplaceFileAtomically(path, fresh)) HiscoreFileError(path, error);
 }
 
 void SortHiscoreFile() {
+  const std::string path = HiscoreFilePath();
+  const TableLock lock(path);
+  if (lock.Error()) HiscoreFileError(path, lock.Error());
   std::vector<uint8_t> bytes;
   HiscoreTable table;
-  const std::string path = HiscoreFilePath();
   if (int error = ReadTable(bytes, table)) HiscoreFileError(path, error);
   FillWorkingArrays(table);
   const int n = static_cast<int>(table.size());
+  g_lastRead = n;
   BubbleSortWorkingArrays(n);
   const std::vector<uint8_t> sorted = EncodeHiscoreTable(WorkingArrays(n));
   if (sorted == bytes) return;  // already on the disk exactly so

@@ -26,6 +26,9 @@ std::string HiscoreFilePath();
 bool HiscoreFileExists();
 void EnsureHiscoreFile();
 int ReadHiscores();
+// Puts the entry in the tenth place and the table in order, in one step
+// under the tables' lock. A table that cannot be read or written ends the
+// program with the run-time error report, as a failed sort does.
 void ReplaceTenthHiscore(const std::string& name, double seconds);
 void SortHiscoreFile();
 // A time qualifies when it is strictly below the tenth entry read last.

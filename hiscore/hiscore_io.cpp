@@ -1,6 +1,7 @@
 #include "hiscore/hiscore_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,13 +41,50 @@ int SyncFolderOf(const std::string& path) {
   return error;
 }
 
-// Writes and closes the temporary file; on failure it is closed, not removed.
-int WriteTemp(const std::string& temp, const std::vector<uint8_t>& bytes) {
+// Where a write of `path` lands: the file itself, or the file a symbolic
+// link (or a chain of them) points to, so that the link stays a link.
+int ResolveLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0; hops < 16; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::error_code ec;
+    const std::filesystem::path to = std::filesystem::read_symlink(target, ec);
+    if (ec) return ec.value();
+    target = to.is_absolute() ? to.string() : (std::filesystem::path(target).parent_path() / to).string();
+  }
+  return ELOOP;
+}
+
+// The mode of the new file: that of the file it replaces, or what a new
+// file gets. A table without write permission stays as it is: making it
+// read-only was its owner's choice.
+int NewFileMode(const std::string& target, mode_t& mode) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0644 & ~mask;
+    return 0;
+  }
+  if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return EACCES;
+  mode = st.st_mode & 07777;
+  return 0;
+}
+
+// Makes, writes and closes a temporary file of a name of its own beside
+// `target`; `temp` is its name once it exists. On failure it is closed, not
+// removed.
+int WriteTemp(const std::string& target, mode_t mode, const std::vector<uint8_t>& bytes, std::string& temp) {
   if (int e = Hook(WriteStep::CreateTemp)) return e;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  std::string pattern = TempFileNameFor(target);
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  temp = pattern;
+  int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   const size_t half = bytes.size() / 2;
-  int error = Hook(WriteStep::WriteFirstPart);
+  if (error == 0) error = Hook(WriteStep::WriteFirstPart);
   if (error == 0) error = WriteAll(fd, bytes.data(), half);
   if (error == 0) error = Hook(WriteStep::WriteRest);
   if (error == 0) error = WriteAll(fd, bytes.data() + half, bytes.size() - half);
@@ -61,7 +99,12 @@ int WriteTemp(const std::string& temp, const std::vector<uint8_t>& bytes) {
 
 void SetWriteStepHook(WriteStepHook hook) { g_hook = hook; }
 
-std::string TempFileNameFor(const std::string& path) { return path + ".tmp"; }
+std::string TempFileNameFor(const std::string& path) { return path + TEMP_SUFFIX + "XXXXXX"; }
+
+bool IsTempFileOf(const std::string& name, const std::string& fileName) {
+  const std::string start = fileName + TEMP_SUFFIX;
+  return name.size() == start.size() + 6 && name.compare(0, start.size(), start) == 0;
+}
 
 int ProbeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -89,21 +132,25 @@ int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>
 }
 
 int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temp = TempFileNameFor(path);
-  int error = WriteTemp(temp, bytes);
+  std::string target;
+  mode_t mode = 0;
+  if (int e = ResolveLinks(path, target)) return e;
+  if (int e = NewFileMode(target, mode)) return e;
+  std::string temp;
+  int error = WriteTemp(target, mode, bytes, temp);
   if (error == 0) error = Hook(WriteStep::RenameOverOld);
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
     return error;
   }
   if (int e = Hook(WriteStep::SyncFolder)) return e;
-  return SyncFolderOf(path);
+  return SyncFolderOf(target);
 }
 
 void HiscoreFileError(const std::string& path, int error) {
   core::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error),
-                   error);
+                  error);
 }
 
 }  // namespace zelk::hiscore

@@ -13,7 +13,7 @@ namespace zelk::hiscore {
 
 // The steps of ReplaceFileAtomically, in order.
 enum class WriteStep {
-  CreateTemp,      // "<file>.tmp" beside the file, emptied
+  CreateTemp,      // "<file>.tmp.XXXXXX" beside the file, a name no other writer has
   WriteFirstPart,  // the first half of the new bytes
   WriteRest,       // the other half
   SyncTemp,        // the new bytes on the disk
@@ -28,15 +28,25 @@ constexpr int WRITE_STEP_COUNT = 7;
 using WriteStepHook = int (*)(WriteStep step);
 void SetWriteStepHook(WriteStepHook hook);
 
+// The temporary files of a rewrite of "<file>" are "<file>.tmp.XXXXXX", the
+// X's made unique by mkstemp.
+constexpr const char* TEMP_SUFFIX = ".tmp.";
 std::string TempFileNameFor(const std::string& path);
+// Whether `name` is such a temporary file of `fileName` (names without
+// folders).
+bool IsTempFileOf(const std::string& name, const std::string& fileName);
 
 // 0 if the file opens for reading, else the error code.
 int ProbeFile(const std::string& path);
 // Up to maxBytes of the file from its start.
 int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
-// Writes the bytes to the temporary file, flushes them to the disk and
-// renames the temporary file over `path`. On failure the temporary file is
-// removed and `path` is as it was.
+// Writes the bytes to a temporary file, flushes them to the disk and renames
+// the temporary file over `path`. A `path` that is a symbolic link is
+// written where the link points (the temporary file beside that), and the
+// new file keeps the old one's permissions; one without write permission is
+// not replaced (EACCES). On failure the temporary file is removed and `path`
+// is as it was. Each writer has a temporary file of its own, so writers in
+// other processes never write into each other's.
 int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Ends the program with "Runtime error <code>: <file>: <reason>" and the

@@ -133,7 +133,7 @@ for c in "$@"; do
       cmp -s "$run/stty.before" "$run/stty.after" || why="$why the terminal's settings changed;"
       grep -q $'\e' "$run/terminal.txt" && why="$why escape codes on the terminal;"
       cmp -s "$work/slow.dat" "$run/hiscore1.dat" || why="$why the hiscore table changed;"
-      [ -e "$run/hiscore1.dat.tmp" ] && why="$why a rewrite was left behind;"
+      compgen -G "$run/hiscore*.dat.tmp.*" >/dev/null && why="$why a rewrite was left behind;"
       [ "$ms" -lt 1000 ] || why="$why too slow;"
       if [ -z "$why" ]; then
         result="ok: status $got, ended ${ms} ms after the $way"

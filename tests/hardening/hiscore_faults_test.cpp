@@ -1,8 +1,8 @@
 // The hiscore files in a folder that cannot be written, on a full disk, with
 // a folder or a link where a file should be: whole runs of the game, each
 // ending as the game should (the run-time error report with the system's
-// error code as the status, the machine given back before the report, or
-// the entry dropped quietly after a race) with the table on disk as it was.
+// error code as the status, the machine given back before the report) with
+// the table on disk as it was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,16 +21,17 @@ struct Way {
   bool tableBefore;  // a slow three-lap table is there at the start
   bool autopilot;
   Steps (*steps)();
-  const char* failingFile;  // nullptr: the failure is dropped quietly
+  const char* failingFile;  // the file the report names
+  bool makesFailingFile;    // the way makes it (else it rewrites it)
 };
 
 Steps JustQuit() { return {QuitAtTitle(TITLE_UP)}; }
 Steps EnterATime() { return EnterTimeAndQuit("NO ROOM"); }
 
 const Way WAYS[] = {
-    {"start-up makes the three-lap table", false, false, &JustQuit, "hiscore1.dat"},
-    {"the options make the six-lap table", true, false, &ChooseSixLapsAndQuit, "hiscore2.dat"},
-    {"a time entered after a race", true, true, &EnterATime, nullptr},
+    {"start-up makes the three-lap table", false, false, &JustQuit, "hiscore1.dat", true},
+    {"the options make the six-lap table", true, false, &ChooseSixLapsAndQuit, "hiscore2.dat", true},
+    {"a time entered after a race", true, true, &EnterATime, "hiscore1.dat", false},
 };
 
 // What a run in a child can send back.
@@ -69,22 +70,17 @@ class HiscoreFaultTest : public GameFolderTest {
   // The run ended as it should for `error`, and `folder` holds what it held.
   static void ExpectEnding(const Way& way, int error, const ChildPlayed& p, const fs::path& folder) {
     SCOPED_TRACE(way.what);
-    ASSERT_TRUE(p.allSteps || way.failingFile != nullptr) << "screens: " << p.screens;
     EXPECT_TRUE(p.givenBack);
     EXPECT_TRUE(p.backBeforeReport) << "the report came before the machine was given back";
-    if (way.failingFile != nullptr) {
-      EXPECT_EQ(p.code, error);
-      EXPECT_EQ(std::string(p.console), Report(error, way.failingFile));
+    EXPECT_EQ(p.code, error) << "screens: " << p.screens;
+    EXPECT_EQ(std::string(p.console), Report(error, way.failingFile));
+    if (way.makesFailingFile) {
       EXPECT_FALSE(fs::exists(folder / way.failingFile));
-    } else {
-      EXPECT_EQ(p.code, 0);  // the closing screen after Esc
-      EXPECT_NE(std::string(p.console).find("ZELK Racing"), std::string::npos)
-          << p.console << "\nscreens: " << p.screens;
     }
     if (way.tableBefore) {
       EXPECT_EQ(Bytes(folder / "hiscore1.dat"), TableFrom(500.0));
     }
-    for (const char* name : {"hiscore1.dat.tmp", "hiscore2.dat.tmp"}) EXPECT_FALSE(fs::exists(folder / name));
+    EXPECT_EQ(TempFilesIn(folder), 0);
   }
 };
 
@@ -152,28 +148,25 @@ TEST_F(HiscoreFaultTest, AFolderInThePlaceOfTheTable) {
   EXPECT_TRUE(raced.allSteps) << raced.screens;
   EXPECT_EQ(raced.code, 0);
   EXPECT_TRUE(fs::is_directory(At("hiscore1.dat")));
-  EXPECT_FALSE(fs::exists(At("hiscore1.dat.tmp")));
+  EXPECT_EQ(TempFilesIn(dir_.Path()), 0);
 }
 
-// What stands where the new table is written first is not ours: a folder
-// stays, a link is not followed, and the start-up ends with the report.
-TEST_F(HiscoreFaultTest, SomethingInThePlaceOfTheNewTable) {
+// What lies beside the table under temporary names is not in the way of a
+// new table: a folder under the name rewrites once used stays as it is, a
+// link under a temporary name is neither followed nor removed, and a
+// temporary file a killed rewrite left is cleared away.
+TEST_F(HiscoreFaultTest, ThingsUnderTemporaryNamesAreNotInTheWay) {
   fs::create_directory(At("hiscore1.dat.tmp"));
-  const Played folder = Play(JustQuit(), false);
-  EXPECT_EQ(folder.code, EISDIR);
-  EXPECT_EQ(folder.console, Report(EISDIR, "hiscore1.dat"));
-  EXPECT_TRUE(fs::is_directory(At("hiscore1.dat.tmp")));
-  EXPECT_FALSE(fs::exists(At("hiscore1.dat")));
-  fs::remove(At("hiscore1.dat.tmp"));
-
   PutBytes(At("victim"), {1, 2, 3});
-  fs::create_symlink(At("victim"), At("hiscore1.dat.tmp"));
-  const Played link = Play(JustQuit(), false);
-  EXPECT_EQ(link.code, ELOOP);
-  EXPECT_EQ(link.console, Report(ELOOP, "hiscore1.dat"));
+  fs::create_symlink(At("victim"), At("hiscore1.dat.tmp.linked"));
+  PutBytes(At("hiscore1.dat.tmp.KILLED"), {9});
+  const Played p = Play(JustQuit(), false);
+  EXPECT_EQ(p.code, 0) << p.console;
+  EXPECT_EQ(Bytes(At("hiscore1.dat")).size(), 2620u);
+  EXPECT_TRUE(fs::is_directory(At("hiscore1.dat.tmp")));
+  EXPECT_TRUE(fs::is_symlink(At("hiscore1.dat.tmp.linked")));
   EXPECT_EQ(Bytes(At("victim")), (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_FALSE(fs::exists(At("hiscore1.dat")));
-  EXPECT_TRUE(link.givenBack);
+  EXPECT_FALSE(fs::exists(At("hiscore1.dat.tmp.KILLED")));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(ProcessSignalTest, ASignalOnEachScreenEndsTheProcessCleanly) {
       EXPECT_TRUE(run.termiosSame);
       EXPECT_LT(run.msToExit, 5000.0);
       EXPECT_EQ(Bytes(At("hiscore1.dat")), TableFrom(500.0));
-      EXPECT_FALSE(fs::exists(At("hiscore1.dat.tmp")));
+      EXPECT_EQ(TempFilesIn(dir_.Path()), 0);
       std::printf("  %-14s %-7s ended %.1f ms after the signal\n", c.what,
                   sig == SIGINT ? "SIGINT" : "SIGTERM", run.msToExit);
     }

@@ -82,7 +82,7 @@ TEST_P(SignalExitTest, EveryScreenEndsWithinTheFrame) {
     const std::vector<uint8_t> table = Bytes(At("hiscore1.dat"));
     EXPECT_TRUE(IsCompleteTable(table));
     EXPECT_EQ(TableHolds(table, "ZELK"), route.screen == Screen::Hiscores && route.autopilot);
-    EXPECT_FALSE(fs::exists(At("hiscore1.dat.tmp")));
+    EXPECT_EQ(TempFilesIn(dir_.Path()), 0);
   }
 }
 

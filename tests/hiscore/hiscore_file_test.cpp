@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "headless_fixture.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
 #include "platform/machine.h"
-#include "core/settings.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -171,25 +171,67 @@ TEST_F(HiscoreFileTest, FilesOfOtherLengthsNeverCrash) {
 }
 
 TEST_F(HiscoreFileTest, ATableThatCannotBeReadAfterARaceIsSkipped) {
-  // A folder in the file's place opens but cannot be read.
+  // A folder in the file's place opens but cannot be read: no time
+  // qualifies, so the race results try no entry.
   std::filesystem::create_directory("hiscore1.dat");
   EXPECT_TRUE(HiscoreFileExists());
   EXPECT_EQ(ReadHiscores(), -1);
   EXPECT_FALSE(Qualifies(0.01, -1));
-  ReplaceTenthHiscore("LOST", 1.0);  // nothing happens, nothing ends
   EXPECT_TRUE(std::filesystem::is_directory("hiscore1.dat"));
-  EXPECT_FALSE(std::filesystem::exists("hiscore1.dat.tmp"));
 }
 
-TEST_F(HiscoreFileTest, ReplacingFailsQuietlyAndLeavesTheOldTable) {
+TEST_F(HiscoreFileTest, AFailedEntryIsReportedAndLeavesTheOldTable) {
   EnsureHiscoreFile();
   const std::vector<uint8_t> before = FileBytes("hiscore1.dat");
+  ReadHiscores();
   SetWriteStepHook([](WriteStep step) { return step == WriteStep::WriteRest ? ENOSPC : 0; });
-  ReplaceTenthHiscore("NO ROOM", 1.0);
-  SortHiscoreFile();  // nothing to change: no write, no error
+  EXPECT_EQ(ExitCodeOf([] { ReplaceTenthHiscore("NO ROOM", 1.0); }), ENOSPC);
   SetWriteStepHook(nullptr);
+  EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 28: hiscore1.dat: No space left on device\n");
   EXPECT_EQ(FileBytes("hiscore1.dat"), before);
-  EXPECT_FALSE(std::filesystem::exists("hiscore1.dat.tmp"));
+  EXPECT_EQ(zelk::testing::TempFilesIn("."), 0);
+
+  // A table made read-only by its owner is not replaced: a write error.
+  Boot({});
+  std::filesystem::permissions("hiscore1.dat", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+  ReadHiscores();
+  EXPECT_EQ(ExitCodeOf([] { ReplaceTenthHiscore("READ ONLY", 1.0); }), EACCES);
+  EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 13: hiscore1.dat: Permission denied\n");
+  EXPECT_EQ(FileBytes("hiscore1.dat"), before);
+  EXPECT_EQ(std::filesystem::status("hiscore1.dat").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
+
+  // A folder where the table should be, read after the race.
+  Boot({});
+  std::filesystem::remove("hiscore1.dat");
+  std::filesystem::create_directory("hiscore1.dat");
+  EXPECT_EQ(ExitCodeOf([] { ReplaceTenthHiscore("LOST", 1.0); }), EISDIR);
+  EXPECT_TRUE(std::filesystem::is_directory("hiscore1.dat"));
+}
+
+TEST_F(HiscoreFileTest, ATableThatIsALinkIsWrittenWhereItPoints) {
+  std::filesystem::create_directory("elsewhere");
+  BindHiscoreFile("hiscore1.dat");
+  std::filesystem::create_symlink("elsewhere/mine.dat", "hiscore1.dat");
+  EnsureHiscoreFile();  // a link to nothing: the table is made where it points
+  ASSERT_TRUE(std::filesystem::is_symlink("hiscore1.dat"));
+  ASSERT_EQ(FileBytes("elsewhere/mine.dat").size(), 2620u);
+  std::filesystem::permissions("elsewhere/mine.dat",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ReadHiscores();
+  ReplaceTenthHiscore("LINKED", 1.0);
+  EXPECT_TRUE(std::filesystem::is_symlink("hiscore1.dat"));
+  const HiscoreTable table = ReadTableFile("elsewhere/mine.dat");
+  ASSERT_EQ(table.size(), 10u);
+  EXPECT_EQ(table[0].name, "LINKED");
+  // The new file keeps the permissions the old one had.
+  EXPECT_EQ(std::filesystem::status("elsewhere/mine.dat").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(zelk::testing::TempFilesIn("."), 0);
+  EXPECT_EQ(zelk::testing::TempFilesIn("elsewhere"), 0);
 }
 
 TEST_F(HiscoreFileTest, IoErrorsEndTheProgramWithTheSystemsCode) {
@@ -214,7 +256,7 @@ TEST_F(HiscoreFileTest, IoErrorsEndTheProgramWithTheSystemsCode) {
   SetWriteStepHook(nullptr);
   EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 28: hiscore2.dat: No space left on device\n");
   EXPECT_FALSE(std::filesystem::exists("hiscore2.dat"));
-  EXPECT_FALSE(std::filesystem::exists("hiscore2.dat.tmp"));
+  EXPECT_EQ(zelk::testing::TempFilesIn("."), 0);
 }
 
 TEST_F(HiscoreFileTest, PermissionDeniedIsReportedByName) {

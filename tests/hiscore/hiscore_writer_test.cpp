@@ -115,14 +115,13 @@ TEST_F(HiscoreWriterTest, KilledAtEveryStepLeavesTheOldTableOrTheNew) {
       r.prepare();
       r.run();
       EXPECT_EQ(FileBytes("hiscore1.dat"), fresh);
-      EXPECT_FALSE(std::filesystem::exists("hiscore1.dat.tmp"));
+      EXPECT_EQ(zelk::testing::TempFilesIn("."), 0);
     }
   }
 }
 
 TEST_F(HiscoreWriterTest, AFailedStepEndsTheProgramAndKeepsATable) {
   for (const Rewrite& r : Rewrites()) {
-    if (std::string(r.what) == "replace the tenth") continue;  // fails quietly, see the file tests
     const std::vector<uint8_t> fresh = NewBytes(r);
     for (int step = 0; step < WRITE_STEP_COUNT; ++step) {
       Boot({});
@@ -140,7 +139,7 @@ TEST_F(HiscoreWriterTest, AFailedStepEndsTheProgramAndKeepsATable) {
       EXPECT_EQ(code, EIO) << r.what << " step " << step;
       EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 5: hiscore1.dat: Input/output error\n");
       ExpectOldOrNew(r, old, fresh, step);
-      EXPECT_FALSE(std::filesystem::exists("hiscore1.dat.tmp"));
+      EXPECT_EQ(zelk::testing::TempFilesIn("."), 0);
     }
   }
 }

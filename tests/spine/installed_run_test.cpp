@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,6 +96,28 @@ TEST_F(InstalledRunTest, ADamagedSettingsFileIsSurvivedWithAWarningForEachBadLin
                         " (not read or written in this run)\n"),
             std::string::npos)
       << output;
+}
+
+// Copies of the game started together in a new folder: each finds the table
+// made (by one of them) and runs; none ends with a hiscore error.
+TEST_F(InstalledRunTest, CopiesStartedTogetherAllRun) {
+  for (int round = 0; round < 10; ++round) {
+    const fs::path home = At("home" + std::to_string(round));
+    fs::create_directories(At("here"));
+    const std::string env = "HOME='" + home.string() + "' ZELK_DATA_DIR='" + GameDataDir().string() + "'";
+    const std::string copies = "failed=0; pids=; for i in 1 2 3 4 5 6; do env " + env + " '" +
+                               ZELK_HEADLESS_EXE +
+                               "' --headless --frames 3 >/dev/null 2>&1 & pids=\"$pids $!\"; done; "
+                               "for p in $pids; do wait $p || failed=$((failed+1)); done; echo $failed";
+    FILE* pipe = popen(("cd '" + At("here").string() + "' && " + copies).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[32] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_STREQ(line, "0\n") << "round " << round;
+    EXPECT_EQ(fs::file_size(home / ".local/share/zelk-racing/hiscore1.dat"), 2620u);
+    EXPECT_EQ(TempFilesIn(home / ".local/share/zelk-racing"), 0);
+  }
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+int TempFilesIn(const std::filesystem::path& folder) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    n += entry.path().filename().string().find(".tmp.") != std::string::npos;
+  }
+  return n;
+}
+
 std::filesystem::path GameDataDir() { return ZELK_BINARY_DIR; }
 
 void TempDir::CopyGameData() const {

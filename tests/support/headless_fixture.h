@@ -41,6 +41,9 @@ class TempDir {
   std::filesystem::path previous_;
 };
 
+// How many temporary files of rewrites ("<name>.tmp.XXXXXX") lie in `folder`.
+int TempFilesIn(const std::filesystem::path& folder);
+
 // Where the build put the generated data files.
 std::filesystem::path GameDataDir();
 // Runs the headless game binary with `args` in `dir`; returns its exit status
