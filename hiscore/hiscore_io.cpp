@@ -63,9 +63,11 @@ int NewFileMode(const std::string& target, mode_t& mode) {
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) {
     if (errno != ENOENT) return errno;
+    // As a file opened with mode 0644 would be; the game can always read
+    // back what it writes, whatever the mask.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0644 & ~mask;
+    mode = (0644 & ~mask) | S_IRUSR | S_IWUSR;
     return 0;
   }
   if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return EACCES;

@@ -1,6 +1,7 @@
 #include "hiscore/hiscore_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -210,6 +211,22 @@ TEST_F(HiscoreFileTest, AFailedEntryIsReportedAndLeavesTheOldTable) {
   std::filesystem::create_directory("hiscore1.dat");
   EXPECT_EQ(ExitCodeOf([] { ReplaceTenthHiscore("LOST", 1.0); }), EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory("hiscore1.dat"));
+}
+
+TEST_F(HiscoreFileTest, ANewTableHasTheModeOfAFileMadeWith0644AndStaysReadable) {
+  struct Case {
+    mode_t mask, mode;
+  };
+  for (const Case c : {Case{022, 0644}, Case{077, 0600}, Case{0777, 0600}}) {
+    std::filesystem::remove("hiscore1.dat");
+    const mode_t before = ::umask(c.mask);
+    EnsureHiscoreFile();
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat("hiscore1.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << std::oct << c.mask;
+    EXPECT_EQ(ReadHiscores(), 10);
+  }
 }
 
 TEST_F(HiscoreFileTest, ATableThatIsALinkIsWrittenWhereItPoints) {
