@@ -68,4 +68,7 @@ void WaitForAnyKeyPress() {
   while (!TakeKeyPress()) platform::TheMachine().Idle("waiting for any key press");
 }
 
+bool SoundOffKeyDown() { return KeyDown[KEY_KP_MINUS] == 1 || KeyDown[KEY_MINUS] == 1; }
+bool SoundOnKeyDown() { return KeyDown[KEY_KP_PLUS] == 1 || KeyDown[KEY_EQUALS] == 1; }
+
 }  // namespace zelk::dev

@@ -23,6 +23,11 @@ void OnKeyboardEvent(uint8_t code);
 bool TakeKeyPress();
 void ClearKeys();
 
+// The keys that turn the sound off and on: the keypad's minus and plus, and
+// for keyboards without a keypad the main row's - and =/+.
+bool SoundOffKeyDown();
+bool SoundOnKeyDown();
+
 // The common waits.
 void WaitUntilKeyDown(uint8_t code);
 void WaitUntilKeyUp(uint8_t code);

@@ -5,7 +5,7 @@
 namespace zelk::platform::keys {
 namespace {
 
-constexpr std::array<NamedKey, 60> NAMED_KEYS{{
+constexpr std::array<NamedKey, 62> NAMED_KEYS{{
     {"ESC", KEY_ESC},
     {"1", KEY_1},
     {"2", KEY_2},
@@ -17,6 +17,8 @@ constexpr std::array<NamedKey, 60> NAMED_KEYS{{
     {"8", KEY_8},
     {"9", KEY_9},
     {"0", KEY_0},
+    {"MINUS", KEY_MINUS},
+    {"EQUALS", KEY_EQUALS},
     {"BACKSPACE", KEY_BACKSPACE},
     {"TAB", KEY_TAB},
     {"Q", KEY_Q},

@@ -200,11 +200,13 @@ void SdlMachine::PauseWhileUnfocused() {
   const PitTime stoppedAt = pacer_.Now();
   const int64_t startNs = Pacer::MonotonicNs();
   audio_.Hold(true);
+  video_.ShowPaused(true);
   while (unfocused_ && !closing_ && PendingSignal() == 0) {
     SDL_WaitEventTimeout(nullptr, 100);
     input_.Pump(*this);
     video_.Present(screen_, palette_);  // redraws the window if it was uncovered
   }
+  video_.ShowPaused(false);
   audio_.Hold(false);
   const PitTime now = pacer_.Now();
   if (now > stoppedAt) pacer_.Drop(now - stoppedAt);

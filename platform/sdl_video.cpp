@@ -7,6 +7,7 @@ namespace zelk::platform {
 namespace {
 
 constexpr const char* TITLE = "ZELK Racing";
+constexpr const char* PAUSED_TITLE = "ZELK Racing \u2014 paused";
 // Room left on the desktop for the window's frame and title bar.
 constexpr int FRAME_ALLOWANCE = 64;
 
@@ -89,6 +90,10 @@ void SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
     // again and draw everything at the next retrace.
     attached_ = false;
   }
+}
+
+void SdlVideo::ShowPaused(bool paused) {
+  if (window_) SDL_SetWindowTitle(window_, paused ? PAUSED_TITLE : TITLE);
 }
 
 bool SdlVideo::ToggleFullscreen() {

@@ -34,6 +34,9 @@ class SdlVideo {
   void Resized() { attached_ = false; }
   // Returns whether the window is in full screen now.
   bool ToggleFullscreen();
+  // The window's title says whether the game stands still for want of the
+  // focus; the picture itself is left as it is.
+  void ShowPaused(bool paused);
   // Where the picture is in the window (empty before the first Present).
   PixelRect View() const { return attached_ ? scaler_.View() : PixelRect{}; }
   bool SquarePixels() const { return options_.squarePixels; }

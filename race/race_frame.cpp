@@ -69,13 +69,13 @@ void MoveRacingCars(const CarInput inputs[3]) {
   if (marks) LaySkidMarks(2);
 }
 
-// Keypad minus, then keypad plus, so both held leave the sound on.
+// Minus, then plus, so both held leave the sound on.
 void ReadSoundKeys() {
-  if (dev::KeyDown[dev::KEY_KP_MINUS] == 1) {
+  if (dev::SoundOffKeyDown()) {
     core::gameSettings.soundOn = false;
     dev::SpeakerOff();
   }
-  if (dev::KeyDown[dev::KEY_KP_PLUS] == 1) core::gameSettings.soundOn = true;
+  if (dev::SoundOnKeyDown()) core::gameSettings.soundOn = true;
 }
 
 // The race is over once every racing car has finished and stopped. Speeds

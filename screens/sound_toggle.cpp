@@ -30,6 +30,7 @@ void TurnSoundOn() {
   // One press, one change: the title loop sees the key again only after it
   // has been let go.
   dev::WaitUntilKeyUp(dev::KEY_KP_PLUS);
+  dev::WaitUntilKeyUp(dev::KEY_EQUALS);
 }
 
 void TurnSoundOff() {
@@ -40,6 +41,7 @@ void TurnSoundOff() {
     core::ShowStatus("SOUND ALREADY TURNED OFF", SOUND_OFF_COLOUR);
   }
   dev::WaitUntilKeyUp(dev::KEY_KP_MINUS);
+  dev::WaitUntilKeyUp(dev::KEY_MINUS);
 }
 
 }  // namespace zelk::screens

@@ -36,8 +36,8 @@ void TitleLoop() {
     // pressed since the last pass keeps the demo away.
     const bool keyAtStart = AnyKeyHeld();
     // Several keys held in one pass run their screens one after another.
-    if (KeyDown[dev::KEY_KP_MINUS] == 1) screens::TurnSoundOff();
-    if (KeyDown[dev::KEY_KP_PLUS] == 1) screens::TurnSoundOn();
+    if (dev::SoundOffKeyDown()) screens::TurnSoundOff();
+    if (dev::SoundOnKeyDown()) screens::TurnSoundOn();
     if (KeyDown[dev::KEY_H] == 1) hiscore::ShowHiscores();
     if (KeyDown[dev::KEY_SPACE] == 1) race::RunRace();
     if (KeyDown[dev::KEY_F1] == 1) screens::HelpScreen();

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/random.h"
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
@@ -16,9 +20,6 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
-#include "gfx/buffers.h"
-#include "core/random.h"
-#include "core/settings.h"
 
 namespace zelk {
 namespace {
@@ -179,23 +180,28 @@ TEST_F(RaceFrameTest, TwoPlayerRaceWaitsForBothCars) {
 }
 
 TEST_F(RaceFrameTest, SoundKeysAndTheEngineTone) {
-  core::gameSettings.soundOn = true;
-  // Keypad minus from frame 3, keypad plus as well from frame 6.
-  Start("3 down KP_MINUS\n6 down KP_PLUS\n10 down ESC\n");
-  core::Randomize(99);
-  EXPECT_EQ(Run(), 10u);
-  ASSERT_EQ(seen_.size(), 10u);
-  // The tone of a car standing still: 40 Hz plus a rattle 0..6 drawn from
-  // the game's generator each frame the sound is on.
-  core::Randomize(99);
-  for (const Seen& s : seen_) {
-    const size_t n = &s - seen_.data() + 1;
-    const bool quiet = n >= 4 && n <= 6;  // minus seen in frames 4..6, plus from 7 on
-    EXPECT_EQ(s.soundOn, !quiet) << "frame " << n;
-    EXPECT_EQ(s.speakerOn, !quiet) << "frame " << n;
-    if (quiet) continue;
-    const uint32_t hz = 40 + core::Random(7);
-    EXPECT_EQ(s.divisor, dev::PIT_CLOCK_HZ / hz) << "frame " << n;
+  // The keypad's minus and plus, or the main row's - and =.
+  for (const auto& [minus, plus] : {std::pair{"KP_MINUS", "KP_PLUS"}, std::pair{"MINUS", "EQUALS"}}) {
+    SCOPED_TRACE(minus);
+    core::gameSettings.soundOn = true;
+    seen_.clear();
+    // Minus from frame 3, plus as well from frame 6.
+    Start(std::string("3 down ") + minus + "\n6 down " + plus + "\n10 down ESC\n");
+    core::Randomize(99);
+    EXPECT_EQ(Run(), 10u);
+    ASSERT_EQ(seen_.size(), 10u);
+    // The tone of a car standing still: 40 Hz plus a rattle 0..6 drawn from
+    // the game's generator each frame the sound is on.
+    core::Randomize(99);
+    for (const Seen& s : seen_) {
+      const size_t n = &s - seen_.data() + 1;
+      const bool quiet = n >= 4 && n <= 6;  // minus seen in frames 4..6, plus from 7 on
+      EXPECT_EQ(s.soundOn, !quiet) << "frame " << n;
+      EXPECT_EQ(s.speakerOn, !quiet) << "frame " << n;
+      if (quiet) continue;
+      const uint32_t hz = 40 + core::Random(7);
+      EXPECT_EQ(s.divisor, dev::PIT_CLOCK_HZ / hz) << "frame " << n;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screens/closing_grid.h"
@@ -88,30 +89,35 @@ TEST_F(TitleRunTest, TheScrollerRunsAPixelAFrameAroundTheOtherScreens) {
             std::string::npos);
 }
 
-TEST_F(TitleRunTest, KeypadMinusAndPlusToggleTheSoundWithOneBeep) {
-  const int code =
-      Run("200 down KP_MINUS\n230 up KP_MINUS\n260 down KP_PLUS\n300 up KP_PLUS\n"
-          "320 down KP_PLUS\n321 up KP_PLUS\n500 down ESC\n",
-          {240, 310, 330});
-  ASSERT_EQ(code, 0);
-  const std::vector<testing::Burst> bursts = testing::FindBursts(Machine().Samples());
-  ASSERT_EQ(bursts.size(), 1u);
-  EXPECT_NEAR(bursts[0].firstEdge / 48000.0, 260 / 70.086, 0.05);
-  // The messages on the status strip.
-  auto shows = [&](uint64_t frame, const char* message, uint8_t colour) {
-    background_.assign(picture_.begin(), picture_.end());
-    background_.resize(gfx::TRACK_FILE_SIZE);
-    gfx::BackgroundBuffer = background_.data();
-    const std::vector<uint8_t> dump = Dump(frame);
-    const std::vector<uint8_t> want = Rendered([&] { core::ShowStatus(message, colour); });
-    for (int i = 192 * 320; i < 200 * 320; ++i) {
-      if (dump[i] != want[i]) return false;
-    }
-    return true;
-  };
-  EXPECT_TRUE(shows(240, "SOUND TURNED OFF", 252));
-  EXPECT_TRUE(shows(310, "SOUND TURNED ON", 251));
-  EXPECT_TRUE(shows(330, "SOUND ALREADY TURNED ON", 251));
+// The keypad's minus and plus, and on a keyboard without a keypad the main
+// row's - and =.
+TEST_F(TitleRunTest, MinusAndPlusToggleTheSoundWithOneBeep) {
+  for (const auto& [minus, plus] : {std::pair{"KP_MINUS", "KP_PLUS"}, std::pair{"MINUS", "EQUALS"}}) {
+    SCOPED_TRACE(minus);
+    const std::string m = minus, p = plus;
+    const int code = Run("200 down " + m + "\n230 up " + m + "\n260 down " + p + "\n300 up " + p +
+                             "\n320 down " + p + "\n321 up " + p + "\n500 down ESC\n",
+                         {240, 310, 330});
+    ASSERT_EQ(code, 0);
+    const std::vector<testing::Burst> bursts = testing::FindBursts(Machine().Samples());
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0].firstEdge / 48000.0, 260 / 70.086, 0.05);
+    // The messages on the status strip.
+    auto shows = [&](uint64_t frame, const char* message, uint8_t colour) {
+      background_.assign(picture_.begin(), picture_.end());
+      background_.resize(gfx::TRACK_FILE_SIZE);
+      gfx::BackgroundBuffer = background_.data();
+      const std::vector<uint8_t> dump = Dump(frame);
+      const std::vector<uint8_t> want = Rendered([&] { core::ShowStatus(message, colour); });
+      for (int i = 192 * 320; i < 200 * 320; ++i) {
+        if (dump[i] != want[i]) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(shows(240, "SOUND TURNED OFF", 252));
+    EXPECT_TRUE(shows(310, "SOUND TURNED ON", 251));
+    EXPECT_TRUE(shows(330, "SOUND ALREADY TURNED ON", 251));
+  }
 }
 
 }  // namespace

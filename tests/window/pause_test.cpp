@@ -17,6 +17,16 @@ namespace {
 constexpr uint64_t LEAVE_AT = 30;
 constexpr auto AWAY = std::chrono::milliseconds(600);
 
+// The window's title halfway through the time away, and once it is back.
+std::string g_titleAway, g_titleBack;
+
+std::string WindowTitle() {
+  for (Uint32 id = 1; id < 16; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowTitle(window);
+  }
+  return "(no window)";
+}
+
 // The window has had the focus with Q held; at LEAVE_AT it goes, and comes
 // back AWAY later. A pad, if there is one, holds A all along.
 void LeaveTheWindow(WindowRun& run) {
@@ -27,11 +37,15 @@ void LeaveTheWindow(WindowRun& run) {
   }
   if (run.counted == LEAVE_AT) {
     PushFocus(false);
+    g_titleAway = g_titleBack = "";
     run.helper = std::thread([] {
-      std::this_thread::sleep_for(AWAY);
+      std::this_thread::sleep_for(AWAY / 2);
+      g_titleAway = WindowTitle();
+      std::this_thread::sleep_for(AWAY / 2);
       PushFocus(true);
     });
   }
+  if (run.counted == LEAVE_AT + 10) g_titleBack = WindowTitle();
 }
 
 class PauseTest : public WindowTest {
@@ -87,6 +101,9 @@ TEST_F(PauseTest, LeavingTheWindowStopsTheRaceAndItsClockAndTheRaceGoesOnWithout
   EXPECT_GE(gap.seconds, 0.9 * std::chrono::duration<double>(AWAY).count());
   EXPECT_EQ(gap.at, LEAVE_AT);
   EXPECT_LE(gap.ticks, 2u) << "the race clock ran on while the window had no focus";
+  // The title said so meanwhile.
+  EXPECT_EQ(g_titleAway, "ZELK Racing \u2014 paused");
+  EXPECT_EQ(g_titleBack, "ZELK Racing");
   // ... and the race went on from there: the clock kept to the frames.
   ExpectClockKeptTime(run.samples);
   // Every key was let go when the focus went; the pad's accelerate, still
@@ -113,6 +130,7 @@ TEST_F(PauseTest, NoPauseKeepsTheGameRunningWithoutTheFocus) {
   }
   EXPECT_GE(away, 10);
   ExpectClockKeptTime(run.samples);
+  EXPECT_EQ(g_titleAway, "ZELK Racing");
 }
 
 }  // namespace
