@@ -73,7 +73,7 @@ struct Played {
 };
 
 inline Played Play(Steps steps, bool autopilot) {
-  platform::MachineConfig config = DirectedMachine::Quiet();
+  platform::MachineConfig config = QuietConfig();
   config.frameLimit = 40000;
   DirectedMachine machine(std::move(steps), config);
   Played p;

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "fault_support.h"
 #include "core/settings.h"
+#include "fault_support.h"
 
 namespace zelk::testing {
 namespace {
@@ -141,7 +141,7 @@ TEST_F(HiscoreKillTest, ANewTimeIsWrittenInItsPlace) {
   EXPECT_EQ(table[2].name, "SLOW3");  // 502 s: an equal time stays above
   EXPECT_EQ(table[3].name, "FAST");
   EXPECT_EQ(table[9].name, "SLOW9");  // 509 s has left the table
-  platform::HeadlessMachine machine(DirectedMachine::Quiet());
+  platform::HeadlessMachine machine(QuietConfig());
   platform::SetMachine(&machine);
   hiscore::SortHiscoreFile();
   platform::SetMachine(nullptr);

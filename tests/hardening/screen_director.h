@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "headless_fixture.h"
 #include "platform/headless_machine.h"
 #include "tools/soak/screen_probe.h"
 
@@ -27,16 +28,8 @@ class DirectedMachine : public platform::HeadlessMachine {
     std::function<void(DirectedMachine&)> act;
   };
 
-  explicit DirectedMachine(std::vector<Step> steps, platform::MachineConfig config = Quiet())
+  explicit DirectedMachine(std::vector<Step> steps, platform::MachineConfig config = QuietConfig())
       : HeadlessMachine(std::move(config), NoWatchdog()), steps_(std::move(steps)) {}
-
-  static platform::MachineConfig Quiet() {
-    platform::MachineConfig config;
-    config.captureConsole = true;
-    config.echoConsole = false;
-    config.seed = 1;
-    return config;
-  }
 
   // A key pressed now and let go two frames later.
   void Tap(uint8_t key) {
@@ -115,12 +108,6 @@ class DirectedMachine : public platform::HeadlessMachine {
   }
 
  private:
-  static platform::HeadlessConfig NoWatchdog() {
-    platform::HeadlessConfig headless;
-    headless.watchdogSeconds = 0;
-    return headless;
-  }
-
   std::vector<Step> steps_;
   size_t next_ = 0;
   uint64_t since_ = 0;

@@ -37,7 +37,7 @@ std::string ScreensOf(const DirectedMachine& machine) {
 
 Outcome EndOnScreen(const Route& route, int sig) {
   platform::InstallSignalHandlers();
-  platform::MachineConfig config = DirectedMachine::Quiet();
+  platform::MachineConfig config = QuietConfig();
   config.frameLimit = 30000;  // a way that goes wrong ends here
   DirectedMachine machine(WithLastStep(route, 5,
                                        [sig](DirectedMachine& m) {

@@ -7,82 +7,33 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
-#include "headless_fixture.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore_test_support.h"
 #include "platform/machine.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
+#include "screen_fixture.h"
 #include "text/draw_text.h"
 
 namespace zelk::hiscore {
 namespace {
 
-using Screen = std::vector<uint8_t>;
+using zelk::testing::Screen;
 
-uint64_t g_captureFrame = 0;
-Screen g_captured;
-
-void CaptureAtFrame(uint64_t frame) {
-  if (frame != g_captureFrame) return;
-  const uint8_t* screen = platform::TheMachine().Screen();
-  g_captured.assign(screen, screen + gfx::SCREEN_BYTES);
-}
-
-// A palette where the background is one dark blue and every text colour
-// stands out, for looking at the screen as a picture.
-void UploadViewingPalette() {
-  uint8_t palette[768] = {};
-  auto set = [&palette](int index, uint8_t r, uint8_t g, uint8_t b) {
-    palette[3 * index] = r;
-    palette[3 * index + 1] = g;
-    palette[3 * index + 2] = b;
-  };
-  for (int i = 16; i <= 20; ++i) set(i, 4, 8, 24);
-  set(100, 30, 0, 0);
-  set(0xF0, 63, 50, 10);
-  set(248, 63, 63, 20);
-  set(249, 63, 63, 63);
-  set(252, 63, 40, 0);
-  set(255, 50, 50, 63);
-  platform::TheMachine().UploadPalette(palette);
-}
-
-class HiscoreScreenTest : public zelk::testing::HeadlessTest {
+class HiscoreScreenTest : public zelk::testing::ScreenTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
+    ScreenTest::SetUp();
     core::gameSettings = core::GameSettings{};
     BindHiscoreFile("hiscore1.dat");
   }
-  void TearDown() override {
-    delete[] gfx::BackgroundBuffer;
-    gfx::BackgroundBuffer = nullptr;
-    HeadlessTest::TearDown();
-  }
-  // Boots with the input and dumps the frame `dumpFrame` as a picture when
-  // ZELK_SCREEN_DUMPS names a folder. The background's bytes vary, its
-  // colour does not; the screen above row 50 holds something else.
+  // The table's colours stand out in dumps of the screen.
   void Start(const std::string& input, uint64_t captureFrame) {
-    platform::MachineConfig config;
-    config.input = platform::ParseInputScript(input, "hiscore screen");
-    if (const char* dumps = std::getenv("ZELK_SCREEN_DUMPS")) {
-      config.dumpFrames = {captureFrame};
-      config.dumpDir = dumps;
-    }
-    Boot(std::move(config));
-    dev::InstallKeyboard();
-    UploadViewingPalette();
-    delete[] gfx::BackgroundBuffer;
-    gfx::BackgroundBuffer = new uint8_t[gfx::TRACK_FILE_SIZE]();
-    for (int i = 0; i < gfx::SCREEN_BYTES; ++i)
-      gfx::BackgroundBuffer[i] = static_cast<uint8_t>(16 + (i * 3 + i / 320) % 5);
-    std::memset(gfx::Screen(), 100, gfx::SCREEN_BYTES);
-    g_captureFrame = captureFrame;
-    g_captured.clear();
-    Machine().SetRetraceHook(&CaptureAtFrame);
+    StartScreen(
+        input, "hiscore screen", captureFrame,
+        {{0xF0, 63, 50, 10}, {248, 63, 63, 20}, {249, 63, 63, 63}, {252, 63, 40, 0}, {255, 50, 50, 63}});
   }
   static bool RowsMatchBackground(const Screen& s, int fromX, int toX) {
     for (int y = 50; y < 200; ++y) {
@@ -135,8 +86,8 @@ TEST_F(HiscoreScreenTest, ShowsTheTableOfTheLapsAndWipesItAway) {
     EXPECT_TRUE(RowsMatchBackground(after, 0, 320));
     for (int i = 0; i < 50 * 320; ++i) ASSERT_EQ(after[i], 100) << i;
 
-    ASSERT_FALSE(g_captured.empty());
-    EXPECT_TRUE(g_captured == Expected(c.times));
+    ASSERT_FALSE(Captured().empty());
+    EXPECT_TRUE(Captured() == Expected(c.times));
   }
 }
 
@@ -144,10 +95,10 @@ TEST_F(HiscoreScreenTest, TheWipeRunsLeftToRightFourColumnsAFrame) {
   Start("3 down SPACE\n4 up SPACE\n", 4 + 40);
   EnsureHiscoreFile();
   ShowHiscores();
-  ASSERT_FALSE(g_captured.empty());
+  ASSERT_FALSE(Captured().empty());
   // 40 steps have ended when retrace 44 begins, and the 41st has copied.
-  EXPECT_TRUE(RowsMatchBackground(g_captured, 0, 164));
-  EXPECT_FALSE(RowsMatchBackground(g_captured, 164, 320));
+  EXPECT_TRUE(RowsMatchBackground(Captured(), 0, 164));
+  EXPECT_FALSE(RowsMatchBackground(Captured(), 164, 320));
 }
 
 TEST_F(HiscoreScreenTest, SpaceStillHeldPassesTheFirstWait) {
@@ -166,15 +117,15 @@ TEST_F(HiscoreScreenTest, AtMostTenRowsAndNamesStayClearOfTheTimes) {
   testing::WriteTable("hiscore1.dat", table);
   Start("5 down SPACE\n6 up SPACE\n", 3);
   ShowHiscores();
-  ASSERT_FALSE(g_captured.empty());
+  ASSERT_FALSE(Captured().empty());
   for (int y = 185; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const uint8_t c = g_captured[y * 320 + x];
+      const uint8_t c = Captured()[y * 320 + x];
       ASSERT_TRUE(c != 248 && c != 249 && c != 255) << "an eleventh row at " << x << "," << y;
     }
   }
   for (int y = 65; y < 73; ++y) {
-    for (int x = 272; x < 320; ++x) ASSERT_NE(g_captured[y * 320 + x], 249) << x << "," << y;
+    for (int x = 272; x < 320; ++x) ASSERT_NE(Captured()[y * 320 + x], 249) << x << "," << y;
   }
 }
 

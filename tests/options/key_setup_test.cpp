@@ -13,7 +13,6 @@
 namespace zelk::screens {
 namespace {
 
-using testing::g_captured;
 using testing::MenuTest;
 using testing::Screen;
 
@@ -53,7 +52,7 @@ TEST_F(KeySetupTest, FiveKeysEndTheSetupOfPlayerTwo) {
 TEST_F(KeySetupTest, DrawsTheActionsAndTheirKeys) {
   Start("3 down ESC\n4 up ESC\n", 2);
   SetupKeys(2);
-  ASSERT_FALSE(g_captured.empty());
+  ASSERT_FALSE(Captured().empty());
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   text::DrawText(80, 45, 250, "SETUP KEYS : PLAYER");
   text::DrawText(221, 45, 250, "2");
@@ -66,17 +65,17 @@ TEST_F(KeySetupTest, DrawsTheActionsAndTheirKeys) {
     text::DrawText(140, 60 + 15 * r, 251, names[r]);
   }
   text::DrawText(111, 190, 252, "ESC TO QUIT!!!");
-  EXPECT_TRUE(g_captured == CurrentScreen());
+  EXPECT_TRUE(Captured() == CurrentScreen());
 }
 
 TEST_F(KeySetupTest, AnUnbindableKeyBlanksTheRowAndIsIgnored) {
   Start("2 down SPACE\n3 up SPACE\n6 down ENTER\n7 up ENTER\n10 down K\n11 up K\n12 down ESC\n13 up ESC\n",
         5);
   SetupKeys(1);
-  ASSERT_FALSE(g_captured.empty());
+  ASSERT_FALSE(Captured().empty());
   // Row 1 shows no name any more, row 2 still has its own.
-  EXPECT_TRUE(SameArea(g_captured, BackgroundScreen(), 140, 60, 120, 8));
-  EXPECT_GT(CountColour(g_captured, 251, 140, 75, 120, 8), 0);
+  EXPECT_TRUE(SameArea(Captured(), BackgroundScreen(), 140, 60, 120, 8));
+  EXPECT_GT(CountColour(Captured(), 251, 140, 75, 120, 8), 0);
   // Space and Enter changed nothing; K went to row 1, still waiting there.
   EXPECT_EQ(Keys(1), (std::vector<uint16_t>{37, 33, 30, 44, 45}));
 }
@@ -123,9 +122,9 @@ TEST_F(KeySetupTest, ReachedFromTheOptionsMenu) {
   EXPECT_EQ(Keys(1), PLAYER1_KEYS);
   // Back on the options screen after the key setup: the menu again, none of
   // the key setup's texts.
-  ASSERT_FALSE(g_captured.empty());
-  EXPECT_GT(CountColour(g_captured, 250, 110, 45, 100, 12), 0);
-  EXPECT_EQ(CountColour(g_captured, 251, 0, 0, 320, 200), 0);
+  ASSERT_FALSE(Captured().empty());
+  EXPECT_GT(CountColour(Captured(), 250, 110, 45, 100, 12), 0);
+  EXPECT_EQ(CountColour(Captured(), 251, 0, 0, 320, 200), 0);
   EXPECT_EQ(CurrentScreen(), BackgroundScreen());
 }
 

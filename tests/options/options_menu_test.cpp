@@ -14,7 +14,6 @@
 namespace zelk::screens {
 namespace {
 
-using testing::g_captured;
 using testing::MenuTest;
 using testing::Screen;
 
@@ -53,7 +52,7 @@ class OptionsMenuTest : public MenuTest {
     MenuTest::SetUp();
     g_tracks.clear(), g_laps.clear(), g_players.clear(), g_rows.clear(), g_trackFiles.clear();
     g_rivals.clear();
-    testing::g_everyFrame = &NoteSettings;
+    EveryFrame(&NoteSettings);
   }
 };
 
@@ -92,8 +91,8 @@ TEST_F(OptionsMenuTest, LeavingWithoutAChangeStillBindsAndCreates) {
   OptionsMenu();
   EXPECT_EQ(hiscore::hiscoreFile, "hiscore1.dat");
   ExpectDefaultTable("hiscore1.dat", 1);
-  ASSERT_FALSE(g_captured.empty());
-  EXPECT_GT(CountColour(g_captured, 250, 110, 45, 100, 12), 0);  // one pass was drawn
+  ASSERT_FALSE(Captured().empty());
+  EXPECT_GT(CountColour(Captured(), 250, 110, 45, 100, 12), 0);  // one pass was drawn
   EXPECT_EQ(CurrentScreen(), BackgroundScreen());
   // The Esc that closed the screen is gone before the title loop looks.
   EXPECT_EQ(dev::KeyDown[dev::KEY_ESC], 0);
@@ -120,8 +119,8 @@ TEST_F(OptionsMenuTest, EnterCyclesTheRival) {
   EXPECT_EQ(core::gameSettings.rival, core::RivalLevel::Off);
 
   // Frame 20 is after the second Enter: PRO, selected.
-  ASSERT_FALSE(g_captured.empty());
-  Screen line(g_captured);
+  ASSERT_FALSE(Captured().empty());
+  Screen line(Captured());
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   text::DrawText(81, 165, 255, "RIVAL      : PRO");
   for (int y = 165; y < 175; ++y) {
@@ -137,7 +136,7 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   // Sound off, down to "LAKRIS", captured a few frames later.
   Start(Presses(2, {"ENTER", "DOWN"}) + Presses(20, {"ESC"}), 10);
   OptionsMenu();
-  ASSERT_FALSE(g_captured.empty());
+  ASSERT_FALSE(Captured().empty());
 
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   text::DrawText(30, 75, 255, "*");
@@ -154,7 +153,7 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   text::DrawText(81, 150, 245, "SETUP KEYS : PLAYER2");
   text::DrawText(81, 165, 245, "RIVAL      : OFF");
   text::DrawText(76, 192, 252, "PRESS ESC TO CONTINUE...");
-  EXPECT_TRUE(g_captured == CurrentScreen());
+  EXPECT_TRUE(Captured() == CurrentScreen());
   EXPECT_FALSE(core::gameSettings.soundOn);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_fixture.h"
 #include "platform/headless_machine.h"
 
 namespace zelk::platform {
@@ -15,16 +16,11 @@ void Capture(uint8_t code) { g_delivered.push_back(code); }
 
 class TwoPadMachine : public HeadlessMachine {
  public:
-  TwoPadMachine() : HeadlessMachine(Quiet(), HeadlessConfig{"", 0, 0}) { SetKeyboardHandler(&Capture); }
+  TwoPadMachine() : HeadlessMachine(zelk::testing::QuietConfig(), zelk::testing::NoWatchdog()) {
+    SetKeyboardHandler(&Capture);
+  }
   void Keyboard(uint8_t code) { QueueKey(code); }
   void Pad(int player, uint8_t code) { QueuePadKey(player, code); }
-
- private:
-  static MachineConfig Quiet() {
-    MachineConfig config;
-    config.echoConsole = false;
-    return config;
-  }
 };
 
 constexpr uint8_t UP = 0x80;

@@ -9,6 +9,20 @@
 
 namespace zelk::testing {
 
+platform::MachineConfig QuietConfig() {
+  platform::MachineConfig config;
+  config.captureConsole = true;
+  config.echoConsole = false;
+  config.seed = 1;
+  return config;
+}
+
+platform::HeadlessConfig NoWatchdog() {
+  platform::HeadlessConfig headless;
+  headless.watchdogSeconds = 0;
+  return headless;
+}
+
 void HeadlessTest::Boot(platform::MachineConfig config, platform::HeadlessConfig headless) {
   platform::SetMachine(nullptr);
   machine_.reset();

@@ -12,6 +12,12 @@
 
 namespace zelk::testing {
 
+// The config of a machine a test makes for itself: console output kept, not
+// printed, and the random generator seeded with 1.
+platform::MachineConfig QuietConfig();
+// A test machine without the watchdog (a debugger may hold a test up).
+platform::HeadlessConfig NoWatchdog();
+
 // A headless machine for one test; console output is captured, not printed.
 class HeadlessTest : public ::testing::Test {
  protected:

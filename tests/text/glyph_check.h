@@ -12,24 +12,13 @@
 #include <vector>
 
 #include "gfx/screen.h"
+#include "screen_fixture.h"
 
 namespace zelk::testing {
 
 using GlyphPicture = std::array<const char*, 8>;
 
 constexpr uint8_t BACKDROP = 77;
-
-// "" when two screens are the same, else where they first differ.
-inline std::string ScreenDiff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  const size_t n = std::min<size_t>({got.size(), want.size(), 64000});
-  for (size_t i = 0; i < n; ++i) {
-    if (got[i] != want[i]) {
-      return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
-             "): " + std::to_string(got[i]) + " where " + std::to_string(want[i]) + " was expected";
-    }
-  }
-  return n < 64000 ? "a screen is short" : "";
-}
 
 inline void FillScreen(uint8_t value) { std::memset(gfx::Screen(), value, gfx::SCREEN_BYTES); }
 

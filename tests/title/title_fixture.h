@@ -9,25 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/status_line.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
-#include "gfx/buffers.h"
-#include "core/status_line.h"
+#include "screen_fixture.h"
 #include "shell/title_screen.h"
 
 namespace zelk::testing {
-
-// "" when two screens are the same, else where they first differ.
-inline std::string ScreenDiff(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  const size_t n = std::min<size_t>({got.size(), want.size(), 64000});
-  for (size_t i = 0; i < n; ++i) {
-    if (got[i] != want[i]) {
-      return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
-             "): " + std::to_string(got[i]) + " where " + std::to_string(want[i]) + " was expected";
-    }
-  }
-  return n < 64000 ? "a screen is short" : "";
-}
 
 class TitleTest : public HeadlessTest {
  protected:

@@ -114,7 +114,7 @@ class PadPlayer : public PadMachine {
   }
 
   static platform::MachineConfig WithFrameLimit() {
-    platform::MachineConfig config = Quiet();
+    platform::MachineConfig config = QuietConfig();
     config.frameLimit = 60000;  // a way out should the play go wrong
     return config;
   }

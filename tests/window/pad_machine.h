@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "headless_fixture.h"
 #include "platform/headless_machine.h"
 #include "platform/sdl_pads.h"
 
@@ -16,19 +17,11 @@ namespace zelk::testing {
 
 class PadMachine : public platform::HeadlessMachine, private platform::PadKeySink {
  public:
-  explicit PadMachine(platform::MachineConfig config = Quiet())
+  explicit PadMachine(platform::MachineConfig config = QuietConfig())
       : HeadlessMachine(std::move(config), NoWatchdog()) {
     if (!pads_.Open()) ADD_FAILURE() << "no game controllers: " << SDL_GetError();
   }
   ~PadMachine() override { pads_.Close(); }
-
-  static platform::MachineConfig Quiet() {
-    platform::MachineConfig config;
-    config.captureConsole = true;
-    config.echoConsole = false;
-    config.seed = 1;
-    return config;
-  }
 
   platform::SdlPads& Pads() { return pads_; }
   // Keys from the keyboard, beside the pads.
@@ -50,12 +43,6 @@ class PadMachine : public platform::HeadlessMachine, private platform::PadKeySin
 
  private:
   void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
-  static platform::HeadlessConfig NoWatchdog() {
-    platform::HeadlessConfig headless;
-    headless.watchdogSeconds = 0;
-    return headless;
-  }
-
   platform::SdlPads pads_{false};
 };
 
