@@ -21,7 +21,7 @@ void ShutDown() {
 
 void FatalExit(const std::string& consoleLine, int code) {
   ShutDown();
-  platform::TheMachine().ConsoleWrite(consoleLine + "\n");
+  platform::TheMachine().ConsoleError(consoleLine + "\n");
   throw platform::ProgramExit{code};
 }
 

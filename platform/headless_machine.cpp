@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace zelk::platform {
 
 HeadlessMachine::HeadlessMachine(MachineConfig config, HeadlessConfig headless)
     : Machine(std::move(config)), headless_(std::move(headless)) {
-  keepSamples_ = !headless_.wavFile.empty();
+  if (!headless_.wavFile.empty()) wav_.Open(headless_.wavFile, SquareSynth::SAMPLE_RATE);
   if (headless_.watchdogSeconds > 0) watchdog_ = std::thread([this] { Watch(); });
 }
 
@@ -27,9 +28,7 @@ HeadlessMachine::~HeadlessMachine() {
 void HeadlessMachine::Release() {
   if (released_) return;
   released_ = true;
-  if (!headless_.wavFile.empty() && !WriteWav(headless_.wavFile, samples_, SquareSynth::SAMPLE_RATE)) {
-    std::fprintf(stderr, "zelk: cannot write %s\n", headless_.wavFile.c_str());
-  }
+  if (!wav_.Close()) FailRunFile(wav_.Problem());
 }
 
 void HeadlessMachine::WaitUntil(PitTime due) {
@@ -40,15 +39,22 @@ void HeadlessMachine::WaitUntil(PitTime due) {
 }
 
 void HeadlessMachine::RenderSoundUntil(PitTime t) {
-  if (!keepSamples_) return;
+  if (!keepSamples_ && !wav_.IsOpen()) return;
   const uint64_t target = t * SquareSynth::SAMPLE_RATE / PIT_CLOCK_HZ;
   if (target <= samplesRendered_) return;
   synth_.Set(SpeakerIsOn(), SpeakerCurrentDivisor());
-  const size_t count = static_cast<size_t>(target - samplesRendered_);
-  const size_t at = samples_.size();
-  samples_.resize(at + count);
-  synth_.Render(samples_.data() + at, count);
-  samplesRendered_ = target;
+  // A chunk at a time: a long wait is no more memory than a short one.
+  int16_t chunk[4096];
+  while (samplesRendered_ < target) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(target - samplesRendered_, std::size(chunk)));
+    synth_.Render(chunk, count);
+    if (keepSamples_) samples_.insert(samples_.end(), chunk, chunk + count);
+    if (wav_.IsOpen() && !wav_.Write(chunk, count)) {
+      FailRunFile(wav_.Problem());
+      wav_.Close();
+    }
+    samplesRendered_ += count;
+  }
 }
 
 void HeadlessMachine::Watch() {
@@ -72,34 +78,6 @@ void HeadlessMachine::Watch() {
       _exit(3);
     }
   }
-}
-
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  auto u32 = [&](uint32_t v) {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::fwrite(b, 1, 4, f);
-  };
-  auto u16 = [&](uint16_t v) {
-    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-  };
-  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);  // PCM
-  u16(1);  // mono
-  u32(static_cast<uint32_t>(sampleRate));
-  u32(static_cast<uint32_t>(sampleRate) * 2);
-  u16(2);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(dataBytes);
-  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
-  return std::fclose(f) == 0;
 }
 
 }  // namespace zelk::platform

@@ -1,7 +1,7 @@
 // The machine without a window: a virtual clock that moves only when the
 // program waits, straight to the next thing due (a tick, a retrace edge), so
 // a run is exact, repeatable and far faster than real time. The speaker can
-// be rendered to a WAV file. A watchdog ends a run whose program loops
+// be rendered to a WAV file as the run goes. A watchdog ends a run whose program loops
 // without ever waiting.
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include "platform/machine.h"
 #include "platform/square_synth.h"
+#include "platform/wav_writer.h"
 
 namespace zelk::platform {
 
@@ -30,14 +31,15 @@ struct HeadlessConfig {
 
 class HeadlessMachine : public Machine {
  public:
+  // Throws RunFileError when the sound file cannot be written.
   HeadlessMachine(MachineConfig config, HeadlessConfig headless = {});
   ~HeadlessMachine() override;
 
   uint32_t TimeOfDay() const override { return headless_.timeOfDay; }
   void Release() override;
-  // The speaker's samples so far (48 kHz mono), whether or not a file is kept.
+  // The speaker's samples so far (48 kHz mono), once KeepSamples is on.
   const std::vector<int16_t>& Samples() const { return samples_; }
-  // Renders the speaker into Samples() (on by default when wavFile is set).
+  // Keeps the speaker's samples in Samples() (the tests look at them).
   void KeepSamples(bool keep) { keepSamples_ = keep; }
 
  protected:
@@ -50,6 +52,7 @@ class HeadlessMachine : public Machine {
 
   HeadlessConfig headless_;
   SquareSynth synth_;
+  WavWriter wav_;
   bool keepSamples_ = false;
   uint64_t samplesRendered_ = 0;
   std::vector<int16_t> samples_;
@@ -59,8 +62,5 @@ class HeadlessMachine : public Machine {
   bool stopWatchdog_ = false;
   std::thread watchdog_;
 };
-
-// Writes 16-bit mono PCM as a WAV file.
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate);
 
 }  // namespace zelk::platform

@@ -4,9 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
+#include "platform/quote.h"
+#include "platform/run_files.h"
 #include "platform/scan_codes.h"
 
 namespace zelk::platform {
@@ -90,18 +90,18 @@ InputScript ParseInputScript(std::string_view text, const std::string& name) {
     InputEvent e;
     auto [ptr, ec] = std::from_chars(first.data(), first.data() + first.size(), e.frame);
     if (ec != std::errc() || ptr != first.data() + first.size()) {
-      Fail(name, lineNo, "expected a frame number, found '" + std::string(first) + "'");
+      Fail(name, lineNo, "expected a frame number, found " + Quote(first));
     }
     std::string_view verb = NextWord(rest);
     if (verb == "down" || verb == "up") {
       e.kind = verb == "down" ? InputKind::Down : InputKind::Up;
       std::string_view key = NextWord(rest);
-      if (key.empty()) Fail(name, lineNo, "missing key after '" + std::string(verb) + "'");
+      if (key.empty()) Fail(name, lineNo, "missing key after " + Quote(verb));
       std::optional<uint8_t> code = KeyCodeByName(key);
-      if (!code) Fail(name, lineNo, "unknown key '" + std::string(key) + "'");
+      if (!code) Fail(name, lineNo, "unknown key " + Quote(key));
       e.key = *code;
       std::string_view extra = Trim(rest);
-      if (!extra.empty() && extra[0] != '#') Fail(name, lineNo, "unexpected '" + std::string(extra) + "'");
+      if (!extra.empty() && extra[0] != '#') Fail(name, lineNo, "unexpected " + Quote(extra));
     } else if (verb == "text") {
       e.kind = InputKind::Text;
       // The rest of the line as typed, after the single separating blank.
@@ -111,11 +111,11 @@ InputScript ParseInputScript(std::string_view text, const std::string& name) {
     } else if (verb == "close") {
       e.kind = InputKind::Close;
       std::string_view extra = Trim(rest);
-      if (!extra.empty() && extra[0] != '#') Fail(name, lineNo, "unexpected '" + std::string(extra) + "'");
+      if (!extra.empty() && extra[0] != '#') Fail(name, lineNo, "unexpected " + Quote(extra));
     } else if (verb.empty()) {
       Fail(name, lineNo, "missing event after the frame number");
     } else {
-      Fail(name, lineNo, "unknown event '" + std::string(verb) + "' (down, up, text or close)");
+      Fail(name, lineNo, "unknown event " + Quote(verb) + " (down, up, text or close)");
     }
     if (e.frame == 0) Fail(name, lineNo, "frame numbers start at 1");
     script.events.push_back(std::move(e));
@@ -127,11 +127,13 @@ InputScript ParseInputScript(std::string_view text, const std::string& name) {
 }
 
 InputScript LoadInputScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputScriptError(path + ": cannot open the input file");
-  std::ostringstream all;
-  all << in.rdbuf();
-  return ParseInputScript(all.str(), path);
+  std::string text;
+  try {
+    text = ReadInputFile(path, "the input file");
+  } catch (const RunFileError& e) {
+    throw InputScriptError(e.what());
+  }
+  return ParseInputScript(text, path);
 }
 
 }  // namespace zelk::platform

@@ -22,8 +22,8 @@ enum class InputKind { Down, Up, Text, Close };
 struct InputEvent {
   uint64_t frame = 0;
   InputKind kind = InputKind::Down;
-  uint8_t key = 0;      // Down, Up
-  std::string text;     // Text: UTF-8
+  uint8_t key = 0;   // Down, Up
+  std::string text;  // Text: UTF-8
 };
 
 struct InputScript {
@@ -37,7 +37,8 @@ struct InputScriptError : std::runtime_error {
 // Parses the text of an input file. `name` is used in error messages, which
 // read "NAME:LINE: what is wrong".
 InputScript ParseInputScript(std::string_view text, const std::string& name);
-// Reads and parses a file; a missing file is an InputScriptError as well.
+// Reads and parses a file; one that cannot be read (missing, a folder, over
+// MAX_INPUT_BYTES) is an InputScriptError as well.
 InputScript LoadInputScript(const std::string& path);
 
 // Scan code of a key name (ESC, ENTER, SPACE, BACKSPACE, F1, F2, UP, DOWN,

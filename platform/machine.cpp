@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -46,13 +48,31 @@ Machine::Machine(MachineConfig config)
       keyboardHandler_(&Machine::SystemKeyboardHandler) {
   std::sort(config_.dumpFrames.begin(), config_.dumpFrames.end());
   if (!config_.recordFile.empty()) {
-    record_ = std::fopen(config_.recordFile.c_str(), "w");
-    if (record_) std::fputs("# key events recorded by zelk --record\n", record_);
+    record_.Open(config_.recordFile, "the record file");
+    Record("# key events recorded by zelk --record\n");
   }
 }
 
-Machine::~Machine() {
-  if (record_) std::fclose(record_);
+Machine::~Machine() = default;
+
+void Machine::Record(const std::string& line) {
+  if (!record_.IsOpen()) return;
+  if (!record_.Write(line)) FailRunFile(record_.Problem());
+  recordPending_ = true;
+}
+
+bool Machine::FinishRun() {
+  Release();
+  if (!record_.Close()) FailRunFile(record_.Problem());
+  return !runFileFailed_;
+}
+
+void Machine::FailRunFile(const std::string& problem) {
+  if (!runFileFailed_) {
+    runFileFailed_ = true;
+    Warn(problem);
+  }
+  RequestExit(1);
 }
 
 void Machine::EnterGraphicsMode() {
@@ -132,8 +152,15 @@ void Machine::BeginRetrace() {
   ++frame_;
   while (nextDump_ < config_.dumpFrames.size() && config_.dumpFrames[nextDump_] < frame_) ++nextDump_;
   if (nextDump_ < config_.dumpFrames.size() && config_.dumpFrames[nextDump_] == frame_) {
-    WriteFrameDump(config_.dumpDir, frame_, screen_, palette_);
+    std::string problem;
+    if (!WriteFrameDump(config_.dumpDir, frame_, screen_, palette_, &problem)) FailRunFile(problem);
     ++nextDump_;
+  }
+  // What was recorded reaches the disk a frame at a time, so that a full
+  // disk ends the run at once rather than at its end.
+  if (recordPending_) {
+    recordPending_ = false;
+    if (!record_.Flush()) FailRunFile(record_.Problem());
   }
   Present();
   if (retraceHook_) retraceHook_(frame_);
@@ -156,7 +183,7 @@ void Machine::DeliverScriptEvent(const InputEvent& e) {
       QueueText(e.text);
       break;
     case InputKind::Close:
-      if (record_) std::fprintf(record_, "%llu close\n", static_cast<unsigned long long>(frame_));
+      Record(std::to_string(frame_) + " close\n");
       RequestExit(0);
       break;
   }
@@ -188,21 +215,19 @@ void Machine::QueuePadKey(int player, uint8_t code) {
 }
 
 void Machine::DeliverKey(uint8_t code) {
-  if (record_) {
+  if (record_.IsOpen()) {
     InputEvent e;
     e.frame = std::max<uint64_t>(frame_, 1);
     e.kind = (code & 0x80) ? InputKind::Up : InputKind::Down;
     e.key = code & 0x7F;
-    std::fprintf(record_, "%s\n", FormatInputEvent(e).c_str());
+    Record(FormatInputEvent(e) + "\n");
   }
   keyboardHandler_(code);
 }
 
 void Machine::QueueText(std::string_view utf8) {
-  if (record_ && !utf8.empty()) {
-    std::fprintf(record_, "%llu text %.*s\n", static_cast<unsigned long long>(std::max<uint64_t>(frame_, 1)),
-                 static_cast<int>(utf8.size()), utf8.data());
-  }
+  if (!utf8.empty())
+    Record(std::to_string(std::max<uint64_t>(frame_, 1)) + " text " + std::string(utf8) + "\n");
   // Typed characters reach the queue only while the system's keyboard
   // handling is in place, as they would on the real machine.
   if (keyboardHandler_ != &Machine::SystemKeyboardHandler) return;
@@ -234,7 +259,39 @@ void Machine::Warn(std::string_view line) {
   if (config_.echoConsole) std::fputs(text.c_str(), stderr);
 }
 
+void Machine::ConsoleError(std::string_view utf8) {
+  if (config_.captureConsole) consoleCapture_.append(utf8);
+  if (config_.echoConsole) WriteConsoleError(utf8);
+}
+
+void Machine::WriteConsoleError(std::string_view utf8) {
+  std::fflush(stdout);
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
+}
+
 bool Machine::ConsoleIsTerminal() const { return config_.echoConsole && isatty(STDOUT_FILENO) == 1; }
+
+bool Machine::ConsoleShowsColour() const {
+  if (!ConsoleIsTerminal()) return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0' || std::string_view(term) == "dumb") return false;
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour == nullptr || noColour[0] == '\0';
+}
+
+bool Machine::ConsoleSpeaksUtf8() const {
+  if (!config_.echoConsole) return true;
+  // The first of these that is set names the locale of the characters.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') continue;
+    std::string locale(value);
+    for (char& c : locale) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos;
+  }
+  return false;
+}
 
 uint64_t Machine::FreeMemory() const {
   return config_.freeMemoryOverride != 0 ? config_.freeMemoryOverride : OwnFreeMemory();

@@ -28,6 +28,7 @@
 #include "platform/input_script.h"
 #include "platform/pad_actions.h"
 #include "platform/paths.h"
+#include "platform/run_files.h"
 
 namespace zelk::platform {
 
@@ -128,7 +129,11 @@ class Machine {
   PitTime Now() const { return now_; }
 
   // ---- console and system -------------------------------------------------
+  // The console's text (standard output when echoed).
   void ConsoleWrite(std::string_view utf8);
+  // A console line that reports an error of the game's own (standard error
+  // when echoed); it is kept in the console capture.
+  void ConsoleError(std::string_view utf8);
   // A line for the player's terminal (standard error) that is not part of
   // the game's own screens: "zelk: " and a line end are added. Tests with a
   // console capture find them in WarningCapture.
@@ -136,6 +141,13 @@ class Machine {
   const std::string& WarningCapture() const { return warningCapture_; }
   // True where the console shows colours (a terminal, or the page's text).
   virtual bool ConsoleIsTerminal() const;
+  // Colours for a terminal that shows them: not with TERM unset or dumb,
+  // nor when the user asked for none (NO_COLOR).
+  virtual bool ConsoleShowsColour() const;
+  // Whether the console's text may be UTF-8: the locale's character set
+  // (LC_ALL, LC_CTYPE, LANG) says so. A console that is only captured (the
+  // tests) is UTF-8 whatever the host.
+  virtual bool ConsoleSpeaksUtf8() const;
   const std::string& ConsoleCapture() const { return consoleCapture_; }
   // The config's override, else the machine's own figure.
   uint64_t FreeMemory() const;
@@ -145,6 +157,14 @@ class Machine {
   // Closes the window and audio, leaves the terminal as it was. Safe to call
   // more than once; the program's entry calls it on every way out.
   virtual void Release() {}
+  // Ends the run: releases the machine and closes the files the run wrote.
+  // False when one of them could not be written whole (its message is out).
+  bool FinishRun();
+  // A file the run writes has failed (`problem` names it and says why): the
+  // message goes to standard error and the run ends at the next wait, with
+  // exit status 1. Only the first failure is reported.
+  void FailRunFile(const std::string& problem);
+  bool RunFileFailed() const { return runFileFailed_; }
 
   // Called at the start of every retrace, before the scripted input of that
   // frame (an autopilot drives from here with InjectKey).
@@ -186,6 +206,8 @@ class Machine {
   virtual void OnSpeakerChange() {}
   // Where console text goes (unless the config keeps it quiet): stdout.
   virtual void WriteConsole(std::string_view utf8);
+  // Where the console's error lines go: stderr.
+  virtual void WriteConsoleError(std::string_view utf8);
   // The free memory this machine reports of itself: the host's available
   // memory.
   virtual uint64_t OwnFreeMemory() const;
@@ -206,6 +228,8 @@ class Machine {
 
  private:
   void ProcessUntil(PitTime t);
+  // A line of the record file, if there is one.
+  void Record(const std::string& line);
   void BeginRetrace();
   void DeliverKey(uint8_t code);
   void DeliverScriptEvent(const InputEvent& e);
@@ -235,7 +259,9 @@ class Machine {
   uint8_t keyHolders_[128] = {};
   size_t nextScriptEvent_ = 0;
   size_t nextDump_ = 0;
-  FILE* record_ = nullptr;
+  OutputFile record_;
+  bool recordPending_ = false;  // written since the last flush
+  bool runFileFailed_ = false;
   std::string consoleCapture_;
   std::string warningCapture_;
   int exitRequested_ = -1;

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <initializer_list>
 
+#include "platform/quote.h"
+
 namespace zelk::platform {
 namespace {
 
@@ -12,7 +14,7 @@ uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_
   uint64_t value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max) {
-    throw UsageError("bad value '" + text + "' for " + option);
+    throw UsageError("bad value " + Quote(text) + " for " + option);
   }
   return value;
 }
@@ -29,7 +31,17 @@ std::string ParseChoice(const std::string& option, const std::string& text,
     if (lower == choice) return choice;
     list += (list.empty() ? "" : "|") + std::string(choice);
   }
-  throw UsageError("bad value '" + text + "' for " + option + " (allowed: " + list + ")");
+  throw UsageError("bad value " + Quote(text) + " for " + option + " (allowed: " + list + ")");
+}
+
+UsageError TooManyFrames() {
+  return UsageError("--dump-frames names more than " + std::to_string(MAX_DUMP_FRAMES) + " frames");
+}
+
+// The name of a file or folder: an empty one is no name at all.
+const std::string& Name(const std::string& option, const std::string& name, const char* what) {
+  if (name.empty()) throw UsageError(option + " needs " + what);
+  return name;
 }
 
 }  // namespace
@@ -46,9 +58,11 @@ std::vector<uint64_t> ParseFrameList(const std::string& list) {
     } else {
       uint64_t a = ParseNumber("--dump-frames", item.substr(0, dash), 1, UINT64_MAX / 2);
       uint64_t b = ParseNumber("--dump-frames", item.substr(dash + 1), 1, UINT64_MAX / 2);
-      if (b < a || b - a > 1000000) throw UsageError("bad range '" + item + "' for --dump-frames");
+      if (b < a) throw UsageError("bad range " + Quote(item) + " for --dump-frames");
+      if (b - a >= MAX_DUMP_FRAMES - frames.size()) throw TooManyFrames();
       for (uint64_t f = a; f <= b; ++f) frames.push_back(f);
     }
+    if (frames.size() > MAX_DUMP_FRAMES) throw TooManyFrames();
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -66,17 +80,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--input") {
-      o.inputFile = value();
+      o.inputFile = Name(a, value(), "a file name");
     } else if (a == "--record") {
-      o.recordFile = value();
+      o.recordFile = Name(a, value(), "a file name");
     } else if (a == "--frames") {
       o.frames = ParseNumber(a, value(), 1, UINT64_MAX / 2);
     } else if (a == "--dump-frames") {
       o.dumpFrames = ParseFrameList(value());
     } else if (a == "--dump-dir") {
-      o.dumpDir = value();
+      o.dumpDir = Name(a, value(), "a folder name");
+      o.dumpDirGiven = true;
     } else if (a == "--wav") {
-      o.wavFile = value();
+      o.wavFile = Name(a, value(), "a file name");
     } else if (a == "--seed") {
       o.seed = static_cast<uint32_t>(ParseNumber(a, value(), 0, UINT32_MAX));
     } else if (a == "--autopilot") {
@@ -94,7 +109,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--sound") {
       o.settings.push_back({"game.sound", ParseChoice(a, value(), {"on", "off"}), a});
     } else if (a == "--results") {
-      o.resultsFile = value();
+      o.resultsFile = Name(a, value(), "a file name");
       if (o.resultsFile.empty()) throw UsageError("--results needs a file name");
     } else if (a == "--no-demo") {
       o.demo = false;
@@ -117,7 +132,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--defaults") {
       o.defaults = true;
     } else {
-      throw UsageError("unknown option '" + a + "'");
+      throw UsageError("unknown option " + Quote(a));
     }
   }
   if (!o.wavFile.empty() && !o.headless) throw UsageError("--wav needs --headless");

@@ -28,6 +28,7 @@ struct Options {
   uint64_t frames = 0;
   std::vector<uint64_t> dumpFrames;
   std::string dumpDir = ".";
+  bool dumpDirGiven = false;  // --dump-dir named it (it is made and tried)
   std::string wavFile;
   std::optional<uint32_t> seed;
   bool autopilot = false;
@@ -47,7 +48,9 @@ struct UsageError : std::runtime_error {
 
 // Throws UsageError for an unknown option or a bad value.
 Options ParseOptions(const std::vector<std::string>& args);
-// "1,5,10-12" -> 1 5 10 11 12.
+// The most frames --dump-frames may name: a million dumps are some 70 GB.
+constexpr size_t MAX_DUMP_FRAMES = 1000000;
+// "1,5,10-12" -> 1 5 10 11 12; more than MAX_DUMP_FRAMES is a UsageError.
 std::vector<uint64_t> ParseFrameList(const std::string& list);
 
 std::string UsageLine();

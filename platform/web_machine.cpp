@@ -58,6 +58,9 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   ~WebMachine() override { Release(); }
   void Release() override;
   bool ConsoleIsTerminal() const override { return true; }
+  // The page's console shows colours and every character.
+  bool ConsoleShowsColour() const override { return true; }
+  bool ConsoleSpeaksUtf8() const override { return true; }
 
  protected:
   void WaitUntil(PitTime due) override;
@@ -65,6 +68,8 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   void Present() override;
   void OnSpeakerChange() override { audio_.Set(SpeakerIsOn(), SpeakerCurrentDivisor()); }
   void WriteConsole(std::string_view utf8) override;
+  // The error lines show on the page's console as well.
+  void WriteConsoleError(std::string_view utf8) override { WriteConsole(utf8); }
 
  private:
   void Key(uint8_t code) override { QueueKey(code); }

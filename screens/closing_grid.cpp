@@ -124,7 +124,8 @@ ConsoleGrid BuildClosingScreen() {
   return grid;
 }
 
-std::string RenderConsoleGrid(const ConsoleGrid& grid, bool withColour) {
+std::string RenderConsoleGrid(const ConsoleGrid& grid, ConsoleStyle style) {
+  const bool withColour = style.colour;
   std::string out;
   if (withColour) out += "\x1b[0m\x1b[2J\x1b[H";
   int fg = -1;
@@ -140,7 +141,11 @@ std::string RenderConsoleGrid(const ConsoleGrid& grid, bool withColour) {
         bg = cell.background;
         out += ColourCode(cell.foreground, cell.background);
       }
-      out += platform::Utf8FromCp437(cell.character);
+      if (style.unicode) {
+        out += platform::Utf8FromCp437(cell.character);
+      } else {
+        out += platform::AsciiFromCp437(cell.character);
+      }
     }
     if (row < CONSOLE_ROWS) out += '\n';
   }

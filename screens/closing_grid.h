@@ -56,9 +56,16 @@ const ClosingLines& ClosingScreenLines();
 
 ConsoleGrid BuildClosingScreen();
 
+// How the console shows text: in colour (ANSI codes) or not, and with the
+// Unicode forms of the box and block characters or plain ASCII ones.
+struct ConsoleStyle {
+  bool colour = false;
+  bool unicode = true;
+};
+
 // The grid as terminal output. With colour: clear and home first, colours
 // as ANSI codes, attributes reset at the end. Either way the cursor ends at
 // column 1 of row 25.
-std::string RenderConsoleGrid(const ConsoleGrid& grid, bool withColour);
+std::string RenderConsoleGrid(const ConsoleGrid& grid, ConsoleStyle style);
 
 }  // namespace zelk::screens

@@ -10,10 +10,11 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/paths.h"
+#include "platform/run_files.h"
 #include "platform/signals.h"
 #include "platform/window.h"
-#include "settings/settings_file.h"
 #include "race/results_file.h"
+#include "settings/settings_file.h"
 #include "shell/startup.h"
 #include "shell/title_loop.h"
 
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
   if (const std::string warning = platform::MakeUserFolders(found.paths); !warning.empty()) {
     std::fprintf(stderr, "%s\n", warning.c_str());
   }
+  try {
+    if (options.dumpDirGiven || !options.dumpFrames.empty()) platform::PrepareDumpFolder(options.dumpDir);
+  } catch (const platform::RunFileError& e) {
+    std::fprintf(stderr, "zelk: %s\n", e.what());
+    return 2;
+  }
   config.paths = found.paths;
   std::vector<settings::Override> overrides;
   for (const auto& o : options.settings) overrides.push_back({o.setting, o.value, o.option});
@@ -87,21 +94,26 @@ int main(int argc, char** argv) {
   config.seed = options.seed;
 
   std::unique_ptr<platform::Machine> machine;
-  if (options.headless) {
-    platform::HeadlessConfig headless;
-    headless.wavFile = options.wavFile;
-    machine = std::make_unique<platform::HeadlessMachine>(std::move(config), headless);
-  } else if (!platform::HasWindow()) {
+  if (!options.headless && !platform::HasWindow()) {
     std::fprintf(stderr, "zelk: this build has no window; run it with --headless\n");
     return 2;
-  } else {
-    try {
+  }
+  try {
+    if (options.headless) {
+      platform::HeadlessConfig headless;
+      headless.wavFile = options.wavFile;
+      machine = std::make_unique<platform::HeadlessMachine>(std::move(config), headless);
+    } else {
       machine = platform::OpenWindow(std::move(config), window);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "zelk: cannot open the game's window: %s\n(--headless runs without one)\n",
-                   e.what());
-      return 1;
     }
+  } catch (const platform::RunFileError& e) {
+    // The record or the sound file cannot be written.
+    std::fprintf(stderr, "zelk: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelk: cannot open the game's window: %s\n(--headless runs without one)\n",
+                 e.what());
+    return 1;
   }
   platform::InstallSignalHandlers();
   return shell::RunProgramOn(*machine, options.autopilot);

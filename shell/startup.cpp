@@ -78,7 +78,7 @@ int RunProgram() {
     return exit.code;
   } catch (const std::bad_alloc&) {
     core::ShutDown();
-    platform::TheMachine().ConsoleWrite("För lite minne...\n");
+    platform::TheMachine().ConsoleError("För lite minne...\n");
     return 1;
   }
 }
@@ -88,9 +88,10 @@ int RunProgramOn(platform::Machine& machine, bool autopilot) {
   if (autopilot) race::EngageAutopilot(true, true);
   const int code = RunProgram();
   if (autopilot) race::EngageAutopilot(false, false);
-  machine.Release();
+  // A file the run wrote that is not whole on disk is a failed run.
+  const bool filesWhole = machine.FinishRun();
   platform::SetMachine(nullptr);
-  return code;
+  return code == 0 && !filesWhole ? 1 : code;
 }
 
 }  // namespace zelk::shell

@@ -16,7 +16,9 @@ int RunProgram();
 
 // The whole program on `machine`: it becomes the machine the game runs on,
 // the autopilot drives both cars if asked, and once the program has ended
-// the machine is released and no longer the game's. Returns the exit code.
+// the machine is released, the files it wrote closed, and it is no longer
+// the game's. Returns the exit code (1 if a file of the run was not written
+// whole).
 // The program's entry, the tests, the fuzzers, the soak and the benchmarks
 // all run the game through here.
 int RunProgramOn(platform::Machine& machine, bool autopilot = false);

@@ -52,7 +52,7 @@ TEST(ConsoleHtml, ClearingStartsAgainAndSequencesMaySplit) {
 TEST(ConsoleHtml, TheClosingScreenKeepsItsCellsAndColours) {
   const screens::ConsoleGrid grid = screens::BuildClosingScreen();
   ConsoleHtml console;
-  console.Write(screens::RenderConsoleGrid(grid, true));
+  console.Write(screens::RenderConsoleGrid(grid, {true, true}));
   const std::string html = console.Html();
   // Every cell's text, row by row, once the markup is taken out.
   std::string text;
@@ -62,7 +62,7 @@ TEST(ConsoleHtml, TheClosingScreenKeepsItsCellsAndColours) {
     if (!inTag) text += c;
     if (c == '>') inTag = false;
   }
-  EXPECT_EQ(text, screens::RenderConsoleGrid(grid, false) + std::string(80, ' '));
+  EXPECT_EQ(text, screens::RenderConsoleGrid(grid, {false, true}) + std::string(80, ' '));
   // The title bar in white on red, the panel black on light grey.
   EXPECT_NE(html.find("<span class=\"f15 b4\">" + std::string(16, ' ') + "ZELK Racing Version 1.01"),
             std::string::npos);

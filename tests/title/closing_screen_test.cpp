@@ -120,7 +120,7 @@ std::string Plain(const std::string& text) {
 
 TEST(ClosingScreen, WithoutColourItIsTheCharactersLineByLine) {
   const ConsoleGrid grid = screens::BuildClosingScreen();
-  const std::string out = screens::RenderConsoleGrid(grid, false);
+  const std::string out = screens::RenderConsoleGrid(grid, {false, true});
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   std::string expected;
   for (int row = 1; row <= 24; ++row) {
@@ -133,7 +133,7 @@ TEST(ClosingScreen, WithoutColourItIsTheCharactersLineByLine) {
 
 TEST(ClosingScreen, ColouredItPaintsEveryCellAndResetsAtTheEnd) {
   const ConsoleGrid grid = screens::BuildClosingScreen();
-  const std::string out = screens::RenderConsoleGrid(grid, true);
+  const std::string out = screens::RenderConsoleGrid(grid, {true, true});
   EXPECT_EQ(out.rfind("\x1b[0m\r"), out.size() - 5);
   // White on red for the title bar, dark grey on black for the shadow.
   EXPECT_NE(out.find("\x1b[97;41m" + std::string(16, ' ') + "ZELK Racing"), std::string::npos);
@@ -150,7 +150,8 @@ class ClosingScreenConsole : public testing::HeadlessTest {};
 
 TEST_F(ClosingScreenConsole, GoesToTheConsoleWithoutColourWhenItIsNoTerminal) {
   screens::ShowClosingScreen();
-  EXPECT_EQ(Machine().ConsoleCapture(), screens::RenderConsoleGrid(screens::BuildClosingScreen(), false));
+  EXPECT_EQ(Machine().ConsoleCapture(),
+            screens::RenderConsoleGrid(screens::BuildClosingScreen(), {false, true}));
 }
 
 }  // namespace

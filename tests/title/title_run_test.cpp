@@ -85,7 +85,8 @@ TEST_F(TitleRunTest, TheScrollerRunsAPixelAFrameAroundTheOtherScreens) {
   EXPECT_LT(*at340 - *at250, 340 - 250 - 25);
   EXPECT_EQ(PositionShown(Dump(341)), *at340 + 1);
   // Esc ends on the closing screen (no terminal here: plain characters).
-  EXPECT_NE(Machine().ConsoleCapture().find(screens::RenderConsoleGrid(screens::BuildClosingScreen(), false)),
+  EXPECT_NE(Machine().ConsoleCapture().find(
+                screens::RenderConsoleGrid(screens::BuildClosingScreen(), {false, true})),
             std::string::npos);
 }
 
