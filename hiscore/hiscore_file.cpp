@@ -116,6 +116,14 @@ void EnsureHiscoreFile() {
   }
 }
 
+void RefuseTablesThatAreNotFiles() {
+  for (int laps : {3, 6, 9}) {
+    const std::string path = platform::ThePaths().UserFile(HiscoreFileNameFor(laps));
+    const int probe = ProbeFile(path);
+    if (probe == EISDIR || probe == EINVAL) HiscoreFileError(path, probe);
+  }
+}
+
 int ReadHiscores() {
   std::vector<uint8_t> bytes;
   HiscoreTable table;

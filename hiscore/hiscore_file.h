@@ -25,6 +25,11 @@ void BindHiscoreFile(const std::string& name);
 std::string HiscoreFilePath();
 bool HiscoreFileExists();
 void EnsureHiscoreFile();
+// At start-up: a table of any number of laps whose name is held by what is
+// not a regular file (a folder, a FIFO) ends the program now, with the
+// run-time error report, rather than at the hiscore screen. A missing table
+// is fine: it is made when it is needed.
+void RefuseTablesThatAreNotFiles();
 int ReadHiscores();
 // Puts the entry in the tenth place and the table in order, in one step
 // under the tables' lock. A table that cannot be read or written ends the

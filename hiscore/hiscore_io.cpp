@@ -108,17 +108,39 @@ bool IsTempFileOf(const std::string& name, const std::string& fileName) {
   return name.size() == start.size() + 6 && name.compare(0, start.size(), start) == 0;
 }
 
-int ProbeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+int OpenTable(const std::string& path, int& fd) {
+  // Without blocking: a FIFO of the name would otherwise wait for a writer
+  // for ever.
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
+  struct stat st {};
+  int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (error != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  return error;
+}
+
+}  // namespace
+
+int ProbeFile(const std::string& path) {
+  int fd = -1;
+  if (const int error = OpenTable(path, fd)) return error;
   ::close(fd);
   return 0;
 }
 
 int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
   bytes.assign(maxBytes, 0);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (const int error = OpenTable(path, fd)) {
+    bytes.clear();
+    return error;
+  }
   size_t got = 0;
   int error = 0;
   while (got < maxBytes) {

@@ -36,9 +36,12 @@ std::string TempFileNameFor(const std::string& path);
 // folders).
 bool IsTempFileOf(const std::string& name, const std::string& fileName);
 
-// 0 if the file opens for reading, else the error code.
+// 0 if the file is a regular file (or a link to one) that opens for
+// reading, else the error code: EISDIR for a folder, EINVAL for any other
+// kind of file (a FIFO, a device, a socket), which is never waited on.
 int ProbeFile(const std::string& path);
-// Up to maxBytes of the file from its start.
+// Up to maxBytes of the file from its start; a file that ProbeFile refuses
+// gives its error.
 int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes);
 // Writes the bytes to a temporary file, flushes them to the disk and renames
 // the temporary file over `path`. A `path` that is a symbolic link is

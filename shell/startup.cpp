@@ -33,6 +33,7 @@ void Entry() {
   // The settings' defaults: one player, three laps on track 1, sound and
   // skid marks on.
   core::gameSettings = core::GameSettings{};
+  hiscore::RefuseTablesThatAreNotFiles();
   hiscore::EnsureHiscoreFile();
   StartUp();
   scrollerPosition = 0;

@@ -136,17 +136,16 @@ TEST_F(HiscoreFaultTest, AFullDisk) {
 
 // A folder opens, but is no table: the hiscore screen reports it, a race
 // after which it cannot be read skips the entry.
+// A folder in the place of the table is refused at start-up, before the
+// title shows, with the report of its error.
 TEST_F(HiscoreFaultTest, AFolderInThePlaceOfTheTable) {
   fs::create_directory(At("hiscore1.dat"));
-  const Played shown = Play(ShowTableAndQuit(), false);
-  EXPECT_EQ(shown.code, EISDIR);
-  EXPECT_EQ(shown.console, Report(EISDIR, "hiscore1.dat"));
-  EXPECT_TRUE(shown.givenBack);
-  EXPECT_TRUE(shown.backBeforeReport);
-
-  const Played raced = Play(RaceWithoutEntryAndQuit(), true);
-  EXPECT_TRUE(raced.allSteps) << raced.screens;
-  EXPECT_EQ(raced.code, 0);
+  const Played p = Play(ShowTableAndQuit(), false);
+  EXPECT_EQ(p.code, EISDIR);
+  EXPECT_EQ(p.console, Report(EISDIR, "hiscore1.dat"));
+  EXPECT_EQ(p.screens, "") << "nothing was shown";
+  EXPECT_TRUE(p.givenBack);
+  EXPECT_TRUE(p.backBeforeReport);
   EXPECT_TRUE(fs::is_directory(At("hiscore1.dat")));
   EXPECT_EQ(TempFilesIn(dir_.Path()), 0);
 }

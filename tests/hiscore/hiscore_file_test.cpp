@@ -172,10 +172,11 @@ TEST_F(HiscoreFileTest, FilesOfOtherLengthsNeverCrash) {
 }
 
 TEST_F(HiscoreFileTest, ATableThatCannotBeReadAfterARaceIsSkipped) {
-  // A folder in the file's place opens but cannot be read: no time
-  // qualifies, so the race results try no entry.
+  // A folder that takes the file's place during a run (start-up refuses
+  // one) is no table: it cannot be read, no time qualifies, so the race
+  // results try no entry.
   std::filesystem::create_directory("hiscore1.dat");
-  EXPECT_TRUE(HiscoreFileExists());
+  EXPECT_FALSE(HiscoreFileExists());
   EXPECT_EQ(ReadHiscores(), -1);
   EXPECT_FALSE(Qualifies(0.01, -1));
   EXPECT_TRUE(std::filesystem::is_directory("hiscore1.dat"));
