@@ -24,6 +24,7 @@ constexpr double STEER_DEADBAND = 1.0;
 // side of a point; a bend of less than BEND_SLACK degrees is driven flat out.
 constexpr double TANGENT_SPAN = 6.0;
 constexpr double BEND_SLACK = 10.0;
+const double TAN_BEND_SLACK = std::tan(BEND_SLACK * gfx::DEG_TO_RAD);
 constexpr double BEND_FROM = 8.0;
 constexpr double BEND_STEP = 5.0;
 // Speed a car sheds per unit of travel under the brake, with a margin.
@@ -116,19 +117,18 @@ void TraceWay(const Car& c, size_t stage, Way& w) {
   w.Add(c.x, c.y / gfx::VERTICAL_SCALE, 0);
   int switches = 0;
   double along = 0;
+  // The field is looked up only when the target changes.
+  const DistanceField* field = &TargetAt(stage).field;
   for (int guard = 0; guard < TRACE_STEPS && along < LOOK_AHEAD; ++guard) {
-    const DistanceField& field = TargetAt(stage).field;
-    if (field.At(p.x, p.y) >= UNREACHABLE) break;
-    const RoadPoint from = p;
-    if (!field.Descend(p)) {
+    if (field->At(p.x, p.y) >= UNREACHABLE) break;
+    const int step = field->DescendStep(p);
+    if (step < 0) {
       if (w.targetAt < 0) w.targetAt = along;
       if (++switches > MAX_TARGETS_AHEAD) break;
-      ++stage;
+      field = &TargetAt(++stage).field;
       continue;
     }
-    const double dx = p.x - from.x;
-    const double dy = (p.y - from.y) / gfx::VERTICAL_SCALE;
-    along += std::sqrt(dx * dx + dy * dy);
+    along += STEP_LENGTH[step];
     w.Add(static_cast<double>(p.x), p.y / gfx::VERTICAL_SCALE, along);
   }
 }
@@ -154,6 +154,23 @@ double DirectionDeg(const WayPoint& from, const WayPoint& to) {
   return std::atan2(to.y - from.y, to.x - from.x) * RAD_TO_DEG;
 }
 
+// The angle in degrees (0..180) between two directions, from their cross
+// and dot products: atan2 by a polynomial, within a hundredth of a degree
+// (a driver's eye needs no more, and the bends ahead are looked at some
+// thirty times a frame).
+double AngleBetween(double cross, double dot) {
+  const double c = std::fabs(cross);
+  const double d = std::fabs(dot);
+  const double high = std::max(c, d);
+  if (high == 0) return 0;
+  const double a = std::min(c, d) / high;
+  const double s = a * a;
+  double r = (((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s) * a + a;
+  if (c > d) r = 1.5707963267948966 - r;
+  if (dot < 0) r = 3.141592653589793 - r;
+  return r * RAD_TO_DEG;
+}
+
 // The fastest speed at which the heading, turning 1 + 1/v degrees a frame
 // at v units a frame, turns `rate` degrees per unit of travel.
 double CorneringSpeed(double rate) {
@@ -169,11 +186,21 @@ double TargetSpeed(const Car& c, const Way& w) {
   const double end = w.Back().along;
   int behind = 0;
   int ahead = 0;
+  // The bend is the angle between the way there and the car's heading,
+  // from the two directions' cross and dot products.
+  const double angle = c.heading * gfx::DEG_TO_RAD;
+  const double hx = std::cos(angle);
+  const double hy = std::sin(angle);
   for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP) {
     behind = IndexAt(w, s - TANGENT_SPAN, behind);
     ahead = IndexAt(w, s + TANGENT_SPAN, ahead);
-    const double direction = DirectionDeg(w.points[behind], w.points[ahead]);
-    const double bend = std::fabs(Wrap180(direction - c.heading));
+    const double dx = w.points[ahead].x - w.points[behind].x;
+    const double dy = w.points[ahead].y - w.points[behind].y;
+    const double cross = hx * dy - hy * dx;
+    const double dot = hx * dx + hy * dy;
+    // Within the slack the bend is driven flat out: no angle is needed.
+    if (dot > 0 && std::fabs(cross) <= TAN_BEND_SLACK * dot) continue;
+    const double bend = AngleBetween(cross, dot);
     const double rate = std::max(0.0, bend - BEND_SLACK) / s;
     target = std::min(target, CorneringSpeed(rate) + BRAKE_PER_UNIT * s);
   }

@@ -20,16 +20,15 @@ constexpr float EDGE_COST = 3.0f;
 // A line's ends often lie on the edge of the road: aim inside them.
 constexpr int LINE_END_MARGIN = 2;
 
-constexpr int NEIGHBOURS = 8;
-constexpr int DX[NEIGHBOURS] = {1, -1, 0, 0, 1, 1, -1, -1};
-constexpr int DY[NEIGHBOURS] = {0, 0, 1, -1, 1, -1, 1, -1};
+constexpr const int* DX = STEP_X;
+constexpr const int* DY = STEP_Y;
 
 // Travel is measured as the car moves: a pixel down the screen takes
 // 1 / 0.75 of the motion of a pixel across.
-float StepLength(int k) {
+double Length(int k) {
   const double dx = DX[k];
   const double dy = DY[k] / gfx::VERTICAL_SCALE;
-  return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 bool Inside(int x, int y) { return x >= 0 && x < gfx::SCREEN_WIDTH && y >= 0 && y < gfx::SCREEN_HEIGHT; }
@@ -64,6 +63,9 @@ std::vector<int> Clearance(const std::vector<uint8_t>& rough) {
 
 }  // namespace
 
+const double STEP_LENGTH[NEIGHBOURS] = {Length(0), Length(1), Length(2), Length(3),
+                                        Length(4), Length(5), Length(6), Length(7)};
+
 RoadCost::RoadCost(const uint8_t* picture) : cost_(CELLS), rough_(CELLS) {
   for (int i = 0; i < CELLS; ++i) rough_[i] = gfx::IsRoughGround(picture[i]) ? 1 : 0;
   const std::vector<int> clearance = Clearance(rough_);
@@ -87,7 +89,7 @@ DistanceField::DistanceField(const RoadCost& road, const std::vector<RoadPoint>&
     open.push({0.0f, p.y * gfx::SCREEN_WIDTH + p.x});
   }
   float steps[NEIGHBOURS];
-  for (int k = 0; k < NEIGHBOURS; ++k) steps[k] = StepLength(k);
+  for (int k = 0; k < NEIGHBOURS; ++k) steps[k] = static_cast<float>(STEP_LENGTH[k]);
   while (!open.empty()) {
     const auto [d, i] = open.top();
     open.pop();
@@ -107,6 +109,7 @@ DistanceField::DistanceField(const RoadCost& road, const std::vector<RoadPoint>&
       }
     }
   }
+  FindSteps();
 }
 
 float DistanceField::Least(const std::vector<RoadPoint>& area) const {
@@ -117,20 +120,24 @@ float DistanceField::Least(const std::vector<RoadPoint>& area) const {
   return least;
 }
 
-bool DistanceField::Descend(RoadPoint& p) const {
-  float best = At(p.x, p.y);
-  RoadPoint next = p;
-  for (int k = 0; k < NEIGHBOURS; ++k) {
-    const int x = p.x + DX[k];
-    const int y = p.y + DY[k];
-    if (Inside(x, y) && At(x, y) < best) {
-      best = At(x, y);
-      next = {x, y};
+// The first of the cheapest neighbours that is cheaper than the pixel.
+void DistanceField::FindSteps() {
+  downhill_.assign(CELLS, NO_STEP);
+  for (int y0 = 0; y0 < gfx::SCREEN_HEIGHT; ++y0) {
+    for (int x0 = 0; x0 < gfx::SCREEN_WIDTH; ++x0) {
+      float best = At(x0, y0);
+      uint8_t step = NO_STEP;
+      for (int k = 0; k < NEIGHBOURS; ++k) {
+        const int x = x0 + DX[k];
+        const int y = y0 + DY[k];
+        if (Inside(x, y) && At(x, y) < best) {
+          best = At(x, y);
+          step = static_cast<uint8_t>(k);
+        }
+      }
+      downhill_[y0 * gfx::SCREEN_WIDTH + x0] = step;
     }
   }
-  if (next.x == p.x && next.y == p.y) return false;
-  p = next;
-  return true;
 }
 
 RoadPoint DistanceField::Farthest(const RoadCost& road) const {

@@ -13,6 +13,15 @@ namespace zelk::race {
 
 constexpr float UNREACHABLE = 1e30f;
 
+// The eight steps to a pixel's neighbours, in the order ties are settled.
+constexpr int NEIGHBOURS = 8;
+constexpr int STEP_X[NEIGHBOURS] = {1, -1, 0, 0, 1, 1, -1, -1};
+constexpr int STEP_Y[NEIGHBOURS] = {0, 0, 1, -1, 1, -1, 1, -1};
+
+// Their lengths in units of travel: a pixel down the screen is 1 / 0.75 of
+// one across.
+extern const double STEP_LENGTH[NEIGHBOURS];
+
 struct RoadPoint {
   int x = 0;
   int y = 0;
@@ -40,13 +49,26 @@ class DistanceField {
   // The cheapest pixel of `area`.
   float Least(const std::vector<RoadPoint>& area) const;
   // One step down the field from (x, y) to the cheapest of its eight
-  // neighbours; false when none is cheaper (the target is reached).
-  bool Descend(RoadPoint& p) const;
+  // neighbours; false when none is cheaper (the target is reached). The
+  // steps are worked out once, with the field.
+  bool Descend(RoadPoint& p) const { return DescendStep(p) >= 0; }
+  // The same, telling which of the eight steps it took (-1 for none).
+  int DescendStep(RoadPoint& p) const {
+    const uint8_t step = downhill_[p.y * gfx::SCREEN_WIDTH + p.x];
+    if (step == NO_STEP) return -1;
+    p.x += STEP_X[step];
+    p.y += STEP_Y[step];
+    return step;
+  }
   // The reachable road pixel (not rough ground) farthest from the target.
   RoadPoint Farthest(const RoadCost& road) const;
 
  private:
+  static constexpr uint8_t NO_STEP = 8;
+  void FindSteps();
+
   std::vector<float> distance_;
+  std::vector<uint8_t> downhill_;  // for each pixel its step down, or NO_STEP
 };
 
 // The pixels on which a car counts as on the line, kept a little inside
