@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game in Release with its benchmarks and prints their figures:
 # the car rasterizer and a car's move (Google Benchmark), a whole headless
-# race, the window backend under Xvfb and the web page in Chromium. Figures
+# race, the computer drivers' decision and its allocations, the rivals' skill
+# bands, the window backend under Xvfb and the web page in Chromium. Figures
 # only; nothing fails on the clock.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,6 +14,10 @@ echo "== car rasterizer and car motion"
 build-bench/bench/car_bench
 echo "== a three-lap two-player race, headless"
 (cd build-bench && bench/race_bench)
+echo "== a computer driver's decision a frame (goal under 2 us, no allocation)"
+build-bench/bench/driver_bench
+echo "== the rivals' skill bands on every track"
+build-bench/bench/rival_bands
 echo "== the window and the headless title loop"
 bench/window_bench.sh build-bench
 echo "== the web page in Chromium"

@@ -1,5 +1,9 @@
-// The rivals' skill bands: each level's best flying lap on each track over
-// the autopilot's, from races the computer drives alone.
+// The rivals' skill bands: each level's best flying lap (every lap but the
+// first, which starts from the grid) on each track over the autopilot's, in
+// nine-lap races through the real car steps, over several seeds (the rivals'
+// mistakes come from them). The bands: ACE within 2 % of the autopilot or
+// faster, PRO 4 to 8 % slower, ROOKIE 12 to 20 % slower.
+//   rival_bands [SEEDS]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +58,13 @@ void SetUp(race::Car& c, uint16_t x, uint16_t y) {
   for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
 }
 
+struct Band {
+  race::Driver level;
+  double low, high;  // of the ratio
+};
+constexpr Band BANDS[] = {
+    {race::Driver::Ace, 0.0, 1.02}, {race::Driver::Pro, 1.04, 1.08}, {race::Driver::Rookie, 1.12, 1.20}};
+
 struct Result {
   double best = 1e9;
   double worst = 0;
@@ -100,7 +111,7 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
 
 int main(int argc, char** argv) {
   const int laps = 9;
-  const int seeds = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   platform::MachineConfig config;
   config.echoConsole = false;
   platform::HeadlessConfig headless;
@@ -109,19 +120,25 @@ int main(int argc, char** argv) {
   platform::SetMachine(&machine);
   gfx::InitGraphics();
   race::SetDefaultKeys();
-  std::printf("%-6s %-8s %9s %9s %7s %7s %s\n", "track", "level", "best lap", "worst", "ratio", "max",
-              "band");
+  std::printf("%d seeds a level, %d laps a race; the ratio is the best flying lap over the autopilot's\n",
+              seeds, laps);
+  std::printf("%-6s %-9s %9s %10s %13s  %s\n", "track", "level", "best lap", "worst lap", "ratio", "band");
+  bool allIn = true;
   for (int track = 1; track <= 3; ++track) {
     std::vector<uint8_t> file = ReadFile(DataDir() / ("bana" + std::to_string(track) + ".lev"));
+    if (file.size() != static_cast<size_t>(gfx::TRACK_FILE_SIZE)) {
+      std::fprintf(stderr, "rival_bands: no track %d beside the program\n", track);
+      return 1;
+    }
     gfx::BackgroundBuffer = file.data();
     const Result autopilot = Drive(race::Driver::Autopilot, laps, 1);
-    std::printf("%-6d %-8s %9.2f %9.2f %7.3f\n", track, "autopilot", autopilot.best / 100,
+    std::printf("%-6d %-9s %9.2f %10.2f %13.3f\n", track, "autopilot", autopilot.best / 100,
                 autopilot.worst / 100, 1.0);
-    for (race::Driver level : {race::Driver::Ace, race::Driver::Pro, race::Driver::Rookie}) {
+    for (const Band& band : BANDS) {
       double low = 1e9, high = 0, bestLap = 1e9, worstLap = 0;
       bool all = true;
       for (int s = 1; s <= seeds; ++s) {
-        const Result r = Drive(level, laps, static_cast<uint32_t>(s * 7919));
+        const Result r = Drive(band.level, laps, static_cast<uint32_t>(s * 7919));
         all = all && r.finished;
         const double ratio = r.best / autopilot.best;
         low = std::min(low, ratio);
@@ -129,10 +146,16 @@ int main(int argc, char** argv) {
         bestLap = std::min(bestLap, r.best);
         worstLap = std::max(worstLap, r.worst);
       }
-      std::printf("%-6d %-8s %9.2f %9.2f %7.3f %7.3f %s\n", track, race::RivalName(level), bestLap / 100,
-                  worstLap / 100, low, high, all ? "" : "NOT FINISHED");
+      const bool in = all && low >= band.low && high <= band.high;
+      allIn = allIn && in;
+      char ratio[32];
+      std::snprintf(ratio, sizeof ratio, "%.3f..%.3f", low, high);
+      const char* verdict = !all ? "NOT FINISHED" : in ? "in its band" : "OUT OF ITS BAND";
+      std::printf("%-6d %-9s %9.2f %10.2f %13s  %s\n", track, race::RivalName(band.level), bestLap / 100,
+                  worstLap / 100, ratio, verdict);
     }
   }
+  std::printf("%s\n", allIn ? "every level in its band on every track" : "a level is out of its band");
   gfx::BackgroundBuffer = nullptr;
   gfx::ReleaseCarTextures();
   platform::SetMachine(nullptr);

@@ -4,13 +4,12 @@ namespace zelk::core {
 namespace {
 
 uint32_t g_seed = 0;
-uint32_t g_startSeed = 0;
 
 }  // namespace
 
-void Randomize(uint32_t seed) { g_seed = g_startSeed = seed; }
+void Randomize(uint32_t seed) { g_seed = seed; }
 
-uint32_t RandomSeed() { return g_startSeed; }
+uint32_t RandomState() { return g_seed; }
 
 uint32_t Random(uint32_t range) {
   // A 32-bit linear congruential generator; the high bits pick the number.

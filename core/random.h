@@ -6,9 +6,9 @@
 namespace zelk::core {
 
 void Randomize(uint32_t seed);
-// The seed given to Randomize: what else must repeat with the run seeds
-// itself from it, without drawing from this generator.
-uint32_t RandomSeed();
+// The generator's state, read without drawing: what else must repeat with
+// the run (the same seed, the same input) seeds itself from it.
+uint32_t RandomState();
 // A whole number 0 .. range - 1.
 uint32_t Random(uint32_t range);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/buffers.h"
+#include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
 #include "race/autopilot_plan.h"
 #include "race/car.h"
@@ -39,6 +40,9 @@ constexpr double RAD_TO_DEG = 1.0 / gfx::DEG_TO_RAD;
 constexpr int STUCK_FRAMES = 70;
 constexpr float PROGRESS_STEP = 3.0f;
 constexpr int BACK_AWAY_FRAMES = 50;
+constexpr double BACK_OUT_FROM = 110.0;
+constexpr double BACK_OUT_UNTIL = 60.0;
+constexpr double BACK_OUT_SPEED = 0.6;
 
 struct CarPlan {
   size_t stage = 0;
@@ -48,6 +52,7 @@ struct CarPlan {
   float bestLeft = UNREACHABLE;
   int framesWithoutProgress = 0;
   int backingAway = 0;  // frames left of backing away
+  bool backingOut = false;
 };
 
 AutopilotPlan plan;
@@ -220,18 +225,25 @@ bool Stuck(const Car& c, CarPlan& p, size_t stageBefore) {
   return ++p.framesWithoutProgress >= STUCK_FRAMES;
 }
 
-void Steer(const Car& c, const Way& w, CarInput& keys) {
+// Turns the body to point where the car should travel (the heading follows
+// it); returns how far it still has to turn, in degrees.
+double Steer(const Car& c, const Way& w, CarInput& keys) {
   double aim = std::clamp(AIM_MIN + AIM_PER_SPEED * std::fabs(c.speed), AIM_MIN, AIM_MAX);
   // Never cut past the line it is heading for.
   if (w.targetAt >= 0) aim = std::min(aim, w.targetAt + 4.0);
   const WayPoint& target = PointAt(w, aim);
   const WayPoint& here = w.Front();
-  if (std::hypot(target.x - here.x, target.y - here.y) < 0.5) return;
-  // The body is turned to point where the car should travel; the heading
-  // follows it.
+  if (std::hypot(target.x - here.x, target.y - here.y) < 0.5) return 0;
   const double wanted = c.heading + Wrap180(DirectionDeg(here, target) - c.heading);
   keys.right = c.facing < wanted - STEER_DEADBAND;
   keys.left = c.facing > wanted + STEER_DEADBAND;
+  return wanted - c.facing;
+}
+
+// The car's reference point on rough ground, as the track picture shows it.
+bool OnRoughGround(const Car& c) {
+  const RoadPoint at = Pixel(c.x, c.y);
+  return gfx::IsRoughGround(gfx::BackgroundBuffer[at.y * gfx::SCREEN_WIDTH + at.x]);
 }
 
 }  // namespace
@@ -241,8 +253,12 @@ void PrepareAutopilot() {
   // Both cars wait for their first crossing, counted from the race start's
   // lap count: the plan is made after the first frame, in which a car that
   // starts on the line has already crossed it.
-  for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, -1};
+  ResetAutopilotCars();
   prepared = true;
+}
+
+void ResetAutopilotCars() {
+  for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, -1};
 }
 
 void ForgetAutopilotPlan() {
@@ -271,11 +287,23 @@ CarInput DecideInput(int k, double topSpeed) {
     keys.accelerate = c.speed < MIN_TARGET_SPEED;
     return keys;
   }
-  Steer(c, way, keys);
+  const double turn = Steer(c, way, keys);
   if (p.backingAway > 0) {
-    // Backwards the car turns the other way: the body swings its nose round
-    // to the way while the tail leads.
+    // Away from whatever holds it, the nose swinging round to the way.
     --p.backingAway;
+    keys.reverse = true;
+    p.bestLeft = UNREACHABLE;
+    return keys;
+  }
+  // Slow in the rough with the way behind: back out towards it, the tail
+  // swinging round to it (a car backs out of the rough twice as fast as it
+  // drives), rather than a circle deeper in. The road is the place to turn.
+  // Once begun it goes on until the way is well ahead, so it does not dither.
+  const double off = std::fabs(turn);
+  const bool inRough = OnRoughGround(c) || gfx::IsOffRoad(k);  // the car, or its nose
+  p.backingOut =
+      inRough && c.speed < BACK_OUT_SPEED && (off > BACK_OUT_FROM || (p.backingOut && off > BACK_OUT_UNTIL));
+  if (p.backingOut) {
     keys.reverse = true;
     std::swap(keys.left, keys.right);
     p.bestLeft = UNREACHABLE;

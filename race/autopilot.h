@@ -11,6 +11,8 @@ namespace zelk::race {
 // Plans the laps on the track now loaded (trackData and the picture in
 // gfx::BackgroundBuffer) and starts both cars on their first target.
 void PrepareAutopilot();
+// Both cars back to their first target on the track planned (a new start).
+void ResetAutopilotCars();
 // The race is over: the plan and the cars' progress through it are
 // dropped, so the next race is planned for its own track and start.
 void ForgetAutopilotPlan();

@@ -22,7 +22,7 @@ struct RivalState {
 };
 
 RivalState states[3];
-uint32_t raceNumber = 0;
+uint32_t racesPrepared = 0;
 
 // xorshift32: the rival's own numbers, so the game's generator (the engine
 // sound's) draws the same with a rival as without.
@@ -62,12 +62,20 @@ const RivalSkill& SkillOf(Driver level) {
   return ACE;
 }
 
+void ResetRivals() { racesPrepared = 0; }
+
 void PrepareRivals() {
   PrepareAutopilot();
-  ++raceNumber;
+  StartRivals();
+}
+
+void StartRivals() {
+  // The game's generator (the engine's rattle) and the races so far: both
+  // differ from race to race and repeat with the run.
+  ++racesPrepared;
   for (int k = 1; k <= 2; ++k) {
     states[k] = RivalState{};
-    states[k].random = Mix(core::RandomSeed() ^ Mix(raceNumber * 2 + static_cast<uint32_t>(k)));
+    states[k].random = Mix(core::RandomState() ^ Mix(racesPrepared * 2 + static_cast<uint32_t>(k)));
   }
 }
 

@@ -26,10 +26,14 @@ struct RivalSkill {
 
 const RivalSkill& SkillOf(Driver level);
 
+// A new run: the races are counted from here.
+void ResetRivals();
 // Plans the track for the computer drivers and gives each rival its own
-// mistakes for this race, drawn from the run's seed, the race's number and
-// the car: the same seed and input give the same race.
+// mistakes for this race, from the state of the game's generator, the races
+// so far and the car: the same seed and input give the same race.
 void PrepareRivals();
+// The rivals' mistakes for a new race on the track planned.
+void StartRivals();
 // The controls rival car k (1 or 2) holds in the coming frame.
 CarInput DecideRivalInput(int k, Driver level);
 

@@ -18,6 +18,7 @@
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/pad_bindings.h"
+#include "race/rival.h"
 #include "screens/closing_screen.h"
 #include "settings/settings_file.h"
 #include "shell/title_loop.h"
@@ -64,6 +65,7 @@ void StartUp() {
   const auto& seed = machine.Config().seed;
   core::Randomize(seed ? *seed : machine.TimeOfDay());
   race::SetDefaultKeys();
+  race::ResetRivals();
   race::RegisterPadBindings();
   BuildScroller();
 }

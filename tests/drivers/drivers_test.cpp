@@ -1,0 +1,240 @@
+// The computer drivers on the shipped tracks, through the real car steps:
+// their decisions allocate nothing, a rival is never stuck off the road or
+// against the screen's edge, and a rival's race repeats from its seed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "core/settings.h"
+#include "dev/timer.h"
+#include "gfx/buffers.h"
+#include "gfx/car_rasterizer.h"
+#include "gfx/car_textures.h"
+#include "gfx/geometry.h"
+#include "gfx/screen.h"
+#include "headless_fixture.h"
+#include "race/autopilot.h"
+#include "race/car.h"
+#include "race/car_dynamics.h"
+#include "race/lap_progress.h"
+#include "race/race_phases.h"
+#include "race/rival.h"
+#include "race/track_data.h"
+
+namespace {
+
+// Allocations made while `counting` is set.
+bool counting = false;
+size_t allocations = 0;
+
+}  // namespace
+
+// The replacements pair malloc with free, which GCC cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace zelk::testing {
+namespace {
+
+using race::Driver;
+
+constexpr Driver ALL_DRIVERS[] = {Driver::Autopilot, Driver::Rookie, Driver::Pro, Driver::Ace};
+constexpr int THREE_SECONDS = 210;  // frames
+constexpr int ON_ROAD_FRAMES = 18;
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Car 2 alone on a shipped track, driven frame by frame as the race does:
+// the decision from the state the last frame left, then the car drawn (its
+// nose samples the ground), moved, tested against the lines and erased.
+class DriversTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    ASSERT_TRUE(gfx::InitGraphics());
+    race::SetDefaultKeys();
+    core::gameSettings = core::GameSettings{};
+    core::gameSettings.laps = 9;
+  }
+  void TearDown() override {
+    gfx::ReleaseCarTextures();
+    gfx::BackgroundBuffer = nullptr;
+    core::gameSettings = core::GameSettings{};
+    HeadlessTest::TearDown();
+  }
+  void Load(int track) {
+    file_ = ReadFile(GameDataDir() / ("bana" + std::to_string(track) + ".lev"));
+    ASSERT_EQ(file_.size(), static_cast<size_t>(gfx::TRACK_FILE_SIZE)) << "track " << track;
+    gfx::BackgroundBuffer = file_.data();
+    race::ReadTrackData(gfx::BackgroundBuffer);
+    race::PrepareAutopilot();
+  }
+  // Car 2 at (x, y) pointing `facing` degrees, standing, before its first
+  // crossing; the drivers start a race on the track they have planned.
+  void Place(double x, double y, double facing, uint32_t seed = 1) {
+    race::Car& c = race::cars[2];
+    const race::Car keys = c;
+    c = race::Car{};
+    c.keyLeft = keys.keyLeft, c.keyRight = keys.keyRight, c.keyAccelerate = keys.keyAccelerate;
+    c.keyBrake = keys.keyBrake, c.keyReverse = keys.keyReverse;
+    c.x = x, c.y = y, c.facing = c.heading = facing;
+    for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
+    std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
+    dev::stopwatches[1] = 0;
+    frame_ = 0;
+    core::Randomize(seed);
+    race::ResetAutopilotCars();
+    race::ResetRivals();
+    race::StartRivals();
+  }
+  void PlaceOnGrid(uint32_t seed = 1) {
+    Place(race::trackData.car2StartX, race::trackData.car2StartY, 0, seed);
+  }
+  race::CarInput Decide(Driver driver) {
+    return driver == Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver);
+  }
+  void Frame(const race::CarInput& input) {
+    race::DrawRaceCar(2);
+    race::MoveCar(2, input);
+    race::CheckLapProgress(2);
+    gfx::RestoreCarBackground(2);
+    dev::stopwatches[1] = static_cast<uint32_t>(++frame_ * 100.0 / 70.086);
+  }
+  static bool RoughAt(int x, int y) {
+    return gfx::IsRoughGround(gfx::BackgroundBuffer[std::clamp(y, 0, 199) * 320 + std::clamp(x, 0, 319)]);
+  }
+  // On the road: the nose as the car was last drawn, and its reference point.
+  static bool OnRoad() {
+    const race::Car& c = race::cars[2];
+    return !gfx::IsOffRoad(2) &&
+           !RoughAt(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+  }
+
+ private:
+  std::vector<uint8_t> file_;
+  uint32_t frame_ = 0;
+};
+
+TEST_F(DriversTest, DecidingAllocatesNothing) {
+  for (int track = 1; track <= 3; ++track) {
+    Load(track);
+    for (Driver driver : ALL_DRIVERS) {
+      PlaceOnGrid();
+      allocations = 0;
+      for (int f = 0; f < 2000; ++f) {
+        counting = true;
+        const race::CarInput input = Decide(driver);
+        counting = false;
+        Frame(input);
+      }
+      EXPECT_GT(race::cars[2].lapCount, 0) << "track " << track << ", " << race::DriverWord(driver);
+      EXPECT_EQ(allocations, 0u) << "track " << track << ", " << race::DriverWord(driver);
+    }
+  }
+}
+
+// Rough ground a few pixels from the road, all round each track: the rival
+// set down there pointing away from the road is back on it within 3 s.
+TEST_F(DriversTest, ARivalOffTheRoadIsBackOnItWithinThreeSeconds) {
+  for (int track = 1; track <= 3; ++track) {
+    Load(track);
+    int spots = 0;
+    int slowest = 0;
+    for (int y = 8; y < 192; y += 11) {
+      for (int x = 8; x < 312; x += 13) {
+        if (!RoughAt(x, y)) continue;
+        // The nearest road within 9 pixels, and the way to it.
+        int bestDistance = 100, towardX = 0, towardY = 0;
+        for (int dy = -9; dy <= 9; ++dy) {
+          for (int dx = -9; dx <= 9; ++dx) {
+            const int d = std::max(std::abs(dx), std::abs(dy));
+            if (d < bestDistance && !RoughAt(x + dx, y + dy)) bestDistance = d, towardX = dx, towardY = dy;
+          }
+        }
+        if (bestDistance < 4 || bestDistance > 9) continue;
+        const double away = std::atan2(-towardY / gfx::VERTICAL_SCALE, -towardX) / gfx::DEG_TO_RAD;
+        for (Driver level : {Driver::Rookie, Driver::Pro, Driver::Ace}) {
+          Place(x, y, away);
+          // Back on it: the nose on the road (the car runs at its full
+          // pace again) for a quarter of a second on end.
+          int frames = 0;
+          int onRoad = 0;
+          for (; frames < THREE_SECONDS && onRoad < ON_ROAD_FRAMES; ++frames) {
+            Frame(Decide(level));
+            onRoad = gfx::IsOffRoad(2) ? 0 : onRoad + 1;
+          }
+          slowest = std::max(slowest, frames);
+          EXPECT_LT(frames, THREE_SECONDS) << "track " << track << " from (" << x << ", " << y << ") facing "
+                                           << away << ", " << race::DriverWord(level);
+        }
+        ++spots;
+      }
+    }
+    std::printf("track %d: back on the road from %d spots in the rough, the slowest in %d frames\n", track,
+                spots, slowest);
+    EXPECT_GE(spots, 4) << "track " << track;
+  }
+}
+
+// Against the screen's edge, nose first: it turns away within 3 s.
+TEST_F(DriversTest, ARivalAgainstTheEdgeTurnsAwayWithinThreeSeconds) {
+  struct Edge {
+    double x, y, facing;
+    const char* name;
+  };
+  const Edge edges[] = {
+      {320, 60, 0, "right"}, {0, 140, 180, "left"}, {100, 0, 270, "top"}, {220, 200, 90, "bottom"}};
+  for (int track = 1; track <= 3; ++track) {
+    Load(track);
+    for (const Edge& e : edges) {
+      Place(e.x, e.y, e.facing);
+      int frames = 0;
+      for (; frames < THREE_SECONDS; ++frames) {
+        const race::Car& c = race::cars[2];
+        if (std::hypot(c.x - e.x, (c.y - e.y) / gfx::VERTICAL_SCALE) >= 5) break;
+        Frame(Decide(Driver::Pro));
+      }
+      EXPECT_LT(frames, THREE_SECONDS) << "track " << track << ", " << e.name << " edge";
+    }
+  }
+}
+
+// The same seed, the same race to the frame; another seed, other mistakes.
+TEST_F(DriversTest, ARivalsRaceRepeatsFromItsSeed) {
+  Load(2);
+  auto drive = [&](uint32_t seed) {
+    PlaceOnGrid(seed);
+    std::vector<double> trace;
+    for (int f = 0; f < 3000; ++f) {
+      Frame(Decide(Driver::Rookie));
+      trace.push_back(race::cars[2].x);
+      trace.push_back(race::cars[2].y);
+    }
+    return trace;
+  };
+  const std::vector<double> first = drive(5);
+  EXPECT_EQ(drive(5), first);
+  EXPECT_NE(drive(6), first);
+}
+
+}  // namespace
+}  // namespace zelk::testing
