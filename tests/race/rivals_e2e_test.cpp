@@ -23,6 +23,29 @@ using testing::Script;
 
 constexpr uint64_t SPACE_FRAME = 100;
 constexpr uint64_t RACE_FRAMES = 7000;  // a three-lap race with room to spare
+// Where a three-lap race's results screen is looked for.
+constexpr uint64_t RESULTS_FROM = 2300;
+constexpr uint64_t RESULTS_STEP = 100;
+
+struct Level {
+  const char* word;  // as --rival and the results file say it
+  const char* name;  // as the results screen says it
+  double low, high;  // its band: best lap over the autopilot's
+};
+constexpr Level LEVELS[] = {
+    {"rookie", "ROOKIE", 1.12, 1.20}, {"pro", "PRO", 1.04, 1.08}, {"ace", "ACE", 0.0, 1.02}};
+
+// The winner's or looser's line of a statistics screen: the red car's at
+// its place, the yellow car's wherever it is drawn (a rival's is centred).
+std::string CarLine(const std::vector<uint8_t>& dump) {
+  const std::string red = testing::ReadText(dump.data(), 80, 64, 248, 25);
+  if (!red.empty()) return red;
+  for (int x = 0; x < 160; ++x) {
+    const std::string line = testing::ReadText(dump.data(), x, 64, 251, 30);
+    if (!line.empty() && line[0] != ' ' && line.find('?') == std::string::npos) return line;
+  }
+  return "";
+}
 
 class RivalsEndToEndTest : public ::testing::Test {
  protected:
@@ -41,6 +64,19 @@ class RivalsEndToEndTest : public ::testing::Test {
   }
   std::vector<uint8_t> Dump(const std::string& tag, uint64_t frame) {
     return testing::ReadDump(At(tag + "-dumps"), frame);
+  }
+  // Every RESULTS_STEP frames from RESULTS_FROM to the end of a race's run.
+  static std::vector<uint64_t> ResultsSearch() {
+    std::vector<uint64_t> frames;
+    for (uint64_t f = RESULTS_FROM; f < RACE_FRAMES; f += RESULTS_STEP) frames.push_back(f);
+    return frames;
+  }
+  // The first of those frames that shows the statistics (0: none).
+  uint64_t FirstResults(const std::string& tag) {
+    for (uint64_t f : ResultsSearch()) {
+      if (testing::ReadStatistics(Dump(tag, f)).heading == "RACE STATISTICS...") return f;
+    }
+    return 0;
   }
   // Plays `script` for `frames` frames, dumping `dumps` into tag-dumps.
   void Play(const Script& script, const std::string& tag, uint64_t frames, const std::vector<uint64_t>& dumps,
@@ -140,6 +176,117 @@ TEST_F(RivalsEndToEndTest, AResultsFileThatCannotBeWrittenStopsTheStart) {
     // Nothing else ran: no hiscore table was made.
     EXPECT_FALSE(fs::exists(At("hiscore1.dat")));
   }
+}
+
+// A one-player race against each rival on each track, the autopilot in the
+// red car: both finish, the results file names the rival and its times, the
+// rival's best lap stands in its band beside the autopilot's, and the
+// statistics name the rival by its level.
+TEST_F(RivalsEndToEndTest, EachRivalRacesToTheFinishOnEveryTrack) {
+  for (int track = 1; track <= 3; ++track) {
+    for (const Level& level : LEVELS) {
+      const std::string tag = "t" + std::to_string(track) + level.word;
+      Script script;
+      script.Tap(SPACE_FRAME, "SPACE");
+      Play(script, tag, RACE_FRAMES, ResultsSearch(),
+           "--autopilot --track " + std::to_string(track) + " --rival " + level.word + " --results " + tag +
+               ".jsonl");
+      const std::vector<Json> lines = ResultLines(tag + ".jsonl");
+      ASSERT_EQ(lines.size(), 1u) << tag;
+      const Json& line = lines[0];
+      EXPECT_EQ(line["track"], track);
+      EXPECT_EQ(line["players"], 1);
+      EXPECT_EQ(line["rival"], level.word);
+      EXPECT_EQ(line["given_up"], false);
+      ASSERT_EQ(line["cars"].size(), 2u) << tag;
+      const Json& car = line["cars"][0];
+      const Json& rival = line["cars"][1];
+      EXPECT_EQ(car["driver"], "autopilot");
+      EXPECT_EQ(rival["car"], 2);
+      EXPECT_EQ(rival["driver"], level.word);
+      ASSERT_EQ(car["finished"], true) << tag;
+      ASSERT_EQ(rival["finished"], true) << tag;
+      ASSERT_EQ(rival["laps"].size(), 3u);
+      auto flying = [](const Json& c) {
+        return std::min(c["laps"][1].get<double>(), c["laps"][2].get<double>());
+      };
+      const double ratio = flying(rival) / flying(car);
+      std::printf("track %d, %s: best flying lap %.2f, the autopilot's %.2f, ratio %.3f\n", track, level.name,
+                  flying(rival), flying(car), ratio);
+      EXPECT_GE(ratio, level.low) << tag;
+      EXPECT_LE(ratio, level.high) << tag;
+
+      const uint64_t results = FirstResults(tag);
+      ASSERT_NE(results, 0u) << tag << ": no results screen";
+      const std::vector<uint8_t> screen = Dump(tag, results);
+      const int winner = line["winner"];
+      EXPECT_EQ(CarLine(screen), winner == 1 ? std::string("THE WINNER IS THE RED CAR")
+                                             : std::string("THE WINNER IS ") + level.name)
+          << tag;
+      const Json& first = line["cars"][winner - 1];
+      EXPECT_EQ(testing::ReadStatistics(screen).values[0], Shown(first["time"])) << tag;
+    }
+  }
+}
+
+// Ten entries at 999 seconds: any time qualifies.
+std::vector<testing::HiscoreRow> SlowTable() {
+  std::vector<testing::HiscoreRow> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back({"SLOW", 999.0});
+  return rows;
+}
+
+// Only people enter the table. The rival losing: the looser's screen names
+// it, and only the red car's driver types a name. The rival winning a race
+// the player gives up: its screen, and no name asked for.
+TEST_F(RivalsEndToEndTest, TheRivalNeverEntersTheHiscoreTable) {
+  const auto table = testing::HiscoreBytes(SlowTable());
+  auto writeTable = [&] {
+    std::ofstream(At("hiscore1.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(table.data()), 2620);
+  };
+  writeTable();
+  Script start;
+  start.Tap(SPACE_FRAME, "SPACE");
+  Play(start, "first", RACE_FRAMES, ResultsSearch(), "--autopilot --rival rookie --results first.jsonl");
+  const Json line = ResultLines("first.jsonl").at(0);
+  ASSERT_EQ(line["winner"], 1);
+  const uint64_t t = FirstResults("first") + 10;
+  ASSERT_GT(t, 10u);
+  const double redSeconds = line["cars"][0]["time"];
+
+  // The same race again, then the screens after it.
+  writeTable();
+  Script after = start;
+  after.Tap(t, "SPACE").Tap(t + 40, "SPACE").Type(t + 80, "AP").Tap(t + 100, "ENTER").Tap(t + 200, "SPACE");
+  Play(after, "lost", t + 300, {t + 20, t + 60, t + 90}, "--autopilot --rival rookie");
+  const std::vector<uint8_t> looser = Dump("lost", t + 20);
+  EXPECT_EQ(CarLine(looser), "THE LOOSER IS ROOKIE");
+  EXPECT_EQ(testing::ReadStatistics(looser).labels[1], "BEST TIME        :");
+  const testing::NameEntryScreen entry = testing::ReadNameEntry(Dump("lost", t + 90));
+  EXPECT_EQ(entry.carLine, "RED CAR MADE A NICE RACE");
+  EXPECT_EQ(entry.name, "AP");
+  auto rows = SlowTable();
+  rows = testing::Enter(rows, {"AP", redSeconds});
+  testing::ExpectHiscoreFile(testing::ReadBytes(At("hiscore1.dat")), rows);
+
+  // Nobody in the red car: the rival finishes alone and the player gives up.
+  writeTable();
+  Script giveUp;
+  giveUp.Tap(SPACE_FRAME, "SPACE").Tap(3800, "ESC").Tap(4000, "SPACE");
+  Play(giveUp, "won", 4300, {3950, 4100}, "--rival rookie --results won.jsonl");
+  const Json won = ResultLines("won.jsonl").at(0);
+  EXPECT_EQ(won["given_up"], true);
+  EXPECT_EQ(won["winner"], 2);
+  EXPECT_EQ(won["cars"][0]["finished"], false);
+  EXPECT_EQ(won["cars"][1]["finished"], true);
+  const std::vector<uint8_t> winner = Dump("won", 3950);
+  EXPECT_EQ(CarLine(winner), "THE WINNER IS ROOKIE");
+  EXPECT_EQ(testing::ReadStatistics(winner).values[0], Shown(won["cars"][1]["time"]));
+  // After Space: no name asked for, the table as it was, the title again.
+  EXPECT_EQ(testing::ReadNameEntry(Dump("won", 4100)).heading, "");
+  EXPECT_EQ(testing::ReadStatistics(Dump("won", 4100)).heading, "");
+  EXPECT_EQ(testing::ReadBytes(At("hiscore1.dat")), table);
 }
 
 }  // namespace
