@@ -14,10 +14,12 @@ namespace {
 // Player 1 on the default keys of car 1, player 2 on car 2's; tests rebind.
 uint8_t g_keys[3][5] = {{}, {31, 33, 30, 44, 45}, {75, 77, 29, 56, 80}};
 bool g_racing = false;
+bool g_demo = false;
 
 uint8_t ActionKey(int player, PadAction a) { return g_keys[player][static_cast<int>(a)]; }
 bool Racing() { return g_racing; }
-const PadBindings BINDINGS{&ActionKey, &Racing};
+bool Demo() { return g_demo; }
+const PadBindings BINDINGS{&ActionKey, &Racing, &Demo};
 
 struct Recorder : PadKeySink {
   void PadKey(int player, uint8_t code) override { bytes.push_back({player, code}); }
@@ -46,6 +48,7 @@ class PadKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_racing = false;
+    g_demo = false;
     g_keys[1][0] = 31, g_keys[1][1] = 33, g_keys[1][2] = 30, g_keys[1][3] = 44, g_keys[1][4] = 45;
     g_keys[2][0] = 75, g_keys[2][1] = 77, g_keys[2][2] = 29, g_keys[2][3] = 56, g_keys[2][4] = 80;
   }
@@ -221,6 +224,26 @@ TEST_F(PadKeysTest, TheDpadArrowsRepeatOnTheScreensAsTheKeyboardDoes) {
   EXPECT_EQ(Step(Buttons({PadButton::DpadLeft}), PadMode::Race, 10 * REPEAT_DELAY), "");
 }
 
+// In a demo race every control is a key press (Space), which ends it; a
+// control already held when the demo starts counts once it is let go.
+TEST_F(PadKeysTest, InADemoEveryControlPressesSpace) {
+  PadReading stick, trigger;
+  stick.stickX = -20000;
+  trigger.leftTrigger = 30000;
+  std::vector<PadReading> readings = {stick, trigger};
+  for (int b = 0; b < static_cast<int>(PadButton::Count); ++b)
+    readings.push_back(Buttons({static_cast<PadButton>(b)}));
+  for (const PadReading& r : readings) {
+    Step(PadReading{}, PadMode::Demo);
+    EXPECT_EQ(Step(r, PadMode::Demo), "+57") << r.buttons;
+    EXPECT_EQ(Step(r, PadMode::Screens), "-57") << r.buttons;
+    Step(PadReading{}, PadMode::Screens);
+  }
+  EXPECT_EQ(Step(Buttons({PadButton::A}), PadMode::Screens), "+28");
+  EXPECT_EQ(Step(Buttons({PadButton::A}), PadMode::Demo), "-28");
+  EXPECT_EQ(Step(Buttons({PadButton::A, PadButton::B}), PadMode::Demo), "+57");
+}
+
 TEST_F(PadKeysTest, ReleaseAllLetsGoOfEveryKeyHeld) {
   Step(Buttons({PadButton::A, PadButton::DpadLeft, PadButton::Back}), PadMode::Race);
   pad.ReleaseAll(out);
@@ -238,6 +261,10 @@ TEST(PadMode, FollowsTheGameAndTheWindow) {
   EXPECT_EQ(PadModeNow(BINDINGS, true, false), PadMode::Off);
   g_racing = false;
   EXPECT_EQ(PadModeNow(BINDINGS, true, true), PadMode::Screens);
+  g_demo = g_racing = true;
+  EXPECT_EQ(PadModeNow(BINDINGS, true, true), PadMode::Demo);
+  EXPECT_EQ(PadModeNow(BINDINGS, true, false), PadMode::Off);
+  g_demo = g_racing = false;
 }
 
 }  // namespace
