@@ -114,7 +114,7 @@ fi
 
 if [ -x "$build/zelk-headless" ]; then
   start=$(date +%s%N)
-  (cd "$work" && "$build/zelk-headless" --headless --frames "$headless_frames" >/dev/null 2>&1)
+  (cd "$work" && "$build/zelk-headless" --headless --no-demo --frames "$headless_frames" >/dev/null 2>&1)
   status=$?
   end=$(date +%s%N)
   if [ "$status" = 0 ]; then
