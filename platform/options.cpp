@@ -110,7 +110,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.settings.push_back({"game.sound", ParseChoice(a, value(), {"on", "off"}), a});
     } else if (a == "--results") {
       o.resultsFile = Name(a, value(), "a file name");
-      if (o.resultsFile.empty()) throw UsageError("--results needs a file name");
     } else if (a == "--no-demo") {
       o.demo = false;
     } else if (a == "--fullscreen") {

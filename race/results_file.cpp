@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "platform/machine.h"
+#include "platform/quote.h"
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/lap_times.h"
@@ -86,10 +87,11 @@ void WriteRaceResult(bool givenUp) {
     written = false;
     reason = errno;
   }
-  // The game goes on; the terminal says what was lost.
+  // As with every file the command line names, a failed write ends the
+  // run (status 1) rather than losing lines unseen.
   if (!written) {
-    platform::TheMachine().ConsoleWrite("zelk: the race's result could not be written to '" + g_path +
-                                        "': " + std::strerror(reason) + "\n");
+    platform::TheMachine().FailRunFile("cannot write the results file " + platform::Quote(g_path) + ": " +
+                                       std::strerror(reason));
   }
 }
 

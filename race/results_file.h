@@ -1,5 +1,6 @@
 // The results file of --results: one JSON object a line for every race that
 // ends, finished or given up, appended when the race ends and flushed at once.
+// A write that fails ends the run, as for every file the command line names.
 // A demo race writes nothing.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/options.h"
 #include "platform/paths.h"
+#include "platform/quote.h"
 #include "platform/run_files.h"
 #include "platform/signals.h"
 #include "platform/window.h"
@@ -77,12 +78,12 @@ int main(int argc, char** argv) {
   platform::WindowOptions window = options.window;
   window.fullscreen = settings::window.fullscreen;
   window.scale = settings::window.scale;
-  // The results file is checked before any window opens.
+  // The results file is tried before any window opens.
   if (!options.resultsFile.empty()) {
     std::string reason;
     if (!race::OpenResultsFile(options.resultsFile, reason)) {
-      std::fprintf(stderr, "zelk: cannot write the results file '%s': %s\n", options.resultsFile.c_str(),
-                   reason.c_str());
+      std::fprintf(stderr, "zelk: cannot write the results file %s: %s\n",
+                   platform::Quote(options.resultsFile).c_str(), reason.c_str());
       return 2;
     }
   }

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/timer.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "race/car.h"
 #include "screen_reader.h"
-#include "gfx/buffers.h"
-#include "core/settings.h"
 
 namespace zelk {
 namespace {

@@ -176,6 +176,22 @@ TEST_F(RivalsEndToEndTest, AResultsFileThatCannotBeWrittenStopsTheStart) {
     // Nothing else ran: no hiscore table was made.
     EXPECT_FALSE(fs::exists(At("hiscore1.dat")));
   }
+  // One that fails when a race ends (a full disk) ends the run with status 1
+  // and says so, rather than losing the line.
+  if (fs::exists("/dev/full")) {
+    Script script;
+    script.Tap(SPACE_FRAME, "SPACE");
+    script.Write(At("full.in"));
+    std::string output;
+    EXPECT_EQ(
+        Run("--autopilot --input full.in --frames " + std::to_string(RACE_FRAMES) + " --results /dev/full",
+            &output),
+        1)
+        << output;
+    EXPECT_NE(output.find("zelk: cannot write the results file '/dev/full': No space left on device"),
+              std::string::npos)
+        << output;
+  }
 }
 
 // A one-player race against each rival on each track, the autopilot in the

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "race/car.h"
 #include "gfx/buffers.h"
+#include "race/car.h"
 
 namespace zelk {
 namespace {
