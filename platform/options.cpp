@@ -165,7 +165,7 @@ std::string HelpText() {
          "  --seed N            seed the random generator with N instead of the time of day\n"
          "  --autopilot         let the computer drive the racing cars\n"
          "\n"
-         "Starting values of the options (F2 shows them and can change them):\n"
+         "Starting values of the options for this run (F2 shows them and can change them):\n"
          "  --track 1|2|3       the track: 1 KALDMORA RACEWAY, 2 VIDMOSSA GRAVEL-PIT, 3 TRESKOGA STADIUM\n"
          "  --laps 3|6|9        laps of a race\n"
          "  --players 1|2       one player, or two on one keyboard\n"
