@@ -44,9 +44,17 @@ class SdlVideo {
  private:
   bool Attach();
   void Detach();
+  bool IsFullscreen() const;
+  void EnterFullscreen();
+  void LeaveFullscreen();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
+  // Where the window was before it went full screen, to go back there.
+  SDL_Rect windowed_{0, 0, 0, 0};
+  // Full screen made by hand: a borderless window over the whole display,
+  // where no window manager acts on the full-screen request.
+  bool coversDisplay_ = false;
   SDL_Surface* surface_ = nullptr;  // the window's own; SDL owns it
   SDL_Surface* staging_ = nullptr;  // 32-bit pixels, when the window's are not
   bool attached_ = false;

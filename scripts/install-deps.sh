@@ -11,7 +11,7 @@ web=(emscripten python3)
 case "$what" in
   test) packages+=(libgtest-dev) ;;
   web) packages+=("${web[@]}") ;;
-  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils imagemagick clang "${web[@]}" chromium) ;;
+  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
