@@ -9,6 +9,12 @@
 #include <cstring>
 #include <system_error>
 
+// The installed data from the program's folder: <prefix>/bin to
+// <prefix>/share/zelk-racing unless the build was told other folders.
+#ifndef ZELK_INSTALLED_DATA
+#define ZELK_INSTALLED_DATA "../share/zelk-racing"
+#endif
+
 namespace zelk::platform {
 namespace {
 
@@ -86,7 +92,7 @@ FoundPaths FindPaths(const PathEnvironment& env) {
     p.data = fs::absolute(fs::path(*env.dataDir)).lexically_normal();
   } else if (!env.executable.empty()) {
     // <prefix>/bin/zelk reads <prefix>/share/zelk-racing, whatever the prefix.
-    p.data = (env.executable.parent_path().parent_path() / "share" / APP_FOLDER).lexically_normal();
+    p.data = (env.executable.parent_path() / ZELK_INSTALLED_DATA).lexically_normal();
   }
   if (!p.data.empty()) {
     found.searched.push_back(p.data);

@@ -8,10 +8,14 @@ set -euo pipefail
 what=${1:-game}
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev)
 web=(emscripten python3)
+# The validators of the menu entry, the metadata and the manual page; the
+# Debian package's tools (lintian, dpkg-shlibdeps) come with ci.
+validators=(desktop-file-utils appstream groff-base)
 case "$what" in
-  test) packages+=(libgtest-dev) ;;
+  test) packages+=(libgtest-dev "${validators[@]}") ;;
   web) packages+=("${web[@]}") ;;
-  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium) ;;
+  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
+    "${validators[@]}" lintian dpkg-dev) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

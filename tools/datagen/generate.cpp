@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "icon.h"
 #include "palette.h"
 #include "png_file.h"
 #include "preview.h"
@@ -47,6 +48,9 @@ void Generate(const Options& options) {
     const Palette palette = Palette::Read(track.palette);
     const TrackFile file = PaintTrack(track, palette);
     out(track.fileName, file.Bytes());
+    // The icon's car in the colours it has on the first track.
+    if (!options.icons.empty() && track.fileName == "bana1.lev")
+      WriteIcons(options.icons, file.picture.palette);
     const std::string stem = std::filesystem::path(track.fileName).stem().string();
     Preview(options, stem, file.picture);
     if (!options.png.empty()) {

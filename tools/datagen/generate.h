@@ -7,10 +7,11 @@
 namespace zelk::datagen {
 
 struct Options {
-  std::filesystem::path data;  // the data/ folder
-  std::filesystem::path out;   // where the game's files go (empty: none)
-  std::filesystem::path png;   // where the previews go (empty: none)
-  int scale = 1;               // preview pixels per picture pixel
+  std::filesystem::path data;   // the data/ folder
+  std::filesystem::path out;    // where the game's files go (empty: none)
+  std::filesystem::path png;    // where the previews go (empty: none)
+  int scale = 1;                // preview pixels per picture pixel
+  std::filesystem::path icons;  // where the icons go (empty: none)
 };
 
 void Generate(const Options& options);

@@ -1,7 +1,8 @@
 // zelk-datagen: writes the game's five data files from the sources in data/.
-//   zelk-datagen --data DIR --out DIR [--png DIR] [--scale N]
+//   zelk-datagen --data DIR --out DIR [--png DIR] [--scale N] [--icons DIR]
 // --png also writes a PNG of every picture, each track with both cars on it,
-// and a map of each track's road, lines and start positions.
+// and a map of each track's road, lines and start positions; --icons writes
+// the game's icon at the desktop's sizes (zelk-racing-16.png .. -256.png).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: zelk-datagen --data DIR --out DIR [--png DIR] [--scale N]\n");
+  std::fprintf(stderr, "usage: zelk-datagen --data DIR --out DIR [--png DIR] [--scale N] [--icons DIR]\n");
   return 2;
 }
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
       options.out = value;
     } else if (arg == "--png") {
       options.png = value;
+    } else if (arg == "--icons") {
+      options.icons = value;
     } else if (arg == "--scale") {
       options.scale = std::atoi(value.c_str());
       if (options.scale < 1 || options.scale > 8) return Usage();

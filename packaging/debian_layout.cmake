@@ -1,0 +1,12 @@
+# Run by CPack on the files of a package before it is made. Debian keeps the
+# programs of games in /usr/games (and has it on every user's PATH): there the
+# program goes in the .deb. It finds its data from there as from bin/.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+  file(MAKE_DIRECTORY "${root}/games")
+  file(RENAME "${root}/bin/zelk" "${root}/games/zelk")
+  file(GLOB left "${root}/bin/*")
+  if(NOT left)
+    file(REMOVE_RECURSE "${root}/bin")
+  endif()
+endif()
