@@ -105,6 +105,9 @@ class Machine {
   void ProgramTimer(uint32_t divisor);
   TimerHandler GetTimerHandler() const { return timerHandler_; }
   void SetTimerHandler(TimerHandler handler) { timerHandler_ = handler; }
+  // When the next tick is due, and the clocks between two ticks.
+  PitTime NextTickAt() const { return nextTick_; }
+  uint32_t TimerPeriod() const { return timerPeriod_; }
   // Ticks the system's own clock handler has seen (it runs at power-on).
   uint64_t SystemClockTicks() const { return systemClockTicks_; }
 

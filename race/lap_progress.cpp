@@ -1,16 +1,14 @@
 #include "race/lap_progress.h"
 
 #include "core/settings.h"
-#include "dev/timer.h"
 #include "race/car.h"
 #include "race/lap_times.h"
+#include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "race/track_data.h"
 
 namespace zelk::race {
 namespace {
-
-constexpr int RACE_CLOCK = 1;
 
 int CheckpointsInUse() { return trackData.checkpointCount < 1 ? 0 : trackData.checkpointCount; }
 
@@ -39,7 +37,7 @@ void TimeLap(Car& c, double t) {
 }
 
 void CountCrossing(int k, Car& c, int n) {
-  const uint32_t clock = dev::ReadStopwatch(RACE_CLOCK);  // read once for all below
+  const uint32_t clock = raceClock;  // read once for all below
   const double t = static_cast<double>(clock);
   c.lineArmed = false;
   for (int i = 1; i <= n; ++i) c.checkpointPassed[i] = false;

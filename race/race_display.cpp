@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/settings.h"
-#include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/car.h"
 #include "race/drivers.h"
+#include "race/race_clock.h"
 #include "text/draw_text.h"
 
 namespace zelk::race {
@@ -49,7 +49,7 @@ void DrawRaceDisplay() {
   text::DrawText(TIME_LABEL_X, DISPLAY_Y, DISPLAY_LABEL_COLOUR, "TIME:");
   DrawCarValues(CAR1_COLUMN, cars[1], settings.laps);
   if (twoPlayers) DrawCarValues(CAR2_COLUMN, cars[2], settings.laps);
-  text::DrawReal(TIME_X, DISPLAY_Y, DISPLAY_VALUE_COLOUR, dev::ReadStopwatch(1) / 100.0);
+  text::DrawReal(TIME_X, DISPLAY_Y, DISPLAY_VALUE_COLOUR, raceClock / 100.0);
 }
 
 }  // namespace zelk::race

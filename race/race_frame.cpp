@@ -1,6 +1,8 @@
 // The frame loop of a race: one pass a displayed frame. The cars are drawn,
 // then moved, then the loop waits for the retrace and erases them, so the
 // display always shows them where they were drawn.
+#include <vector>
+
 #include "core/settings.h"
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
@@ -13,9 +15,11 @@
 #include "race/drivers.h"
 #include "race/engine_sound.h"
 #include "race/lap_progress.h"
+#include "race/race_clock.h"
 #include "race/race_display.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
+#include "race/race_sessions.h"
 #include "race/skid_marks.h"
 
 namespace zelk::race {
@@ -104,25 +108,62 @@ struct RacingFlag {
   RacingFlag& operator=(const RacingFlag&) = delete;
 };
 
+// The sessions as they stand when called: one may leave during a call.
+std::vector<RaceSession*> Sessions() { return RaceSessions(); }
+
+// "GO!": the clock starts from where the timer and the display stand now,
+// unless a session (a replay) starts it where its race started it.
+void BeginRacing() {
+  lightCounter = LIGHT_START;
+  raceFrame = 0;
+  raceClockStart = RaceClockStartsNow();
+  for (RaceSession* s : Sessions()) s->RaceStarts();
+  raceClock = RaceClockAt(raceClockStart, 0);
+}
+
+bool SessionStopsRace() {
+  bool stop = false;
+  for (RaceSession* s : Sessions()) stop = s->StopsRace() || stop;
+  return stop;
+}
+
 }  // namespace
 
+void RacingFrameBeforeRetrace(const CarInput inputs[3]) {
+  SlideStartLight();
+  DrawRacingCars();
+  DrawRaceDisplay();
+  MoveRacingCars(inputs);
+  if (EveryRacingCarDone()) raceOver = true;
+}
+
+void RacingFrameAfterRetrace() {
+  EraseRacingCars();
+  ++raceFrame;
+  raceClock = RaceClockAt(raceClockStart, raceFrame);
+}
+
 void RunFrameLoop() {
-  lightCounter = LIGHT_START;
   const RacingFlag flag;
-  for (uint32_t frame = 0;; ++frame) {
+  BeginRacing();
+  for (;;) {
+    const uint32_t frame = raceFrame;
     CarInput inputs[3];
     GatherInputs(frame, inputs);
-    SlideStartLight();
-    DrawRacingCars();
-    DrawRaceDisplay();
-    MoveRacingCars(inputs);
+    for (RaceSession* s : Sessions()) s->FrameInputs(frame, inputs);
+    RacingFrameBeforeRetrace(inputs);
+    for (RaceSession* s : Sessions()) s->FrameDrawn(frame);
     ReadSoundKeys();
     if (core::gameSettings.soundOn) PlayEngineTone();
-    if (EveryRacingCarDone()) raceOver = true;
     gfx::WaitRetrace();
-    EraseRacingCars();
-    if (dev::KeyDown[dev::KEY_ESC] == 1 || raceOver) break;
+    // What sessions drew goes in the reverse order.
+    const std::vector<RaceSession*> drawn = Sessions();
+    for (auto s = drawn.rbegin(); s != drawn.rend(); ++s) (*s)->EraseFrame();
+    RacingFrameAfterRetrace();
+    for (RaceSession* s : Sessions()) s->FrameDone(frame, inputs);
+    if (dev::KeyDown[dev::KEY_ESC] == 1 || raceOver || SessionStopsRace()) break;
   }
+  for (RaceSession* s : Sessions()) s->RaceEnds(raceFrame);
 }
 
 }  // namespace zelk::race

@@ -12,6 +12,7 @@ bool raceOver = false;
 std::string winnerName;
 std::string loserName;
 int32_t lightCounter = 0;
+uint32_t raceFrame = 0;
 bool racing = false;
 
 void RunRace() {

@@ -1,6 +1,8 @@
 // The phases of one race, in the order RunRace goes through them.
 #pragma once
 
+#include "race/car_input.h"
+
 namespace zelk::race {
 
 // Track in, cars on the grid, the display with the clock at 0.
@@ -9,6 +11,11 @@ void PrepareRace();
 void CountDown();
 // One pass a displayed frame until every racing car is done, or Esc.
 void RunFrameLoop();
+// A racing frame in its two halves, around the wait for the retrace: the
+// start light, the cars drawn, the display, the cars moved with `inputs`
+// and the end test; then the cars erased and the frame counted.
+void RacingFrameBeforeRetrace(const CarInput inputs[3]);
+void RacingFrameAfterRetrace();
 
 // Car k at its position rounded to whole pixels, with its rotation index.
 void DrawRaceCar(int k);

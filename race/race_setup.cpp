@@ -11,9 +11,11 @@
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/lap_times.h"
+#include "race/race_clock.h"
 #include "race/race_display.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
+#include "race/race_state.h"
 #include "race/track_data.h"
 
 namespace zelk::race {
@@ -52,6 +54,7 @@ void PrepareRace() {
   core::LoadTrack(settings.trackFileName);
   core::ShowPicture(gfx::BackgroundBuffer);
   ReadTrackData(gfx::BackgroundBuffer);
+  KeepTrackPicture();
   winnerName.clear();
   loserName.clear();
   // Car 2 is set up in a one-player race too; it just stays where it is.
@@ -63,6 +66,7 @@ void PrepareRace() {
   DrawRaceCar(1);
   if (TwoCarsRace()) DrawRaceCar(2);
   dev::ResetStopwatch(1);
+  raceClock = 0;
   DrawRaceDisplay();
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dev/timer.h"
 #include "race/car.h"
+#include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "race/track_data.h"
 
@@ -38,7 +38,7 @@ class LapProgressTest : public ::testing::Test {
     trackData.checkpointCount = 3;
     core::gameSettings.laps = 3;
     winner = 0;
-    dev::stopwatches[1] = 0;
+    race::raceClock = 0;
     for (int k = 1; k <= 2; ++k) StartRace(cars[k]);
   }
   void TearDown() override { core::gameSettings = core::GameSettings{}; }
@@ -65,7 +65,7 @@ class LapProgressTest : public ::testing::Test {
       Visit(CP[i], k);
     }
     Visit(OFF, k);
-    dev::stopwatches[1] = clockAtLine;
+    race::raceClock = clockAtLine;
     Visit(FINISH, k);
   }
 };
@@ -73,7 +73,7 @@ class LapProgressTest : public ::testing::Test {
 TEST_F(LapProgressTest, FirstArrivalOnTheLineStartsLapOneWithoutCheckpoints) {
   Visit(OFF);
   EXPECT_EQ(cars[1].lapCount, -1);
-  dev::stopwatches[1] = 250;
+  race::raceClock = 250;
   Visit(FINISH);
   EXPECT_EQ(cars[1].lapCount, 0);
   EXPECT_EQ(cars[1].lapStartTime, 0.0);  // lap 1 runs from the clock's start
@@ -215,7 +215,7 @@ TEST_F(LapProgressTest, CarOneWinsATieInTheSameFrame) {
     }
     Visit(OFF, k);
   }
-  dev::stopwatches[1] = 3000;
+  race::raceClock = 3000;
   Visit(FINISH, 1);  // car 1 first, as the frame loop does
   Visit(FINISH, 2);
   EXPECT_TRUE(cars[1].finished);

@@ -12,7 +12,6 @@
 
 #include "core/settings.h"
 #include "dev/keyboard.h"
-#include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/screen.h"
@@ -20,6 +19,7 @@
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/lap_progress.h"
+#include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
@@ -67,7 +67,7 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
   race::winner = 0;
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-  dev::stopwatches[1] = 0;
+  race::raceClock = 0;
 
   RaceRun run;
   race::CarInput inputs[3];
@@ -92,7 +92,7 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
     for (int k = 1; k <= players; ++k) done = done && race::cars[k].finished && race::cars[k].speed < 0.01;
     for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
     if (done) break;
-    dev::stopwatches[1] = static_cast<uint32_t>((run.frames + 1) * 100.0 / 70.086);
+    race::raceClock = static_cast<uint32_t>((run.frames + 1) * 100.0 / 70.086);
     // As in the game, the plan is made by the first decision, after the
     // first frame.
     for (int k = 1; k <= players; ++k) inputs[k] = race::DecideInput(k);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "race/car.h"
+#include "race/race_clock.h"
 #include "screen_reader.h"
 
 namespace zelk {
@@ -36,7 +36,7 @@ class RaceDisplayTest : public testing::HeadlessTest {
       race::cars[k].lapCount = -1;
       race::cars[k].speed = 0;
     }
-    dev::stopwatches[1] = 0;
+    race::raceClock = 0;
   }
   void TearDown() override {
     gfx::BackgroundBuffer = nullptr;
@@ -57,7 +57,7 @@ TEST_F(RaceDisplayTest, OnePlayerStrip) {
   race::cars[1].speed = 1.0;
   race::cars[2].lapCount = 2;  // not racing: never shown
   race::cars[2].speed = 2.0;
-  dev::stopwatches[1] = 987;
+  race::raceClock = 987;
   race::DrawRaceDisplay();
   EXPECT_EQ(Read(0, LABEL, 6), "LAP: /");
   EXPECT_EQ(Read(28, VALUE, 1), "2");
@@ -88,7 +88,7 @@ TEST_F(RaceDisplayTest, TwoPlayerStrip) {
   race::cars[1].speed = -0.5;
   race::cars[2].lapCount = 0;
   race::cars[2].speed = 2.51;
-  dev::stopwatches[1] = 6125;
+  race::raceClock = 6125;
   race::DrawRaceDisplay();
   EXPECT_EQ(Read(0, LABEL, 6), "LAP: /");
   EXPECT_EQ(Read(28, VALUE, 1), "9");
@@ -108,7 +108,7 @@ TEST_F(RaceDisplayTest, TheClockBeforeTheStartAndLongAfter) {
   race::DrawRaceDisplay();
   EXPECT_EQ(Read(160, VALUE, 8), "0.00");
   EXPECT_EQ(Read(28, VALUE, 1), "0");  // behind the line: lap 0
-  dev::stopwatches[1] = 70000;         // beyond 16 bits: the clock does not wrap
+  race::raceClock = 70000;             // beyond 16 bits: the clock does not wrap
   race::DrawRaceDisplay();
   EXPECT_EQ(Read(160, VALUE, 8), "700.00");
 }

@@ -1,0 +1,46 @@
+// What follows a race frame by frame from outside it: a replay being
+// written or played, a ghost, the network. A session sees each racing frame
+// at fixed points and may put other controls in place of the drivers'.
+#pragma once
+
+#include <cstdint>
+
+#include "race/car_input.h"
+
+namespace zelk::race {
+
+class RaceSession {
+ public:
+  virtual ~RaceSession() = default;
+  // "GO!": the race is counted down and the clock starts (a session may set
+  // raceClockStart here); the first racing frame comes next.
+  virtual void RaceStarts() {}
+  // The controls of racing frame `frame`: `inputs` holds what the drivers
+  // gave (keys, autopilot); a session may put others in their place.
+  virtual void FrameInputs(uint32_t frame, CarInput inputs[3]) {
+    (void)frame;
+    (void)inputs;
+  }
+  // The frame is drawn and its cars have moved; the retrace that shows it
+  // comes next. Whatever a session draws here it takes away in EraseFrame,
+  // before the cars are erased, leaving the screen as it found it.
+  virtual void FrameDrawn(uint32_t frame) { (void)frame; }
+  virtual void EraseFrame() {}
+  // The frame is over and its cars are erased: the race stands as the
+  // frame left it. `inputs` are the controls it ran with.
+  virtual void FrameDone(uint32_t frame, const CarInput inputs[3]) {
+    (void)frame;
+    (void)inputs;
+  }
+  // True to end the race after this frame, as Esc would.
+  virtual bool StopsRace() { return false; }
+  // The frame loop is over (the track is still in place); the results come
+  // next. `frames` racing frames ran.
+  virtual void RaceEnds(uint32_t frames) { (void)frames; }
+};
+
+// Sessions are called in the order they were added.
+void AddRaceSession(RaceSession* session);
+void RemoveRaceSession(RaceSession* session);
+
+}  // namespace zelk::race

@@ -1,0 +1,191 @@
+#include "race/race_state.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/checksums.h"
+#include "core/settings.h"
+#include "gfx/buffers.h"
+#include "gfx/car_rasterizer.h"
+#include "race/race_loop.h"
+#include "race/race_phases.h"
+
+namespace zelk::race {
+namespace {
+
+constexpr int PICTURE_BYTES = platform::SCREEN_BYTES;
+// Equal runs of this many bytes are passed over with one comparison.
+constexpr int BLOCK = 64;
+
+// The track picture as it was loaded.
+std::vector<uint8_t> loadedPicture;
+
+// Every byte of `now` that differs from `base`, in the order of offsets.
+void Differences(const uint8_t* now, const uint8_t* base, std::vector<PixelByte>& out) {
+  out.clear();
+  for (int at = 0; at < PICTURE_BYTES; at += BLOCK) {
+    const int n = std::min(BLOCK, PICTURE_BYTES - at);
+    if (std::memcmp(now + at, base + at, static_cast<size_t>(n)) == 0) continue;
+    for (int i = at; i < at + n; ++i) {
+      if (now[i] != base[i]) out.push_back({static_cast<uint16_t>(i), now[i]});
+    }
+  }
+}
+
+void Apply(uint8_t* picture, const std::vector<PixelByte>& bytes) {
+  for (const PixelByte& b : bytes) {
+    if (b.offset < PICTURE_BYTES) picture[b.offset] = b.value;
+  }
+}
+
+// The race's own fields of a car; the key bindings are the players'.
+void PutBackCar(Car& to, const Car& from) {
+  const Car keys = to;
+  to = from;
+  to.keyLeft = keys.keyLeft;
+  to.keyRight = keys.keyRight;
+  to.keyAccelerate = keys.keyAccelerate;
+  to.keyBrake = keys.keyBrake;
+  to.keyReverse = keys.keyReverse;
+}
+
+// The state's fields one after another, little-endian, for the checksum.
+class Bytes {
+ public:
+  template <typename T>
+  void Put(T value) {
+    uint64_t v = 0;
+    if constexpr (std::is_same_v<T, double>) {
+      v = std::bit_cast<uint64_t>(value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+      v = value ? 1 : 0;
+    } else {
+      v = static_cast<uint64_t>(value);
+    }
+    for (size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Put(const TrackLine& line) {
+    Put(line.x);
+    Put(line.top);
+    Put(line.bottom);
+  }
+  void Put(const std::vector<PixelByte>& pixels) {
+    Put(static_cast<uint32_t>(pixels.size()));
+    for (const PixelByte& p : pixels) {
+      Put(p.offset);
+      Put(p.value);
+    }
+  }
+  const std::vector<uint8_t>& Get() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+void PutCar(Bytes& out, const Car& c, int checkpoints) {
+  for (double v : {c.x, c.y, c.speed, c.heading, c.facing, c.bestLapTime, c.worstLapTime, c.lastLapTime,
+                   c.lapStartTime}) {
+    out.Put(v);
+  }
+  out.Put(c.facingIndex);
+  out.Put(c.lapCount);
+  out.Put(c.finished ? c.finishTime : 0u);
+  out.Put(c.finished);
+  out.Put(c.lineArmed);
+  for (int i = 1; i <= checkpoints; ++i) out.Put(c.checkpointPassed[i]);
+}
+
+}  // namespace
+
+void KeepTrackPicture() {
+  loadedPicture.assign(gfx::BackgroundBuffer, gfx::BackgroundBuffer + PICTURE_BYTES);
+}
+
+RaceState CaptureRace() {
+  const core::GameSettings& settings = core::gameSettings;
+  RaceState s;
+  s.players = settings.players;
+  s.laps = settings.laps;
+  s.lakrisOn = settings.lakrisOn;
+  s.track = trackData;
+  s.clockStart = raceClockStart;
+  s.frame = raceFrame;
+  for (int k = 1; k <= 2; ++k) {
+    s.cars[k] = cars[k];
+    s.noseColour[k] = gfx::noseColour[k];
+    s.dirtyRects[k] = gfx::dirtyRects[k];
+  }
+  s.winner = winner;
+  s.raceOver = raceOver;
+  s.lightCounter = lightCounter;
+  if (loadedPicture.size() == PICTURE_BYTES)
+    Differences(gfx::BackgroundBuffer, loadedPicture.data(), s.marks);
+  Differences(gfx::Screen(), gfx::BackgroundBuffer, s.screen);
+  return s;
+}
+
+void RestoreRace(const RaceState& s) {
+  core::GameSettings& settings = core::gameSettings;
+  settings.players = s.players;
+  settings.laps = s.laps;
+  settings.lakrisOn = s.lakrisOn;
+  trackData = s.track;
+  raceClockStart = s.clockStart;
+  raceFrame = s.frame;
+  raceClock = RaceClockAt(raceClockStart, raceFrame);
+  for (int k = 1; k <= 2; ++k) {
+    PutBackCar(cars[k], s.cars[k]);
+    gfx::noseColour[k] = s.noseColour[k];
+    gfx::dirtyRects[k] = s.dirtyRects[k];
+  }
+  winner = s.winner;
+  raceOver = s.raceOver;
+  lightCounter = s.lightCounter;
+  if (loadedPicture.size() == PICTURE_BYTES) {
+    std::memcpy(gfx::BackgroundBuffer, loadedPicture.data(), PICTURE_BYTES);
+    Apply(gfx::BackgroundBuffer, s.marks);
+  }
+  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, PICTURE_BYTES);
+  Apply(gfx::Screen(), s.screen);
+}
+
+void AdvanceRace(const CarInput inputs[3]) {
+  RacingFrameBeforeRetrace(inputs);
+  RacingFrameAfterRetrace();
+}
+
+uint64_t HashRace(const RaceState& s) {
+  Bytes out;
+  out.Put(s.players);
+  out.Put(s.laps);
+  out.Put(s.lakrisOn);
+  const TrackData& t = s.track;
+  for (uint16_t v : {t.car1StartX, t.car1StartY, t.car2StartX, t.car2StartY}) out.Put(v);
+  out.Put(t.checkpointCount);
+  out.Put(t.finishLine);
+  const int checkpoints = std::clamp<int>(t.checkpointCount, 0, MAX_CHECKPOINTS);
+  for (int i = 1; i <= checkpoints; ++i) out.Put(t.checkpoints[i]);
+  out.Put(s.clockStart.retrace);
+  out.Put(s.clockStart.firstTick);
+  out.Put(s.clockStart.tickPeriod);
+  out.Put(s.frame);
+  // A one-player race neither reads nor changes car 2, its nose colour or
+  // its rectangle.
+  const int racing = s.players == 2 ? 2 : 1;
+  for (int k = 1; k <= racing; ++k) {
+    PutCar(out, s.cars[k], checkpoints);
+    out.Put(s.noseColour[k]);
+    out.Put(s.dirtyRects[k].startOffset);
+    out.Put(s.dirtyRects[k].width);
+    out.Put(s.dirtyRects[k].rows);
+  }
+  out.Put(s.winner);
+  out.Put(s.raceOver);
+  out.Put(s.lightCounter);
+  out.Put(s.marks);
+  out.Put(s.screen);
+  return core::Hash64(out.Get().data(), out.Get().size());
+}
+
+}  // namespace zelk::race
