@@ -214,10 +214,14 @@ void Machine::QueuePadKey(int player, uint8_t code) {
   DeliverKey(code);
 }
 
+uint64_t Machine::RecordFrame() const {
+  return inputForNextRetrace_ ? frame_ + 1 : std::max<uint64_t>(frame_, 1);
+}
+
 void Machine::DeliverKey(uint8_t code) {
   if (record_.IsOpen()) {
     InputEvent e;
-    e.frame = std::max<uint64_t>(frame_, 1);
+    e.frame = RecordFrame();
     e.kind = (code & 0x80) ? InputKind::Up : InputKind::Down;
     e.key = code & 0x7F;
     Record(FormatInputEvent(e) + "\n");
@@ -226,8 +230,7 @@ void Machine::DeliverKey(uint8_t code) {
 }
 
 void Machine::QueueText(std::string_view utf8) {
-  if (!utf8.empty())
-    Record(std::to_string(std::max<uint64_t>(frame_, 1)) + " text " + std::string(utf8) + "\n");
+  if (!utf8.empty()) Record(std::to_string(RecordFrame()) + " text " + std::string(utf8) + "\n");
   // Typed characters reach the queue only while the system's keyboard
   // handling is in place, as they would on the real machine.
   if (keyboardHandler_ != &Machine::SystemKeyboardHandler) return;

@@ -223,6 +223,12 @@ class Machine {
   // the pads hold between them stays down until the last of them lets go.
   void QueuePadKey(int player, uint8_t code);
   void QueueText(std::string_view utf8);
+  // Input a backend collects while it waits for the next retrace reaches
+  // the game as that retrace begins, at the wait that returns then: the
+  // record files it under that retrace's frame, where its replay delivers
+  // it. The window's pump runs between a pair of these calls.
+  void BeginInputForNextRetrace() { inputForNextRetrace_ = true; }
+  void EndInputForNextRetrace() { inputForNextRetrace_ = false; }
   void SetNow(PitTime t) { now_ = t; }
   PitTime NextDue() const;
 
@@ -237,6 +243,8 @@ class Machine {
   void DeliverKey(uint8_t code);
   void DeliverScriptEvent(const InputEvent& e);
   void CheckExit();
+  // The frame a record files an event under that arrives now.
+  uint64_t RecordFrame() const;
 
   MachineConfig config_;
   PitTime now_ = 0;
@@ -261,6 +269,7 @@ class Machine {
   // Who holds each key: bit 0 the keyboard, bit p the pad of player p.
   uint8_t keyHolders_[128] = {};
   size_t nextScriptEvent_ = 0;
+  bool inputForNextRetrace_ = false;
   size_t nextDump_ = 0;
   OutputFile record_;
   bool recordPending_ = false;  // written since the last flush

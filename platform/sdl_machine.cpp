@@ -136,10 +136,12 @@ void SdlMachine::WaitUntil(PitTime due) {
     // The window's events are fetched once a display frame, just before the
     // retrace: the game looks at the keys after it, and each look at the X
     // server costs. The keys of the frame go before the retrace itself.
+    BeginInputForNextRetrace();
     DeliverHeldBackKeys();
     input_.Pump(*this);
     UpdatePads();
     if (unfocused_ && options_.pauseOnFocusLoss && video_.IsOpen()) PauseWhileUnfocused();
+    EndInputForNextRetrace();
   }
   SetNow(due);
 }

@@ -107,11 +107,14 @@ TEST_F(PauseTest, LeavingTheWindowStopsTheRaceAndItsClockAndTheRaceGoesOnWithout
   // ... and the race went on from there: the clock kept to the frames.
   ExpectClockKeptTime(run.samples);
   // Every key was let go when the focus went; the pad's accelerate, still
-  // held, came back with the focus, the keyboard's Q did not.
-  const uint64_t left = run.samples[gap.at - 1].frame;  // the frame in which the focus went
-  EXPECT_EQ(EventsAt(record, left, " Q"), "up") << record;
-  EXPECT_EQ(EventsAt(record, left, " A"), "up") << record;
-  EXPECT_EQ(EventsAt(record, left + 1, " A"), "down") << record;
+  // held, came back with the focus, the keyboard's Q did not. The keys
+  // went while the window waited for the retrace after the frame in which
+  // the focus went, and are filed under that retrace's frame; the pad's
+  // came back for the retrace after it.
+  const uint64_t waited = run.samples[gap.at - 1].frame + 1;
+  EXPECT_EQ(EventsAt(record, waited, " Q"), "up") << record;
+  EXPECT_EQ(EventsAt(record, waited, " A"), "up") << record;
+  EXPECT_EQ(EventsAt(record, waited + 1, " A"), "down") << record;
 }
 
 TEST_F(PauseTest, NoPauseKeepsTheGameRunningWithoutTheFocus) {

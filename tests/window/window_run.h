@@ -55,6 +55,7 @@ struct WindowRun {
   uint64_t endAt = 120;  // the counted frame that ends the run
   bool withPad = false;  // a virtual pad plugged in before the start
   std::function<void(WindowRun&)> onFrame;  // at each counted frame
+  std::vector<uint64_t> dumpFrames;  // screens written into the test's folder as frame-NNNNNN.bin
   VirtualPad* pad = nullptr;
   uint64_t counted = 0;
   std::vector<Sample> samples;
@@ -90,6 +91,8 @@ class WindowTest : public ::testing::Test {
     config.seed = 1;
     config.input = platform::ParseInputScript(input, "input");
     config.recordFile = (dir_.Path() / "record").string();
+    config.dumpFrames = run.dumpFrames;
+    config.dumpDir = dir_.Path().string();
     platform::WindowOptions window;
     window.scale = 1;
     window.pauseOnFocusLoss = pause;
