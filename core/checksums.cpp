@@ -1,26 +1,11 @@
 #include "core/checksums.h"
 
-#include <zlib.h>
-
-#include <algorithm>
-#include <limits>
-
+// The hash is compiled in from the header alone: nothing to link, in every
+// build.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
 namespace zelk::core {
-
-uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc) {
-  uLong value = crc;
-  // zlib takes the length as a uInt: long runs go in pieces.
-  while (size > 0) {
-    const size_t piece = std::min<size_t>(size, std::numeric_limits<uInt>::max());
-    value = crc32(value, bytes, static_cast<uInt>(piece));
-    bytes += piece;
-    size -= piece;
-  }
-  return static_cast<uint32_t>(value);
-}
 
 uint64_t Hash64(const uint8_t* bytes, size_t size) { return XXH3_64bits(bytes, size); }
 

@@ -1,13 +1,13 @@
 #include "race/race_state.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "core/checksums.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
+#include "race/drivers.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 
@@ -57,7 +57,7 @@ class Bytes {
   void Put(T value) {
     uint64_t v = 0;
     if constexpr (std::is_same_v<T, double>) {
-      v = std::bit_cast<uint64_t>(value);
+      std::memcpy(&v, &value, sizeof v);
     } else if constexpr (std::is_same_v<T, bool>) {
       v = value ? 1 : 0;
     } else {
@@ -108,6 +108,8 @@ RaceState CaptureRace() {
   s.players = settings.players;
   s.laps = settings.laps;
   s.lakrisOn = settings.lakrisOn;
+  s.rival = settings.rival;
+  s.twoCars = TwoCarsRace();
   s.track = trackData;
   s.clockStart = raceClockStart;
   s.frame = raceFrame;
@@ -130,6 +132,7 @@ void RestoreRace(const RaceState& s) {
   settings.players = s.players;
   settings.laps = s.laps;
   settings.lakrisOn = s.lakrisOn;
+  settings.rival = s.rival;
   trackData = s.track;
   raceClockStart = s.clockStart;
   raceFrame = s.frame;
@@ -160,6 +163,7 @@ uint64_t HashRace(const RaceState& s) {
   out.Put(s.players);
   out.Put(s.laps);
   out.Put(s.lakrisOn);
+  out.Put(s.twoCars);
   const TrackData& t = s.track;
   for (uint16_t v : {t.car1StartX, t.car1StartY, t.car2StartX, t.car2StartY}) out.Put(v);
   out.Put(t.checkpointCount);
@@ -170,9 +174,9 @@ uint64_t HashRace(const RaceState& s) {
   out.Put(s.clockStart.firstTick);
   out.Put(s.clockStart.tickPeriod);
   out.Put(s.frame);
-  // A one-player race neither reads nor changes car 2, its nose colour or
+  // A race without car 2 neither reads nor changes it, its nose colour or
   // its rectangle.
-  const int racing = s.players == 2 ? 2 : 1;
+  const int racing = s.twoCars ? 2 : 1;
   for (int k = 1; k <= racing; ++k) {
     PutCar(out, s.cars[k], checkpoints);
     out.Put(s.noseColour[k]);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/settings.h"
 #include "gfx/screen.h"
 #include "race/car.h"
 #include "race/car_input.h"
@@ -29,6 +30,8 @@ struct RaceState {
   int16_t players = 1;
   int16_t laps = 3;
   bool lakrisOn = true;
+  core::RivalLevel rival = core::RivalLevel::Off;
+  bool twoCars = false;  // car 2 races: a second player or a rival drives it
   TrackData track;
   RaceClockStart clockStart;
   // What the frames change. `frame` racing frames have run; the next one

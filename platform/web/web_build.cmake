@@ -15,10 +15,10 @@ endforeach()
 add_compile_options(-fexceptions)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp dev/*.cpp gfx/*.cpp text/*.cpp core/*.cpp hiscore/*.cpp race/*.cpp settings/*.cpp screens/*.cpp
-  shell/*.cpp)
-# No SDL, no libpng, no window of another kind.
-list(FILTER WEB_SOURCES EXCLUDE REGEX "/platform/(sdl_[^/]*|no_window|png_writer|screenshot|free_memory)\\.cpp$")
+  platform/*.cpp dev/*.cpp gfx/*.cpp text/*.cpp core/*.cpp hiscore/*.cpp race/*.cpp replay/*.cpp settings/*.cpp
+  screens/*.cpp shell/*.cpp)
+# No SDL, no libpng, no zlib, no window of another kind.
+list(FILTER WEB_SOURCES EXCLUDE REGEX "/platform/(sdl_[^/]*|no_window|png_writer|screenshot|free_memory|crc32)\\.cpp$")
 
 # nlohmann/json is one header: Debian's, seen through a folder of its own
 # (the system's include folder would bring the host's C library with it).
@@ -26,8 +26,14 @@ find_path(ZELK_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_R
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
 file(CREATE_LINK ${ZELK_JSON_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
 
+# xxHash is one header as well (used header-only), seen the same way.
+find_path(ZELK_XXHASH_INCLUDE xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xxhash-include)
+file(CREATE_LINK ${ZELK_XXHASH_INCLUDE}/xxhash.h ${CMAKE_BINARY_DIR}/xxhash-include/xxhash.h SYMBOLIC)
+
 add_executable(zelk ${WEB_SOURCES})
-target_include_directories(zelk PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/json-include)
+target_include_directories(zelk PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/json-include
+                                        ${CMAKE_BINARY_DIR}/xxhash-include)
 target_compile_definitions(zelk PRIVATE ZELK_VERSION="${PROJECT_VERSION}")
 set_target_properties(zelk PROPERTIES SUFFIX ".js")
 
