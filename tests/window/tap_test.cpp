@@ -58,12 +58,14 @@ TEST_F(TapTest, ATapBetweenTwoFetchesStartsTheRace) {
   EXPECT_EQ(Play(run, false, "", &record), 0);
   // The race was started: the track is being faded in.
   EXPECT_GT(g_darkFrames, 0);
-  // Space went down at the fetch after the tap (in the tap's frame) and up
-  // at the next one; A, let go in the same fetch, went up at once.
-  const std::string tap = std::to_string(g_tapFrame);
-  const std::string next = std::to_string(g_tapFrame + 1);
+  // Space went down at the fetch after the tap and up at the next one; A,
+  // let go in the same fetch, went up at once. A fetch's events are filed
+  // under the frame of the retrace it was made for, the one after the
+  // frame in which the keys were pushed.
+  const std::string tap = std::to_string(g_tapFrame + 1);
+  const std::string next = std::to_string(g_tapFrame + 2);
   EXPECT_EQ(EventsOf(record, "SPACE"), "down@" + tap + " up@" + next) << record;
-  EXPECT_EQ(EventsOf(record, "A"), "down@" + std::to_string(g_tapFrame - 5) + " up@" + tap) << record;
+  EXPECT_EQ(EventsOf(record, "A"), "down@" + std::to_string(g_tapFrame - 4) + " up@" + tap) << record;
 }
 
 }  // namespace
