@@ -16,6 +16,7 @@
 #include "race/car_input.h"
 #include "race/lap_progress.h"
 #include "race/track_data.h"
+#include "tests/support/quiet_machine.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using namespace zelk;
 // A headless machine with the graphics set up and a plain grey track.
 class Bench {
  public:
-  Bench() : machine_(MakeConfig(), Quiet()), background_(gfx::TRACK_FILE_SIZE, 20) {
+  Bench() : machine_(testing::QuietConfig(), testing::NoWatchdog()), background_(gfx::TRACK_FILE_SIZE, 20) {
     platform::SetMachine(&machine_);
     gfx::InitGraphics();
     gfx::BackgroundBuffer = background_.data();
@@ -37,16 +38,6 @@ class Bench {
   }
 
  private:
-  static platform::MachineConfig MakeConfig() {
-    platform::MachineConfig config;
-    config.echoConsole = false;
-    return config;
-  }
-  static platform::HeadlessConfig Quiet() {
-    platform::HeadlessConfig headless;
-    headless.watchdogSeconds = 0;
-    return headless;
-  }
   platform::HeadlessMachine machine_;
   std::vector<uint8_t> background_;
 };

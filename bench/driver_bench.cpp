@@ -28,25 +28,8 @@
 #include "race/race_phases.h"
 #include "race/rival.h"
 #include "race/track_data.h"
-
-namespace {
-
-// Allocations while `counting` is set.
-bool counting = false;
-size_t allocations = 0;
-
-}  // namespace
-
-// The replacements pair malloc with free, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "tests/support/counting_new.h"
+#include "tests/support/quiet_machine.h"
 
 namespace {
 
@@ -65,7 +48,8 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
 class Track {
  public:
   explicit Track(int number)
-      : machine_(Config(), Quiet()), file_(ReadFile(DataDir() / ("bana" + std::to_string(number) + ".lev"))) {
+      : machine_(testing::QuietConfig(), testing::NoWatchdog()),
+        file_(ReadFile(DataDir() / ("bana" + std::to_string(number) + ".lev"))) {
     platform::SetMachine(&machine_);
     gfx::InitGraphics();
     race::SetDefaultKeys();
@@ -106,16 +90,6 @@ class Track {
   }
 
  private:
-  static platform::MachineConfig Config() {
-    platform::MachineConfig config;
-    config.echoConsole = false;
-    return config;
-  }
-  static platform::HeadlessConfig Quiet() {
-    platform::HeadlessConfig headless;
-    headless.watchdogSeconds = 0;
-    return headless;
-  }
   platform::HeadlessMachine machine_;
   std::vector<uint8_t> file_;
   uint32_t frame_ = 0;
@@ -130,19 +104,20 @@ void Decisions(benchmark::State& state, race::Driver driver) {
   track.Start();
   race::CarInput input;
   size_t decisions = 0;
-  allocations = 0;
+  zelk::testing::allocationsCounted = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    counting = true;
+    zelk::testing::countingAllocations = true;
     input = driver == race::Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver);
-    counting = false;
+    zelk::testing::countingAllocations = false;
     const auto end = Clock::now();
     benchmark::DoNotOptimize(input);
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     ++decisions;
     if (!track.Frame(input)) track.Start();
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(decisions);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(zelk::testing::allocationsCounted) / static_cast<double>(decisions);
 }
 
 void BM_AutopilotDecision(benchmark::State& state) { Decisions(state, race::Driver::Autopilot); }

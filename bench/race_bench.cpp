@@ -16,6 +16,7 @@
 #include "platform/input_script.h"
 #include "race/race_loop.h"
 #include "shell/startup.h"
+#include "tests/support/quiet_machine.h"
 
 namespace {
 
@@ -99,12 +100,6 @@ platform::MachineConfig Config(const std::string& script) {
   return config;
 }
 
-platform::HeadlessConfig Quiet() {
-  platform::HeadlessConfig headless;
-  headless.watchdogSeconds = 0;
-  return headless;
-}
-
 void BM_TwoPlayerRace(benchmark::State& state) {
   const Workspace space;
   uint64_t frames = 0;
@@ -112,7 +107,7 @@ void BM_TwoPlayerRace(benchmark::State& state) {
   for (auto _ : state) {
     RaceTimer timer;
     g_timer = &timer;
-    platform::HeadlessMachine machine(Config(START), Quiet());
+    platform::HeadlessMachine machine(Config(START), testing::NoWatchdog());
     machine.SetRetraceHook(&OnRetrace);
     shell::RunProgramOn(machine, true);
     g_timer = nullptr;

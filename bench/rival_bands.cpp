@@ -43,21 +43,6 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void SetUp(race::Car& c, uint16_t x, uint16_t y) {
-  c.lastLapTime = c.lapStartTime = 0;
-  c.bestLapTime = 20000.0;
-  c.worstLapTime = 0;
-  c.finished = false;
-  c.facingIndex = 0;
-  c.heading = c.facing = 0;
-  c.lineArmed = true;
-  c.x = x;
-  c.y = y;
-  c.speed = 0;
-  c.lapCount = -1;
-  for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
-}
-
 struct Band {
   race::Driver level;
   double low, high;  // of the ratio
@@ -77,7 +62,8 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
   core::gameSettings.players = 1;
   core::gameSettings.laps = static_cast<int16_t>(laps);
   race::ReadTrackData(gfx::BackgroundBuffer);
-  SetUp(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY);
+  race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
+                 race::trackData.checkpointCount);
   race::winner = 0;
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);

@@ -1,6 +1,9 @@
 // The phases of one race, in the order RunRace goes through them.
 #pragma once
 
+#include <cstdint>
+
+#include "race/car.h"
 #include "race/car_input.h"
 
 namespace zelk::race {
@@ -16,6 +19,11 @@ void RunFrameLoop();
 // and the end test; then the cars erased and the frame counted.
 void RacingFrameBeforeRetrace(const CarInput inputs[3]);
 void RacingFrameAfterRetrace();
+
+// Every field of a car that a race reads, back to its start value at
+// (startX, startY). The keys stay as the players set them, and finishTime is
+// only read once it has been written.
+void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount);
 
 // Car k at its position rounded to whole pixels, with its rotation index.
 void DrawRaceCar(int k);

@@ -19,10 +19,7 @@
 #include "race/track_data.h"
 
 namespace zelk::race {
-namespace {
 
-// Every field a race reads, back to its start value. The keys stay as the
-// players set them, and finishTime is only read once it has been written.
 void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount) {
   car.lastLapTime = 0;
   car.lapStartTime = 0;
@@ -39,8 +36,6 @@ void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount) {
   car.lapCount = -1;
   for (int i = 1; i <= checkpointCount && i <= MAX_CHECKPOINTS; ++i) car.checkpointPassed[i] = true;
 }
-
-}  // namespace
 
 void DrawRaceCar(int k) {
   const Car& car = cars[k];

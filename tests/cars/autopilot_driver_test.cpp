@@ -23,8 +23,10 @@ class AutopilotDriverTest : public CarsTest {
     Background() = SyntheticTrack();
     gfx::BackgroundBuffer = Background().data();
     race::ReadTrackData(gfx::BackgroundBuffer);
-    SetUpRaceCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY);
-    SetUpRaceCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY);
+    race::SetUpCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY,
+                   race::trackData.checkpointCount);
+    race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
+                   race::trackData.checkpointCount);
   }
   void TearDown() override {
     race::EngageAutopilot(false, false);

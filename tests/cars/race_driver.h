@@ -40,30 +40,16 @@ struct RaceRun {
   int winner = 0;
 };
 
-// The race start's values (the keys are kept).
-inline void SetUpRaceCar(race::Car& c, uint16_t x, uint16_t y) {
-  c.lastLapTime = c.lapStartTime = 0;
-  c.bestLapTime = 20000.0;
-  c.worstLapTime = 0;
-  c.finished = false;
-  c.facingIndex = 0;
-  c.heading = c.facing = 0;
-  c.lineArmed = true;
-  c.x = x;
-  c.y = y;
-  c.speed = 0;
-  c.lapCount = -1;
-  for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
-}
-
 // Races on the track file in gfx::BackgroundBuffer until every racing car
 // has finished and stopped, or `maxFrames` have passed.
 inline RaceRun DriveRace(int players, int laps, int maxFrames) {
   core::gameSettings.players = static_cast<int16_t>(players);
   core::gameSettings.laps = static_cast<int16_t>(laps);
   race::ReadTrackData(gfx::BackgroundBuffer);
-  SetUpRaceCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY);
-  SetUpRaceCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY);
+  race::SetUpCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY,
+                 race::trackData.checkpointCount);
+  race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
+                 race::trackData.checkpointCount);
   race::winner = 0;
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);

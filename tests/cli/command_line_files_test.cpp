@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Outcome {
   int status = -1;
   std::string out, err;
@@ -58,8 +53,8 @@ Outcome RunGame(const fs::path& dir, const std::string& args, Mount mount = Moun
   const int status = std::system(("cd '" + dir.string() + "' && " + game).c_str());
   Outcome o;
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  o.out = ReadAll(dir / "out.txt");
-  o.err = ReadAll(dir / "err.txt");
+  o.out = ReadFileText(dir / "out.txt");
+  o.err = ReadFileText(dir / "err.txt");
   return o;
 }
 
@@ -169,7 +164,7 @@ TEST_F(CommandLineFilesTest, ReadOnlyAndFullFoldersEndTheRunWithAMessage) {
   // The sound that did reach the full disk is a whole WAV file: its header
   // counts what is there.
   RunGame(dir_.Path(), "--frames 3000 --wav mnt/run.wav", Mount::Full, "mnt", "cp mnt/run.wav kept.wav");
-  const std::string wav = ReadAll(At("kept.wav"));
+  const std::string wav = ReadFileText(At("kept.wav"));
   ASSERT_GT(wav.size(), 44u);
   EXPECT_EQ(U32(wav, 4), wav.size() - 8);
   EXPECT_EQ(U32(wav, 40), wav.size() - 44);
@@ -207,8 +202,8 @@ TEST_F(CommandLineFilesTest, TheClosingScreenFitsTheConsole) {
     const std::string run = c.terminal ? "script -qec \"" + game + "\" /dev/null" : game;
     const std::string command =
         "cd '" + dir_.Path().string() + "' && " + run + " >out.txt 2>err.txt </dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(At("err.txt"));
-    const std::string out = ReadAll(At("out.txt"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileText(At("err.txt"));
+    const std::string out = ReadFileText(At("out.txt"));
     ASSERT_NE(out.find("ZELK Racing Version 1.01"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b') != std::string::npos, c.escapes);
     EXPECT_EQ(out.find("\xE2\x96\x88") != std::string::npos, c.unicode) << "the panel's edge, U+2588";

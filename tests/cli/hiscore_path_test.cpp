@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(HiscorePath, ATableThatIsNoFileIsRefusedAtStartUpWithoutWaiting) {
   const struct {
     const char* name;
@@ -54,9 +49,9 @@ TEST(HiscorePath, ATableThatIsNoFileIsRefusedAtStartUpWithoutWaiting) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.code);
     EXPECT_LT(seconds, 10.0);
-    EXPECT_EQ(ReadAll("err.txt"),
+    EXPECT_EQ(ReadFileText("err.txt"),
               "Runtime error " + std::to_string(c.code) + ": " + c.name + ": " + c.reason + "\n");
-    EXPECT_EQ(ReadAll("out.txt"), "");
+    EXPECT_EQ(ReadFileText("out.txt"), "");
     // Refused before a table is made.
     if (c.name != std::string("hiscore1.dat")) {
       EXPECT_FALSE(fs::exists("hiscore1.dat"));

@@ -29,25 +29,7 @@
 #include "race/race_phases.h"
 #include "race/rival.h"
 #include "race/track_data.h"
-
-namespace {
-
-// Allocations made while `counting` is set.
-bool counting = false;
-size_t allocations = 0;
-
-}  // namespace
-
-// The replacements pair malloc with free, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "tests/support/counting_new.h"
 
 namespace zelk::testing {
 namespace {
@@ -139,15 +121,16 @@ TEST_F(DriversTest, DecidingAllocatesNothing) {
     Load(track);
     for (Driver driver : ALL_DRIVERS) {
       PlaceOnGrid();
-      allocations = 0;
+      zelk::testing::allocationsCounted = 0;
       for (int f = 0; f < 2000; ++f) {
-        counting = true;
+        zelk::testing::countingAllocations = true;
         const race::CarInput input = Decide(driver);
-        counting = false;
+        zelk::testing::countingAllocations = false;
         Frame(input);
       }
       EXPECT_GT(race::cars[2].lapCount, 0) << "track " << track << ", " << race::DriverWord(driver);
-      EXPECT_EQ(allocations, 0u) << "track " << track << ", " << race::DriverWord(driver);
+      EXPECT_EQ(zelk::testing::allocationsCounted, 0u)
+          << "track " << track << ", " << race::DriverWord(driver);
     }
   }
 }

@@ -40,8 +40,8 @@ TEST(Quote, KeepsTextEscapesTheRestAndCutsLongOnes) {
 }
 
 std::vector<uint8_t> Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string text = ReadFileText(path);
+  return {text.begin(), text.end()};
 }
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {

@@ -5,23 +5,11 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace zelk::testing {
-
-platform::MachineConfig QuietConfig() {
-  platform::MachineConfig config;
-  config.captureConsole = true;
-  config.echoConsole = false;
-  config.seed = 1;
-  return config;
-}
-
-platform::HeadlessConfig NoWatchdog() {
-  platform::HeadlessConfig headless;
-  headless.watchdogSeconds = 0;
-  return headless;
-}
 
 void HeadlessTest::Boot(platform::MachineConfig config, platform::HeadlessConfig headless) {
   platform::SetMachine(nullptr);
@@ -61,6 +49,11 @@ int TempFilesIn(const std::filesystem::path& folder) {
     n += entry.path().filename().string().find(".tmp.") != std::string::npos;
   }
   return n;
+}
+
+std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::filesystem::path GameDataDir() { return ZELK_BINARY_DIR; }

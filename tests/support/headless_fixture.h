@@ -9,14 +9,9 @@
 #include <string>
 
 #include "platform/headless_machine.h"
+#include "quiet_machine.h"
 
 namespace zelk::testing {
-
-// The config of a machine a test makes for itself: console output kept, not
-// printed, and the random generator seeded with 1.
-platform::MachineConfig QuietConfig();
-// A test machine without the watchdog (a debugger may hold a test up).
-platform::HeadlessConfig NoWatchdog();
 
 // A headless machine for one test; console output is captured, not printed.
 class HeadlessTest : public ::testing::Test {
@@ -49,6 +44,9 @@ class TempDir {
 
 // How many temporary files of rewrites ("<name>.tmp.XXXXXX") lie in `folder`.
 int TempFilesIn(const std::filesystem::path& folder);
+
+// The whole of a file ("" when it cannot be read).
+std::string ReadFileText(const std::filesystem::path& path);
 
 // Where the build put the generated data files.
 std::filesystem::path GameDataDir();
