@@ -115,6 +115,17 @@ RoadPoint Pixel(double x, double y) {
           std::clamp(static_cast<int>(std::lround(y)), 0, gfx::SCREEN_HEIGHT - 1)};
 }
 
+// Each row of the screen in units of travel, divided out once: a division a
+// step of the way would be most of a decision's time.
+struct RowUnits {
+  double units[gfx::SCREEN_HEIGHT];
+  RowUnits() {
+    for (int y = 0; y < gfx::SCREEN_HEIGHT; ++y) units[y] = y / gfx::VERTICAL_SCALE;
+  }
+  double operator[](int y) const { return units[y]; }
+};
+const RowUnits ROW_UNITS;
+
 // The way ahead down the fields of the current target and the next ones.
 void TraceWay(const Car& c, size_t stage, Way& w) {
   w.Clear();
@@ -125,16 +136,16 @@ void TraceWay(const Car& c, size_t stage, Way& w) {
   // The field is looked up only when the target changes.
   const DistanceField* field = &TargetAt(stage).field;
   for (int guard = 0; guard < TRACE_STEPS && along < LOOK_AHEAD; ++guard) {
-    if (field->At(p.x, p.y) >= UNREACHABLE) break;
     const int step = field->DescendStep(p);
-    if (step < 0) {
+    if (step == DistanceField::CUT_OFF) break;
+    if (step == DistanceField::REACHED) {
       if (w.targetAt < 0) w.targetAt = along;
       if (++switches > MAX_TARGETS_AHEAD) break;
       field = &TargetAt(++stage).field;
       continue;
     }
     along += STEP_LENGTH[step];
-    w.Add(static_cast<double>(p.x), p.y / gfx::VERTICAL_SCALE, along);
+    w.Add(static_cast<double>(p.x), ROW_UNITS[p.y], along);
   }
 }
 

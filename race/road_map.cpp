@@ -120,12 +120,17 @@ float DistanceField::Least(const std::vector<RoadPoint>& area) const {
   return least;
 }
 
-// The first of the cheapest neighbours that is cheaper than the pixel.
+// The first of the cheapest neighbours that is cheaper than the pixel; no
+// way at all from a pixel that cannot reach the target.
 void DistanceField::FindSteps() {
   downhill_.assign(CELLS, NO_STEP);
   for (int y0 = 0; y0 < gfx::SCREEN_HEIGHT; ++y0) {
     for (int x0 = 0; x0 < gfx::SCREEN_WIDTH; ++x0) {
       float best = At(x0, y0);
+      if (best >= UNREACHABLE) {
+        downhill_[y0 * gfx::SCREEN_WIDTH + x0] = NO_WAY;
+        continue;
+      }
       uint8_t step = NO_STEP;
       for (int k = 0; k < NEIGHBOURS; ++k) {
         const int x = x0 + DX[k];

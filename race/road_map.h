@@ -49,13 +49,18 @@ class DistanceField {
   // The cheapest pixel of `area`.
   float Least(const std::vector<RoadPoint>& area) const;
   // One step down the field from (x, y) to the cheapest of its eight
-  // neighbours; false when none is cheaper (the target is reached). The
-  // steps are worked out once, with the field.
+  // neighbours; false when none is cheaper (the target is reached) or the
+  // target cannot be reached from there. The steps are worked out once,
+  // with the field.
   bool Descend(RoadPoint& p) const { return DescendStep(p) >= 0; }
-  // The same, telling which of the eight steps it took (-1 for none).
+  // The same, telling which of the eight steps it took: REACHED when none
+  // is cheaper, CUT_OFF when the pixel cannot reach the target.
+  static constexpr int REACHED = -1;
+  static constexpr int CUT_OFF = -2;
   int DescendStep(RoadPoint& p) const {
     const uint8_t step = downhill_[p.y * gfx::SCREEN_WIDTH + p.x];
-    if (step == NO_STEP) return -1;
+    if (step == NO_STEP) return REACHED;
+    if (step == NO_WAY) return CUT_OFF;
     p.x += STEP_X[step];
     p.y += STEP_Y[step];
     return step;
@@ -65,10 +70,11 @@ class DistanceField {
 
  private:
   static constexpr uint8_t NO_STEP = 8;
+  static constexpr uint8_t NO_WAY = 9;
   void FindSteps();
 
   std::vector<float> distance_;
-  std::vector<uint8_t> downhill_;  // for each pixel its step down, or NO_STEP
+  std::vector<uint8_t> downhill_;  // for each pixel its step down, NO_STEP or NO_WAY
 };
 
 // The pixels on which a car counts as on the line, kept a little inside
