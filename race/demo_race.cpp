@@ -6,6 +6,7 @@
 #include "dev/speaker.h"
 #include "gfx/buffers.h"
 #include "platform/machine.h"
+#include "race/drivers.h"
 #include "race/race_phases.h"
 
 namespace zelk::race {
@@ -42,6 +43,7 @@ class DemoScope {
     dev::keyWatch = &EndOnKey;
   }
   ~DemoScope() {
+    ReleaseDrivers();
     dev::keyWatch = nullptr;
     demoRunning = false;
     core::gameSettings = saved_;

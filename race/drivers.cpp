@@ -13,16 +13,24 @@ Driver DriverOf(int k) {
   return RivalDriver(s.rival);
 }
 
+namespace {
+
+bool Computer(Driver d) { return d == Driver::Autopilot || IsRival(d); }
+
+}  // namespace
+
+void PrepareDrivers() {
+  ForgetAutopilotPlan();
+  if (Computer(DriverOf(1)) || Computer(DriverOf(2))) PrepareRivals();
+}
+
+void ReleaseDrivers() { ForgetAutopilotPlan(); }
+
 void DriveByComputer(uint32_t frame, CarInput inputs[3]) {
   const Driver driver[3] = {Driver::None, DriverOf(1), DriverOf(2)};
-  auto computer = [](Driver d) { return d == Driver::Autopilot || IsRival(d); };
-  if (!computer(driver[1]) && !computer(driver[2])) return;
-  // A new race: the last one's plan goes, and once the first frame has run
-  // this one is planned.
-  if (frame == 0) ForgetAutopilotPlan();
-  if (frame == 1) PrepareRivals();
   for (int k = 1; k <= 2; ++k) {
-    if (!computer(driver[k])) continue;
+    if (!Computer(driver[k])) continue;
+    // The first frame runs before the drivers look at the road.
     if (frame == 0) {
       inputs[k] = CarInput{};
     } else {

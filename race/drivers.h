@@ -17,10 +17,15 @@ enum class Driver : uint8_t { None, Player, Autopilot, Rookie, Pro, Ace };
 // has two rivals.
 Driver DriverOf(int k);
 
+// The race about to start: the computer drivers, if any, plan the track now,
+// before the countdown, so that the racing never waits for them.
+void PrepareDrivers();
+// The race is over: the plan goes.
+void ReleaseDrivers();
 // Puts the computer's controls in place of the keyboard's for the cars it
 // drives (the autopilot, rivals), in racing frame `frame` (0 is the first).
-// It looks at the track once the first frame has run, so it takes the wheel
-// from the second.
+// They take the wheel from the second frame, as they always have. Plans the
+// track if PrepareDrivers has not.
 void DriveByComputer(uint32_t frame, CarInput inputs[3]);
 
 bool CarRaces(int k);

@@ -1,6 +1,7 @@
 #include "race/race_loop.h"
 
 #include "dev/speaker.h"
+#include "race/drivers.h"
 #include "race/race_phases.h"
 #include "race/race_results.h"
 #include "race/results_file.h"
@@ -19,6 +20,7 @@ void RunRace() {
   PrepareRace();
   CountDown();
   RunFrameLoop();
+  ReleaseDrivers();
   dev::SpeakerOff();
   // Left by Esc unless every racing car had finished and stopped.
   WriteRaceResult(!raceOver);

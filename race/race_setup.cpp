@@ -63,6 +63,7 @@ void PrepareRace() {
   dev::ResetStopwatch(1);
   raceClock = 0;
   DrawRaceDisplay();
+  PrepareDrivers();
 }
 
 }  // namespace zelk::race
