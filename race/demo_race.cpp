@@ -1,5 +1,7 @@
 #include "race/demo_race.h"
 
+#include <vector>
+
 #include "core/pictures.h"
 #include "core/settings.h"
 #include "dev/keyboard.h"
@@ -8,6 +10,7 @@
 #include "platform/machine.h"
 #include "race/drivers.h"
 #include "race/race_phases.h"
+#include "race/race_sessions.h"
 
 namespace zelk::race {
 
@@ -29,11 +32,13 @@ bool AnyKeyHeld() {
   return false;
 }
 
-// The player's settings, the watch and the flag go back however the demo
-// ends (a key, its own finish, or the program's exit).
+// The player's settings, the watch, the flag and the race's sessions go back
+// however the demo ends (a key, its own finish, or the program's exit). No
+// session follows a demo: nothing records it, no ghost or network joins it.
 class DemoScope {
  public:
-  explicit DemoScope(int track) : saved_(core::gameSettings) {
+  explicit DemoScope(int track) : saved_(core::gameSettings), sessions_(RaceSessions()) {
+    for (RaceSession* session : sessions_) RemoveRaceSession(session);
     core::GameSettings& s = core::gameSettings;
     s.trackNumber = static_cast<int16_t>(track);
     s.trackFileName = core::TrackFileNameFor(track);
@@ -47,12 +52,14 @@ class DemoScope {
     dev::keyWatch = nullptr;
     demoRunning = false;
     core::gameSettings = saved_;
+    for (RaceSession* session : sessions_) AddRaceSession(session);
   }
   DemoScope(const DemoScope&) = delete;
   DemoScope& operator=(const DemoScope&) = delete;
 
  private:
   core::GameSettings saved_;
+  std::vector<RaceSession*> sessions_;
 };
 
 }  // namespace

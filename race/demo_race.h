@@ -1,6 +1,6 @@
 // The title screen's demo: a race of two computer rivals that anyone can
 // watch, ended at once by any key or pad button. It writes nothing: no
-// hiscore, no results line, no replay.
+// hiscore, no results line, and no race session follows it (no replay).
 #pragma once
 
 namespace zelk::race {

@@ -12,7 +12,10 @@
 
 #include "e2e_support.h"
 #include "headless_fixture.h"
+#include "platform/input_script.h"
+#include "race/race_session.h"
 #include "screen_reader.h"
+#include "shell/startup.h"
 
 namespace zelk {
 namespace {
@@ -137,6 +140,34 @@ TEST_F(DemoTest, WritesNothingAndGoesRoundTheTracks) {
   std::vector<uint8_t> track1(first.begin(), first.begin() + 160 * 320);
   std::vector<uint8_t> track2(second.begin(), second.begin() + 160 * 320);
   EXPECT_NE(track1, track2);
+}
+
+// Counts the racing frames a session sees.
+struct FrameCounter : race::RaceSession {
+  void FrameDone(uint32_t, const race::CarInput[3]) override { ++frames; }
+  uint32_t frames = 0;
+};
+
+// No session (a replay being written, a ghost, the network) follows a demo
+// race; it follows the player's race after it as ever.
+TEST_F(DemoTest, NoSessionFollowsADemo) {
+  auto run = [](const std::string& script, uint64_t frames) {
+    platform::MachineConfig config = testing::QuietConfig();
+    config.input = platform::ParseInputScript(script, "demo");
+    config.frameLimit = frames;
+    platform::HeadlessMachine machine(config, testing::NoWatchdog());
+    FrameCounter counter;
+    race::AddRaceSession(&counter);
+    shell::RunProgramOn(machine);
+    race::RemoveRaceSession(&counter);
+    return counter.frames;
+  };
+  EXPECT_EQ(run("", RACING + 300), 0u);
+  EXPECT_GT(
+      run(std::to_string(RACING + 400) + " down SPACE\n" + std::to_string(RACING + 403) + " up SPACE\n" +
+              std::to_string(RACING + 600) + " down SPACE\n" + std::to_string(RACING + 603) + " up SPACE\n",
+          RACING + 600 + 64 + 330 + 200),
+      150u);
 }
 
 }  // namespace
