@@ -24,6 +24,7 @@
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/lap_progress.h"
+#include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/rival.h"
@@ -73,7 +74,7 @@ class Track {
     c.y = race::trackData.car2StartY;
     for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
     std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-    dev::stopwatches[1] = 0;
+    race::raceClock = 0;
     frame_ = 0;
     race::PrepareRivals();
   }
@@ -84,7 +85,7 @@ class Track {
     race::MoveCar(2, input);
     race::CheckLapProgress(2);
     gfx::RestoreCarBackground(2);
-    dev::stopwatches[1] = static_cast<uint32_t>(++frame_ * 100.0 / 70.086);
+    race::raceClock = static_cast<uint32_t>(++frame_ * 100.0 / 70.086);
     const race::Car& c = race::cars[2];
     return !(c.finished && c.speed < 0.01) && frame_ < 70 * 60 * 9;
   }

@@ -26,6 +26,7 @@
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/lap_progress.h"
+#include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/rival.h"
@@ -67,7 +68,7 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
   race::winner = 0;
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-  dev::stopwatches[1] = 0;
+  race::raceClock = 0;
   race::PrepareRivals();
   Result r;
   race::CarInput input;
@@ -86,10 +87,11 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
     }
     gfx::RestoreCarBackground(2);
     if (c.finished && c.speed < 0.01) break;
-    dev::stopwatches[1] = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
+    race::raceClock = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
     input = driver == race::Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver);
   }
-  r.finished = c.finished;
+  // A race counts when it was finished with timed flying laps.
+  r.finished = c.finished && r.best > 0 && r.best < 1e9;
   return r;
 }
 
@@ -118,6 +120,10 @@ int main(int argc, char** argv) {
     }
     gfx::BackgroundBuffer = file.data();
     const Result autopilot = Drive(race::Driver::Autopilot, laps, 1);
+    if (!autopilot.finished) {
+      std::fprintf(stderr, "rival_bands: the autopilot did not finish on track %d\n", track);
+      return 1;
+    }
     std::printf("%-6d %-9s %9.2f %10.2f %13.3f\n", track, "autopilot", autopilot.best / 100,
                 autopilot.worst / 100, 1.0);
     for (const Band& band : BANDS) {

@@ -26,6 +26,7 @@
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/lap_progress.h"
+#include "race/race_clock.h"
 #include "race/race_phases.h"
 #include "race/rival.h"
 #include "race/track_data.h"
@@ -81,7 +82,7 @@ class DriversTest : public HeadlessTest {
     c.x = x, c.y = y, c.facing = c.heading = facing;
     for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
     std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-    dev::stopwatches[1] = 0;
+    race::raceClock = 0;
     frame_ = 0;
     core::Randomize(seed);
     race::ResetAutopilotCars();
@@ -99,7 +100,7 @@ class DriversTest : public HeadlessTest {
     race::MoveCar(2, input);
     race::CheckLapProgress(2);
     gfx::RestoreCarBackground(2);
-    dev::stopwatches[1] = static_cast<uint32_t>(++frame_ * 100.0 / 70.086);
+    race::raceClock = static_cast<uint32_t>(++frame_ * 100.0 / 70.086);
   }
   static bool RoughAt(int x, int y) {
     return gfx::IsRoughGround(gfx::BackgroundBuffer[std::clamp(y, 0, 199) * 320 + std::clamp(x, 0, 319)]);
@@ -129,6 +130,7 @@ TEST_F(DriversTest, DecidingAllocatesNothing) {
         Frame(input);
       }
       EXPECT_GT(race::cars[2].lapCount, 0) << "track " << track << ", " << race::DriverWord(driver);
+      EXPECT_GT(race::cars[2].lastLapTime, 500) << "a timed lap, track " << track;
       EXPECT_EQ(zelk::testing::allocationsCounted, 0u)
           << "track " << track << ", " << race::DriverWord(driver);
     }
