@@ -186,7 +186,8 @@ void SdlMachine::Screenshot() {
   const auto files =
       WriteScreenshot(dir, ScreenshotStamp(), screen_, palette_, view.w, view.h, video_.SquarePixels());
   if (files) {
-    std::fprintf(stderr, "%s\n", ScreenshotMessage(*files).c_str());
+    const std::string where = folder.empty() ? "" : ", in " + folder.string();
+    std::fprintf(stderr, "%s%s\n", ScreenshotMessage(*files).c_str(), where.c_str());
   } else {
     std::fprintf(stderr, "zelk: cannot write the screenshot into %s\n",
                  folder.empty() ? "the current folder" : folder.c_str());
