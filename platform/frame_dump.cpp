@@ -29,7 +29,7 @@ bool WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* scree
   ScreenToRgb(screen, palette, rgb.data());
   std::string why;
   if (!WritePng(base + ".png", SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data(), &why)) {
-    *problem = "cannot write the frame dump " + Quote(base + ".png", 200) + ": " + why;
+    *problem = "cannot write the frame dump " + QuoteName(base + ".png") + ": " + why;
     return false;
   }
   const std::string bin = base + ".bin";
@@ -43,7 +43,7 @@ bool WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* scree
   }
   if (!ok) {
     *problem =
-        "cannot write the frame dump " + Quote(bin, 200) + ": " + std::strerror(errno != 0 ? errno : EIO);
+        "cannot write the frame dump " + QuoteName(bin) + ": " + std::strerror(errno != 0 ? errno : EIO);
     std::remove(bin.c_str());
   }
   return ok;

@@ -12,11 +12,7 @@
 namespace zelk::platform {
 namespace {
 
-constexpr size_t NAME_QUOTE = 200;
-
-std::string Named(const std::string& what, const std::string& path) {
-  return what + " " + Quote(path, NAME_QUOTE);
-}
+std::string Named(const std::string& what, const std::string& path) { return what + " " + QuoteName(path); }
 
 }  // namespace
 

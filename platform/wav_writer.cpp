@@ -17,7 +17,7 @@ namespace {
 constexpr long DATA_SIZE_AT = 40;
 constexpr long RIFF_SIZE_AT = 4;
 
-std::string Named(const std::string& path) { return "the sound file " + Quote(path, 200); }
+std::string Named(const std::string& path) { return "the sound file " + QuoteName(path); }
 
 void PutU32(uint8_t* at, uint64_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));

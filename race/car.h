@@ -6,6 +6,8 @@
 namespace zelk::race {
 
 constexpr int MAX_CHECKPOINTS = 4;
+// The best lap time before a car has driven a lap: longer than any lap.
+constexpr double NO_BEST_LAP = 20000.0;
 
 struct Car {
   double x = 0;
@@ -13,7 +15,7 @@ struct Car {
   double speed = 0;
   double heading = 0;
   double facing = 0;
-  double bestLapTime = 20000.0;
+  double bestLapTime = NO_BEST_LAP;
   double worstLapTime = 0;
   double lastLapTime = 0;
   double lapStartTime = 0;

@@ -23,7 +23,7 @@ namespace zelk::race {
 void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount) {
   car.lastLapTime = 0;
   car.lapStartTime = 0;
-  car.bestLapTime = 20000.0;
+  car.bestLapTime = NO_BEST_LAP;
   car.worstLapTime = 0;
   car.finished = false;
   car.facingIndex = 0;
