@@ -147,10 +147,12 @@ void WebMachine::WaitUntil(PitTime due) {
   resync_ = false;
   if (retrace && !released_) {
     // The page's events of the frame go before the retrace itself, as in
-    // the window.
+    // the window (and its record files them under that retrace's frame).
+    BeginInputForNextRetrace();
     input_.Pump(*this);
     pads_.Update(PadModeNow(GetPadBindings(), GameReadsKeys(), !unfocused_), GetPadBindings(), due, *this);
     if (unfocused_ && Pauses()) PauseWhileUnfocused();
+    EndInputForNextRetrace();
   }
   SetNow(due);
 }

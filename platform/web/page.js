@@ -5,6 +5,7 @@
   'use strict';
   const SAVES = '/zelk';      // what the game writes: kept in IndexedDB
   const DATA = '/zelk-data';  // the game's data files, packed into the page
+  const RECORD = '/tmp/zelk-record.txt';  // ?record: the run's key events
 
   const canvas = document.getElementById('screen');
   const consoleView = document.getElementById('console');
@@ -22,14 +23,26 @@
   };
 
   // The page's address picks a few of the program's options:
-  // ?seed=N, ?autopilot, ?nopause, ?square.
+  // ?seed=N, ?autopilot, ?nopause, ?square, ?record.
   const query = new URLSearchParams(location.search);
   const args = [];
   if (query.has('seed')) args.push('--seed', query.get('seed'));
   if (query.has('autopilot')) args.push('--autopilot');
   if (query.has('nopause')) args.push('--no-pause');
   if (query.has('square')) args.push('--square-pixels');
+  if (query.has('record')) args.push('--record', RECORD);
   Module['arguments'] = args;
+
+  // ?record: every key event of the run so far, in the form of an input
+  // file (zelk --input replays it).
+  z.recording = function() {
+    try {
+      _fflush(0);
+      return FS.readFile(RECORD, {encoding: 'utf8'});
+    } catch (e) {
+      return '';
+    }
+  };
 
   Module['print'] = (line) => console.log(line);
   Module['printErr'] = (line) => {

@@ -48,7 +48,7 @@ set(WEB_LINK_OPTIONS
   -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_zelk_audio_fill
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_fflush,_zelk_audio_fill
   -lidbfs.js
   "SHELL:--pre-js ${WEB_DIR}/page.js")
 foreach(name ${ZELK_DATA_NAMES})
