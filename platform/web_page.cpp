@@ -38,14 +38,22 @@ EM_JS(int, js_has_focus, (), { return document.visibilityState === 'visible' && 
 EM_JS(int, js_is_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 
 // A call that sleeps: the game's stack is unwound (Asyncify) and rewound
-// when the browser calls back.
+// when the browser calls back. A hidden page gets no display frames: the
+// page going hidden ends the wait for one, so that the game sees it at
+// once and pauses.
 EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), {
   await new Promise(function(wake) {
     if (document.visibilityState === 'hidden') {
       setTimeout(wake, hiddenMs);
-    } else {
-      requestAnimationFrame(function() { wake(); });
+      return;
     }
+    var frame = requestAnimationFrame(done);
+    function done() {
+      cancelAnimationFrame(frame);
+      document.removeEventListener('visibilitychange', done);
+      wake();
+    }
+    document.addEventListener('visibilitychange', done);
   });
 });
 

@@ -1,11 +1,16 @@
 // The web page in a real browser: Debian's Chromium, headless, driven over
 // the DevTools protocol. Each screen the page shows is checked pixel for
-// pixel against the headless machine's dump of the same screen.
+// pixel against the headless machine's dump of the same screen; a page run
+// with ?record is played again by the headless machine from the page's own
+// record of its keys, so its frames and its sound are compared with those
+// of the very same run.
 //
-//   node browser_test.mjs --page DIR --headless EXE --data DIR [--chromium EXE]
+//   node browser_test.mjs --page DIR --headless EXE --data DIR [--chromium EXE] [--keep DIR] [--only WORD]
 //
 // --page: the built page (index.html, zelk.js, zelk.wasm, zelk.data);
-// --headless: the native zelk-headless, --data: the folder of its data files.
+// --headless: the native zelk-headless, --data: the folder of its data files;
+// --keep: a folder for the screenshots and files of the run; --only: run
+// only the tests whose name has WORD in it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -22,12 +27,14 @@ const {values: opts} = parseArgs({
     headless: {type: 'string'},
     data: {type: 'string'},
     chromium: {type: 'string', default: '/usr/bin/chromium'},
-    keep: {type: 'string'},  // a folder for the screenshots of the run
+    keep: {type: 'string'},
+    only: {type: 'string'},
   },
 });
 for (const name of ['page', 'headless', 'data']) {
   if (!opts[name]) {
-    console.error(`usage: node browser_test.mjs --page DIR --headless EXE --data DIR [--chromium EXE]`);
+    console.error('usage: node browser_test.mjs --page DIR --headless EXE --data DIR [--chromium EXE] ' +
+                  '[--keep DIR] [--only WORD]');
     process.exit(2);
   }
 }
@@ -35,34 +42,44 @@ for (const name of ['page', 'headless', 'data']) {
 for (const name of ['page', 'headless', 'data']) opts[name] = path.resolve(opts[name]);
 
 const SEED = 7;
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-web-'));
-const shots = opts.keep || path.join(work, 'shots');
+const work = opts.keep ? path.resolve(opts.keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-web-'));
+const shots = path.join(work, 'shots');
 fs.mkdirSync(shots, {recursive: true});
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// ---- the headless machine's screens ----------------------------------------
+// The display's rate (a retrace every 1796/125875 s) and the sound's, as
+// the game's machines have them.
+const FRAMES_PER_SECOND = 125875 / 1796;
+const SAMPLE_RATE = 48000;
+// A race reaches its first driven frame this long after Space: the track
+// fades in (64 frames), then the countdown takes 4.6 s.
+const RACE_FRAMES_AFTER_SPACE = 420;
+
+// ---- the headless machine's runs -------------------------------------------
 
 // Runs the headless game in a folder of its own (it writes its hiscores
-// there) and returns the RGB of each dumped frame.
-function headlessFrames(name, {frames, input = [], autopilot = false, hiscores = null}) {
+// there) with an input file (lines, or a page's record), and returns the RGB
+// of each dumped frame and, with `wav`, its sound as samples in -1..1.
+function headlessRun(name, {frames, input = [], autopilot = false, hiscores = null, wav = false}) {
   const dir = path.join(work, name);
   fs.mkdirSync(dir, {recursive: true});
   for (const file of ['ZELKburn.bin', 'gfx.bin', 'bana1.lev', 'bana2.lev', 'bana3.lev']) {
     fs.copyFileSync(path.join(opts.data, file), path.join(dir, file));
   }
   if (hiscores) fs.writeFileSync(path.join(dir, 'hiscore1.dat'), hiscores);
-  fs.writeFileSync(path.join(dir, 'input.txt'), input.join('\n') + '\n');
+  fs.writeFileSync(path.join(dir, 'input.txt'), typeof input === 'string' ? input : input.join('\n') + '\n');
   const last = Math.max(...frames);
   const args = ['--headless', '--seed', String(SEED), '--input', 'input.txt', '--frames', String(last + 1),
                 '--dump-frames', frames.join(','), '--dump-dir', dir];
   if (autopilot) args.push('--autopilot');
+  if (wav) args.push('--wav', 'sound.wav');
   execFileSync(opts.headless, args, {cwd: dir, stdio: ['ignore', 'ignore', 'inherit']});
   const out = {};
   for (const f of frames) {
     const bin = fs.readFileSync(path.join(dir, `frame-${String(f).padStart(6, '0')}.bin`));
     out[f] = rgbOfDump(bin);
   }
-  return {frames: out, dir};
+  return {frames: out, dir, sound: wav ? samplesOfWav(fs.readFileSync(path.join(dir, 'sound.wav'))) : null};
 }
 
 // A dump is the 64,000 screen bytes and the 6-bit palette; the display
@@ -78,6 +95,12 @@ function rgbOfDump(bin) {
   return rgb;
 }
 
+// The headless machine's WAV: 16-bit mono PCM after a 44-byte header.
+function samplesOfWav(bytes) {
+  const pcm = new Int16Array(bytes.buffer, bytes.byteOffset + 44, (bytes.length - 44) >> 1);
+  return Float32Array.from(pcm, (v) => v / 32768);
+}
+
 // ---- the page ----------------------------------------------------------------
 
 async function canvas(page) {
@@ -89,6 +112,12 @@ async function canvas(page) {
     return {frame: Module.zelk.shownFrame, rgba: btoa(binary)};
   });
   return {frame: shot.frame, rgba: Buffer.from(shot.rgba, 'base64')};
+}
+
+const frameOf = (page) => page.evaluate(() => Module.zelk.shownFrame);
+
+async function waitForFrame(page, frame, timeout = 30000) {
+  await page.waitForFunction((f) => Module.zelk.shownFrame >= f, {timeout}, frame);
 }
 
 // The column of the times on the results screen.
@@ -110,13 +139,14 @@ function differences(rgba, rgb, first = 0, last = 199, skip = null) {
   return count;
 }
 
-// Waits until the canvas shows `rgb` in rows first..last.
+// Waits until the canvas shows `rgb` in rows first..last; returns that shot.
 async function waitForScreen(page, rgb, what, {first = 0, last = 199, skip = null, timeoutMs = 20000} = {}) {
   const until = Date.now() + timeoutMs;
   let best = Infinity;
   for (;;) {
-    const diff = differences((await canvas(page)).rgba, rgb, first, last, skip);
-    if (diff === 0) return;
+    const shot = await canvas(page);
+    const diff = differences(shot.rgba, rgb, first, last, skip);
+    if (diff === 0) return shot;
     best = Math.min(best, diff);
     if (Date.now() > until) {
       await page.screenshot({path: path.join(shots, 'failed.png')});
@@ -132,12 +162,13 @@ async function press(page, code, holdMs = 100) {
   await page.keyboard.up(code);
 }
 
-async function openPage(browser, query) {
+async function openPage(browser, query, {pads = false} = {}) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
   page.on('console', (m) => {
     if (m.type() === 'error') console.log(`  page console: ${m.text()}`);
   });
+  if (pads) await page.evaluateOnNewDocument(installTestPads);
   await page.setViewport({width: 1024, height: 768});
   await page.goto(`${base}/${query}`);
   return page;
@@ -162,6 +193,176 @@ async function savedFile(page, name) {
   return bytes && Buffer.from(bytes);
 }
 
+const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
+
+// ---- the page's record -------------------------------------------------------
+
+// The key events of a ?record page so far: {frame, what, key} for each down
+// and up (the typed text left out).
+async function recordOf(page) {
+  const text = await page.evaluate(() => Module.zelk.recording());
+  const events = [];
+  for (const line of text.split('\n')) {
+    const m = /^(\d+) (down|up) (\S+)$/.exec(line);
+    if (m) events.push({frame: Number(m[1]), what: m[2], key: m[3]});
+  }
+  return {text, events};
+}
+
+// The headless machine plays the page's record and must show each of the
+// page's `shots` in the same frame, pixel for pixel. It starts from the
+// hiscores the page has kept (an earlier test may have made some), so the
+// run must not have written any yet.
+async function expectReplayed(page, name, pageShots, {autopilot = false} = {}) {
+  const {text} = await recordOf(page);
+  fs.writeFileSync(path.join(work, `${name}.record.txt`), text);
+  const hiscores = await savedFile(page, 'hiscore1.dat');
+  const replay = headlessRun(name, {frames: pageShots.map((s) => s.frame), input: text, autopilot, hiscores});
+  for (const shot of pageShots) {
+    const diff = differences(shot.rgba, replay.frames[shot.frame]);
+    if (diff !== 0) {
+      throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless replay of the page's record`);
+    }
+  }
+  return text;
+}
+
+// ---- test gamepads -------------------------------------------------------------
+
+// Runs in the page before its scripts: the Gamepad API's navigator.getGamepads
+// answers with test pads of the standard layout, which window.testPads
+// plugs in, presses and pulls out. Each call gives a new snapshot, as
+// browsers do.
+function installTestPads() {
+  const pads = [null, null, null, null];
+  const snapshot = (p) => p && {...p, axes: [...p.axes], buttons: p.buttons.map((b) => ({...b}))};
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {
+    configurable: true,
+    value: function() { return pads.map(snapshot); },
+  });
+  const announce = (type, pad) => {
+    const event = new Event(type);
+    Object.defineProperty(event, 'gamepad', {value: snapshot(pad)});
+    window.dispatchEvent(event);
+  };
+  window.testPads = {
+    plug(index, id) {
+      pads[index] = {
+        id, index, connected: true, mapping: 'standard', timestamp: performance.now(), axes: [0, 0, 0, 0],
+        buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+      };
+      announce('gamepadconnected', pads[index]);
+    },
+    pull(index) {
+      const pad = pads[index];
+      pads[index] = null;
+      announce('gamepaddisconnected', {...pad, connected: false});
+    },
+    button(index, button, value) {
+      pads[index].buttons[button] = {pressed: value >= 0.5, touched: value > 0, value};
+      pads[index].timestamp = performance.now();
+    },
+    axis(index, axis, value) {
+      pads[index].axes[axis] = value;
+      pads[index].timestamp = performance.now();
+    },
+  };
+}
+
+// The standard layout's numbers.
+const PAD = {A: 0, B: 1, X: 2, Y: 3, LT: 6, RT: 7, BACK: 8, START: 9, UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15};
+const STICK_X = 0;
+
+async function padButton(page, index, button, holdMs = 120, value = 1) {
+  await page.evaluate((i, b, v) => testPads.button(i, b, v), index, button, value);
+  await sleep(holdMs);
+  await page.evaluate((i, b) => testPads.button(i, b, 0), index, button);
+  await sleep(120);
+}
+
+async function padStick(page, index, value, holdMs = 120) {
+  await page.evaluate((i, a, v) => testPads.axis(i, a, v), index, STICK_X, value);
+  await sleep(holdMs);
+  await page.evaluate((i, a) => testPads.axis(i, a, 0), index, STICK_X);
+  await sleep(120);
+}
+
+// The downs and ups of a record from `frame` on, as "down A up A ...".
+const keysFrom = (record, frame) =>
+  record.events.filter((e) => e.frame >= frame).map((e) => `${e.what} ${e.key}`).join(' ');
+
+// ---- the page's sound -----------------------------------------------------------
+
+// Taps the page's sound: a recorder node on the game's own audio graph
+// keeps every sample the game's square wave gives the speakers.
+async function tapSound(page) {
+  await page.evaluate(() => {
+    const z = Module.zelk;
+    const context = z.audio.context;
+    const recorder = context.createScriptProcessor(4096, 1, 1);
+    z.tapped = [];
+    recorder.onaudioprocess = (e) => z.tapped.push(new Float32Array(e.inputBuffer.getChannelData(0)));
+    z.audio.node.connect(recorder);
+    recorder.connect(context.destination);
+  });
+}
+
+// The samples tapped since the last call, in -1..1.
+async function tappedSound(page) {
+  const base64 = await page.evaluate(() => {
+    const chunks = Module.zelk.tapped.splice(0);
+    let binary = '';
+    for (const chunk of chunks) {
+      const bytes = new Uint8Array(chunk.buffer);
+      for (let i = 0; i < bytes.length; i++) binary += String.fromCharCode(bytes[i]);
+    }
+    return btoa(binary);
+  });
+  const bytes = Buffer.from(base64, 'base64');
+  return new Float32Array(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+}
+
+// The rising edges of the square wave (past +0.05 after being below -0.05),
+// in seconds.
+function risingEdges(samples) {
+  const edges = [];
+  let low = true;
+  for (let i = 0; i < samples.length; i++) {
+    if (low && samples[i] > 0.05) {
+      edges.push(i / SAMPLE_RATE);
+      low = false;
+    } else if (!low && samples[i] < -0.05) {
+      low = true;
+    }
+  }
+  return edges;
+}
+
+// The steady tones of a stretch of sound: runs of periods within 2 % of one
+// another, each as its start, length and pitch. Silence or another pitch
+// ends a tone.
+function tonesOf(samples) {
+  const edges = risingEdges(samples);
+  const tones = [];
+  let first = 0;
+  for (let i = 1; i <= edges.length; i++) {
+    const period = i < edges.length ? edges[i] - edges[i - 1] : Infinity;
+    const reference = first + 1 < edges.length ? edges[first + 1] - edges[first] : period;
+    if (i > first + 1 && Math.abs(period - reference) <= 0.02 * reference) continue;
+    if (i - 1 > first) {
+      const periods = i - 1 - first;
+      const seconds = edges[i - 1] - edges[first];
+      tones.push({start: edges[first], seconds: seconds + seconds / periods, hz: periods / seconds});
+    }
+    first = period < 0.06 ? i - 1 : i;
+  }
+  return tones;
+}
+
+const peak = (samples) => samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+const hz = (divisor) => 1193181 / divisor;
+const describe = (tones) => tones.map((t) => `${t.hz.toFixed(1)} Hz ${t.seconds.toFixed(2)} s`).join(', ');
+
 // ---- the tests -------------------------------------------------------------------
 
 const tests = [];
@@ -171,7 +372,7 @@ test('the title screen is the headless machine\'s, pixel for pixel', async (brow
   const page = await openPage(browser, `?seed=${SEED}`);
   await waitForTitle(page);
   const shot = await canvas(page);
-  const reference = headlessFrames('title', {frames: [shot.frame]});
+  const reference = headlessRun('title', {frames: [shot.frame]});
   const diff = differences(shot.rgba, reference.frames[shot.frame]);
   await page.screenshot({path: path.join(shots, 'title.png')});
   if (diff !== 0) throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless dump`);
@@ -180,8 +381,8 @@ test('the title screen is the headless machine\'s, pixel for pixel', async (brow
   await page.close();
 });
 
-test('Space starts a race, the car moves on the accelerator, Esc gives it up', async (browser) => {
-  const page = await openPage(browser, `?seed=${SEED}`);
+test('keyboard: Space starts a race, the car moves on the accelerator, Esc gives it up', async (browser) => {
+  const page = await openPage(browser, `?seed=${SEED}&record`);
   await waitForTitle(page);
   const title = await canvas(page);
   await press(page, 'Space');
@@ -189,9 +390,13 @@ test('Space starts a race, the car moves on the accelerator, Esc gives it up', a
   await page.waitForFunction((f) => Module.zelk.shownFrame > f + 70, {}, title.frame);
   const start = await canvas(page);
   if (differences(start.rgba, rgbOfRgba(title.rgba)) < 32000) throw new Error('no race screen after Space');
-  // The lights go green after the countdown; then the accelerator moves the car.
+  const space = (await recordOf(page)).events.find((e) => e.key === 'SPACE');
+  await waitForFrame(page, space.frame + RACE_FRAMES_AFTER_SPACE);
+  // Player 1's accelerator (A) and a turn to the left (S).
   await page.keyboard.down('KeyA');
-  await sleep(8000);
+  await sleep(1500);
+  await press(page, 'KeyS', 300);
+  await sleep(500);
   const moving = await canvas(page);
   await page.keyboard.up('KeyA');
   await page.screenshot({path: path.join(shots, 'race.png')});
@@ -202,28 +407,31 @@ test('Space starts a race, the car moves on the accelerator, Esc gives it up', a
   // Held Esc gives the race up: the title picture with "RACE SKIPPED...",
   // as the headless machine shows it.
   await press(page, 'Escape', 600);
-  const skipped = headlessFrames('skipped', {
+  const skipped = headlessRun('skipped', {
     frames: [900],
     input: ['100 down SPACE', '102 up SPACE', '600 down ESC', '640 up ESC'],
   }).frames[900];
-  await waitForScreen(page, skipped, 'the skipped race screen');
+  const given = await waitForScreen(page, skipped, 'the skipped race screen');
   await page.screenshot({path: path.join(shots, 'skipped.png')});
+  // The headless machine, playing the page's keys, drives the same race.
+  await expectReplayed(page, 'keyboard-replay', [moving, given]);
   await page.close();
 });
 
 test('a hiscore made in a race is still in the table after a reload', async (browser) => {
   // The autopilot drives the red car: the race and its results are those of
-  // the headless machine with the same inputs, but for the times, which
-  // depend on where in the timer's tick the race began, that is, on when
-  // Space went down.
+  // the headless machine with the same keys, to the hundredth of a second.
   const name = 'WEB';
-  const results = headlessFrames('race', {frames: [3990], input: ['100 down SPACE', '102 up SPACE'], autopilot: true})
+  const results = headlessRun('race', {frames: [3990], input: ['100 down SPACE', '102 up SPACE'], autopilot: true})
                       .frames[3990];
-  let page = await openPage(browser, `?seed=${SEED}&autopilot`);
+  let page = await openPage(browser, `?seed=${SEED}&autopilot&record`);
   await waitForTitle(page);
   await press(page, 'Space');
-  await waitForScreen(page, results, 'the race results', {timeoutMs: 60000, skip: TIMES_COLUMN});
+  // The results screen (its times depend on the frame that saw Space) ...
+  const shown = await waitForScreen(page, results, 'the race results', {timeoutMs: 60000, skip: TIMES_COLUMN});
   await page.screenshot({path: path.join(shots, 'results.png')});
+  // ... is the whole screen of the headless replay, times and all.
+  await expectReplayed(page, 'results-replay', [shown], {autopilot: true});
   await press(page, 'Space');
   await sleep(1500);
   await page.keyboard.type(name, {delay: 50});
@@ -235,8 +443,7 @@ test('a hiscore made in a race is still in the table after a reload', async (bro
     throw new Error('IndexedDB holds no hiscore file with the new entry');
   }
   // The table after the race is the headless machine's table of that file.
-  const table = headlessFrames('table', {frames: [400], input: ['300 down H', '302 up H'], hiscores: saved})
-                    .frames[400];
+  const table = headlessRun('table', {frames: [400], input: ['300 down H', '302 up H'], hiscores: saved}).frames[400];
   await waitForScreen(page, table, 'the hiscore table after the race', {first: 50});
   await page.screenshot({path: path.join(shots, 'table.png')});
   await press(page, 'Space');
@@ -248,6 +455,259 @@ test('a hiscore made in a race is still in the table after a reload', async (bro
   await press(page, 'KeyH');
   await waitForScreen(page, table, 'the hiscore table after the reload', {first: 50});
   await page.screenshot({path: path.join(shots, 'reloaded-table.png')});
+  await page.close();
+});
+
+test('gamepads: the title, a race driven with player 1\'s keys, giving up, the menus, a second pad', async (browser) => {
+  const page = await openPage(browser, `?seed=${SEED}&record`, {pads: true});
+  await waitForTitle(page);
+  await page.evaluate(() => testPads.plug(0, 'Test pad (STANDARD GAMEPAD Vendor: 045e Product: 028e)'));
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('red car (player 1)'));
+  console.log(`  the page says: ${await statusLine(page)}`);
+  // Start is Space on the title: a race.
+  const title = await canvas(page);
+  await padButton(page, 0, PAD.START);
+  await page.waitForFunction((f) => Module.zelk.shownFrame > f + 70, {}, title.frame);
+  const start = await canvas(page);
+  if (differences(start.rgba, rgbOfRgba(title.rgba)) < 32000) throw new Error('no race screen after Start');
+  let record = await recordOf(page);
+  const space = record.events.find((e) => e.key === 'SPACE');
+  if (!space || keysFrom(record, 0) !== 'down SPACE up SPACE') throw new Error(`Start gave ${keysFrom(record, 0)}`);
+  await waitForFrame(page, space.frame + RACE_FRAMES_AFTER_SPACE);
+
+  // In the race each control is one of player 1's keys (S, F, A, Z, X: left,
+  // right, accelerate, brake, reverse), as in the window.
+  const raceFrom = await frameOf(page);
+  await padButton(page, 0, PAD.LEFT);
+  await padStick(page, 0, -1);
+  await padButton(page, 0, PAD.RIGHT);
+  await padStick(page, 0, 1);
+  await padButton(page, 0, PAD.A);
+  await padButton(page, 0, PAD.RT);
+  await padButton(page, 0, PAD.B);
+  await padButton(page, 0, PAD.LT);
+  await padButton(page, 0, PAD.X);
+  // Half-pressed triggers and a stick short of the edge count; a light touch does not.
+  await padButton(page, 0, PAD.RT, 120, 0.5);
+  await padStick(page, 0, -0.5);
+  await padButton(page, 0, PAD.LT, 120, 0.1);
+  await padStick(page, 0, 0.2);
+  record = await recordOf(page);
+  const raceKeys = 'down S up S down S up S down F up F down F up F down A up A down A up A ' +
+                   'down Z up Z down Z up Z down X up X down A up A down S up S';
+  if (keysFrom(record, raceFrom) !== raceKeys) {
+    throw new Error(`the race controls gave\n    ${keysFrom(record, raceFrom)}\n  not\n    ${raceKeys}`);
+  }
+  // A drives the car, the stick turns it.
+  await page.evaluate((a) => testPads.button(0, a, 1), PAD.A);
+  await sleep(1200);
+  await padStick(page, 0, -1, 300);
+  await sleep(400);
+  const moving = await canvas(page);
+  await page.evaluate((a) => testPads.button(0, a, 0), PAD.A);
+  await page.screenshot({path: path.join(shots, 'pad-race.png')});
+  const moved = changedBox(start.rgba, moving.rgba, 40, 0, 319, 185);
+  if (!moved || moved.count < 40) throw new Error('the car did not move');
+
+  // Back, held, gives the race up; Start then leaves the skipped screen.
+  await padButton(page, 0, PAD.BACK, 600);
+  const skipped = headlessRun('pad-skipped', {
+    frames: [900],
+    input: ['100 down SPACE', '102 up SPACE', '600 down ESC', '640 up ESC'],
+  }).frames[900];
+  const given = await waitForScreen(page, skipped, 'the skipped race screen');
+  await padButton(page, 0, PAD.START);
+  await sleep(500);
+
+  // On the screens: X is F2 (the options), the D-pad's arrows move in them,
+  // B (Esc) leaves them; Y is H (the hiscores), Start (Space) leaves them.
+  const screensFrom = await frameOf(page);
+  await padButton(page, 0, PAD.X);
+  await sleep(400);
+  await padButton(page, 0, PAD.DOWN);
+  await padButton(page, 0, PAD.UP);
+  await page.screenshot({path: path.join(shots, 'pad-options.png')});
+  await padButton(page, 0, PAD.B);
+  await sleep(400);
+  await padButton(page, 0, PAD.Y);
+  await sleep(600);
+  const hiscores = await canvas(page);
+  await page.screenshot({path: path.join(shots, 'pad-hiscores.png')});
+  record = await recordOf(page);
+  const screenKeys = 'down F2 up F2 down DOWN up DOWN down UP up UP down ESC up ESC down H up H';
+  if (keysFrom(record, screensFrom) !== screenKeys) {
+    throw new Error(`the screens' controls gave\n    ${keysFrom(record, screensFrom)}\n  not\n    ${screenKeys}`);
+  }
+  // The headless machine, playing the keys the pad gave, shows the same race,
+  // skipped screen and hiscore table.
+  await expectReplayed(page, 'pad-replay', [moving, given, hiscores]);
+  // (The table wipes itself away in 80 frames.)
+  await padButton(page, 0, PAD.START);
+  await sleep(1500);
+
+  // A second pad drives the yellow car with player 2's keys (the arrows,
+  // Ctrl, Alt); a pad pulled out lets go of what it held.
+  await page.evaluate(() => testPads.plug(1, 'Second test pad (STANDARD GAMEPAD)'));
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('yellow car (player 2)'));
+  await padButton(page, 0, PAD.START);
+  const space2 = (await recordOf(page)).events.filter((e) => e.key === 'SPACE').pop();
+  await waitForFrame(page, space2.frame + RACE_FRAMES_AFTER_SPACE);
+  if (differences((await canvas(page)).rgba, rgbOfRgba(title.rgba)) < 32000) throw new Error('no second race');
+  const twoFrom = await frameOf(page);
+  await padButton(page, 1, PAD.A);
+  await padButton(page, 1, PAD.LEFT);
+  await padButton(page, 0, PAD.A);
+  await page.evaluate((a) => testPads.button(1, a, 1), PAD.B);
+  await sleep(150);
+  await page.evaluate(() => testPads.pull(1));
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('no longer drives'));
+  await sleep(150);
+  record = await recordOf(page);
+  const twoKeys = 'down CTRL up CTRL down LEFT up LEFT down A up A down ALT up ALT';
+  if (keysFrom(record, twoFrom) !== twoKeys) {
+    throw new Error(`two pads gave\n    ${keysFrom(record, twoFrom)}\n  not\n    ${twoKeys}`);
+  }
+  await page.close();
+});
+
+test('sound: the countdown\'s beeps and the engine as the headless machine plays them, silence with the sound off',
+     async (browser) => {
+       const page = await openPage(browser, `?seed=${SEED}&record`);
+       await waitForTitle(page);
+       await tapSound(page);
+       await sleep(300);
+       const titleSound = await tappedSound(page);
+       await press(page, 'Space');
+       let record = await recordOf(page);
+       const space = record.events.find((e) => e.key === 'SPACE').frame;
+       await waitForFrame(page, space + RACE_FRAMES_AFTER_SPACE + 70);
+       const raceSound = await tappedSound(page);
+       const raceEnd = await frameOf(page);
+       // Sound off (keypad minus) on the title, then a race in silence.
+       await press(page, 'Escape', 600);
+       await sleep(500);
+       await press(page, 'Space');
+       await sleep(500);
+       await tappedSound(page);
+       const offFrom = await frameOf(page);
+       await press(page, 'NumpadSubtract');
+       await sleep(300);
+       await press(page, 'Space');
+       record = await recordOf(page);
+       const quietSpace = record.events.filter((e) => e.key === 'SPACE').pop().frame;
+       await waitForFrame(page, quietSpace + RACE_FRAMES_AFTER_SPACE + 70);
+       const quietSound = await tappedSound(page);
+       const quietEnd = await frameOf(page);
+       // Sound on again (keypad plus): the short confirmation beep.
+       await press(page, 'Escape', 600);
+       await sleep(500);
+       await press(page, 'Space');
+       await sleep(500);
+       await tappedSound(page);
+       await press(page, 'NumpadAdd');
+       await sleep(500);
+       const beepSound = await tappedSound(page);
+       const beepEnd = await frameOf(page);
+
+       // The same run in the headless machine, from the page's record.
+       const {text} = await recordOf(page);
+       fs.writeFileSync(path.join(work, 'sound.record.txt'), text);
+       const replay = headlessRun('sound', {frames: [beepEnd], input: text, wav: true}).sound;
+       const at = (frame) => Math.round(frame / FRAMES_PER_SECOND * SAMPLE_RATE);
+
+       if (peak(titleSound) > 0.01) throw new Error('the title is not silent');
+       // The countdown: 450 Hz twice, then 600 Hz ("GO!"), with their lengths
+       // and gaps, as the headless machine's sound of the same run has them.
+       const pageBeeps = tonesOf(raceSound).filter((t) => t.seconds > 0.3);
+       const wavBeeps = tonesOf(replay.subarray(at(space), at(raceEnd))).filter((t) => t.seconds > 0.3);
+       console.log(`  page: ${describe(pageBeeps)}`);
+       console.log(`  headless: ${describe(wavBeeps)}`);
+       const expected = [hz(2651), hz(2651), hz(1988)];
+       if (pageBeeps.length !== 3 || wavBeeps.length !== 3) throw new Error('not three beeps in the countdown');
+       for (let i = 0; i < 3; i++) {
+         const [p, w] = [pageBeeps[i], wavBeeps[i]];
+         if (Math.abs(p.hz - expected[i]) > 0.01 * expected[i] || Math.abs(p.hz - w.hz) > 0.005 * w.hz) {
+           throw new Error(`beep ${i + 1}: ${p.hz.toFixed(1)} Hz, the headless run's ${w.hz.toFixed(1)} Hz`);
+         }
+         if (Math.abs(p.seconds - w.seconds) > 0.06) {
+           throw new Error(`beep ${i + 1}: ${p.seconds.toFixed(3)} s, the headless run's ${w.seconds.toFixed(3)} s`);
+         }
+         if (i > 0 && Math.abs((p.start - pageBeeps[i - 1].start) - (w.start - wavBeeps[i - 1].start)) > 0.06) {
+           throw new Error(`beep ${i + 1} does not come when the headless run's does`);
+         }
+       }
+       // Then the engine of the car at rest: 40 to 46 Hz (a random step each frame).
+       const engine = risingEdges(raceSound).filter((t) => t > pageBeeps[2].start + pageBeeps[2].seconds + 0.1);
+       const periods = engine.slice(1).map((t, i) => t - engine[i]);
+       if (periods.length < 30 || periods.some((p) => p < 1 / 48 || p > 1 / 38)) {
+         throw new Error(`no engine sound of 40..46 Hz after "GO!" (${periods.length} periods)`);
+       }
+       // Sound off: silent, as in the headless machine.
+       if (peak(quietSound) > 0.01) throw new Error(`the race with the sound off is not silent (${peak(quietSound)})`);
+       if (peak(replay.subarray(at(offFrom), at(quietEnd))) > 0.01) throw new Error('the headless run is not silent');
+       // Sound on: one beep of 600 Hz for a tenth of a second.
+       const beeps = tonesOf(beepSound);
+       if (beeps.length !== 1 || Math.abs(beeps[0].hz - hz(1988)) > 6 || Math.abs(beeps[0].seconds - 0.095) > 0.035) {
+         throw new Error(`sound on: ${describe(beeps)}, not one beep of 600 Hz for 0.1 s`);
+       }
+       await page.close();
+     });
+
+test('a hidden page stops the race and its clock, lets go of the keys and goes on without a jump', async (browser) => {
+  const page = await openPage(browser, `?seed=${SEED}&record`);
+  await waitForTitle(page);
+  await tapSound(page);
+  await press(page, 'Space');
+  const space = (await recordOf(page)).events.find((e) => e.key === 'SPACE').frame;
+  await waitForFrame(page, space + RACE_FRAMES_AFTER_SPACE);
+  await page.keyboard.down('KeyA');
+  await sleep(1000);
+  await tappedSound(page);
+  await sleep(300);
+  const before = await tappedSound(page);
+  // Another tab comes to the front: this one is hidden and without the focus.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden');
+  await sleep(200);
+  await tappedSound(page);
+  const hiddenAt = await frameOf(page);
+  await sleep(2000);
+  const hiddenSound = await tappedSound(page);
+  const stillAt = await frameOf(page);
+  const status = await statusLine(page);
+  await page.bringToFront();
+  await other.close();
+  await page.waitForFunction(() => document.visibilityState === 'visible' && document.hasFocus());
+  const backAt = await frameOf(page);
+  await sleep(1000);
+  const onAt = await frameOf(page);
+  // The key that was held when the page went is up for the game; its late
+  // release in the browser changes nothing.
+  await page.keyboard.up('KeyA');
+  await sleep(300);
+  const after = await tappedSound(page);
+  const shot = await canvas(page);
+  await page.screenshot({path: path.join(shots, 'after-pause.png')});
+  console.log(`  hidden at frame ${hiddenAt}, ${stillAt} two seconds later, shown again at ${backAt}, ` +
+              `${onAt} a second after`);
+  if (!/paused/.test(status)) throw new Error(`the page's line said "${status}" while hidden`);
+  if (stillAt - hiddenAt > 1) throw new Error(`the game ran on while hidden (frames ${hiddenAt}..${stillAt})`);
+  if (onAt - backAt < 40 || onAt - backAt > 100) {
+    throw new Error(`after the pause ${onAt - backAt} frames in a second, not about 70`);
+  }
+  if (peak(before) < 0.1 || peak(after) < 0.1) throw new Error('no engine sound around the pause');
+  if (hiddenSound.length < SAMPLE_RATE || peak(hiddenSound) > 0.01) {
+    throw new Error(`the engine sounded while the page was hidden (${hiddenSound.length} samples tapped)`);
+  }
+  const record = await recordOf(page);
+  const ups = record.events.filter((e) => e.key === 'A' && e.what === 'up');
+  if (ups.length !== 1 || ups[0].frame < hiddenAt - 2 || ups[0].frame > stillAt + 1) {
+    throw new Error(`A was not let go when the page was hidden:\n${record.text}`);
+  }
+  // The race clock and the cars went on from where they were: the headless
+  // machine, which never paused, shows the same race at the same frame.
+  await expectReplayed(page, 'pause-replay', [shot]);
   await page.close();
 });
 
@@ -312,12 +772,14 @@ const browser = await puppeteer.launch({
   executablePath: opts.chromium,
   headless: true,
   userDataDir: path.join(work, 'profile'),
-  // A root user's Chromium runs only without its sandbox.
+  // A root user's Chromium runs only without its sandbox. The sound plays
+  // (the page's own graph runs and is tapped) but reaches no speaker.
   args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
 });
 let passed = 0;
 let failed = 0;
 for (const t of tests) {
+  if (opts.only && !t.name.includes(opts.only)) continue;
   const started = Date.now();
   try {
     await t.fn(browser);
