@@ -651,8 +651,9 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
        // Sound off: silent, as in the headless machine.
        if (peak(quietSound) > 0.01) throw new Error(`the race with the sound off is not silent (${peak(quietSound)})`);
        if (peak(replay.subarray(at(offFrom), at(quietEnd))) > 0.01) throw new Error('the headless run is not silent');
-       // Sound on: one beep of 600 Hz for a tenth of a second.
-       const beeps = tonesOf(beepSound);
+       // Sound on: one beep of 600 Hz for a tenth of a second (a tone may
+       // begin with part of a period: the wave goes on from its phase).
+       const beeps = tonesOf(beepSound).filter((t) => t.seconds > 0.03);
        if (beeps.length !== 1 || Math.abs(beeps[0].hz - hz(1988)) > 6 || Math.abs(beeps[0].seconds - 0.095) > 0.06) {
          throw new Error(`sound on: ${describe(beeps)}, not one beep of 600 Hz for 0.1 s`);
        }
