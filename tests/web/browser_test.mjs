@@ -344,8 +344,28 @@ function risingEdges(samples) {
 
 // The steady tones of a stretch of sound: runs of periods within 2 % of one
 // another, each as its start, length and pitch. Silence or another pitch
-// ends a tone.
+// ends a tone. A tone broken for a moment (a block of sound the busy page
+// rendered late) is still one: pieces of the same pitch less than 50 ms
+// apart are joined, scraps of one or two periods between them left out.
 function tonesOf(samples) {
+  const joined = [];
+  for (const tone of stretchesOf(samples)) {
+    if (tone.seconds * tone.hz < 2.5) continue;
+    const last = joined[joined.length - 1];
+    if (last && Math.abs(tone.hz - last.hz) <= 0.02 * last.hz && tone.start - (last.start + last.seconds) < 0.05) {
+      // The pitch of the sounding parts, the length from end to end.
+      last.cycles += tone.seconds * tone.hz;
+      last.sounding += tone.seconds;
+      last.hz = last.cycles / last.sounding;
+      last.seconds = tone.start + tone.seconds - last.start;
+      continue;
+    }
+    joined.push({...tone, cycles: tone.seconds * tone.hz, sounding: tone.seconds});
+  }
+  return joined;
+}
+
+function stretchesOf(samples) {
   const edges = risingEdges(samples);
   const tones = [];
   let first = 0;
@@ -651,9 +671,8 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
        // Sound off: silent, as in the headless machine.
        if (peak(quietSound) > 0.01) throw new Error(`the race with the sound off is not silent (${peak(quietSound)})`);
        if (peak(replay.subarray(at(offFrom), at(quietEnd))) > 0.01) throw new Error('the headless run is not silent');
-       // Sound on: one beep of 600 Hz for a tenth of a second (a tone may
-       // begin with part of a period: the wave goes on from its phase).
-       const beeps = tonesOf(beepSound).filter((t) => t.seconds > 0.03);
+       // Sound on: one beep of 600 Hz for a tenth of a second.
+       const beeps = tonesOf(beepSound);
        if (beeps.length !== 1 || Math.abs(beeps[0].hz - hz(1988)) > 6 || Math.abs(beeps[0].seconds - 0.095) > 0.06) {
          throw new Error(`sound on: ${describe(beeps)}, not one beep of 600 Hz for 0.1 s`);
        }
