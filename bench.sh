@@ -2,7 +2,8 @@
 # Builds the game in Release with its benchmarks and prints their figures:
 # the car rasterizer and a car's move (Google Benchmark), a whole headless
 # race, the computer drivers' decision and its allocations, the rivals' skill
-# bands, the window backend under Xvfb and the web page in Chromium. Figures
+# bands, a rollback of an online race and two games racing through a lossy
+# link, the window backend under Xvfb and the web page in Chromium. Figures
 # only; nothing fails on the clock.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,6 +19,10 @@ echo "== a computer driver's decision a frame (goal under 2 us, no allocation)"
 build-bench/bench/driver_bench
 echo "== the rivals' skill bands on every track"
 build-bench/bench/rival_bands
+echo "== online: a rollback of 10 frames (restore and run again; goal under 0.5 ms)"
+build-bench/bench/net_bench
+echo "== online: two headless games race through the lossy relay (goal under 3 KB/s each way)"
+bench/online_bench.sh build-bench
 echo "== the window and the headless title loop"
 bench/window_bench.sh build-bench
 echo "== the web page in Chromium"

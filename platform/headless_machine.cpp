@@ -1,8 +1,10 @@
 #include "platform/headless_machine.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,11 +33,46 @@ void HeadlessMachine::Release() {
   if (!wav_.Close()) FailRunFile(wav_.Problem());
 }
 
+namespace {
+
+constexpr int64_t NS_PER_SECOND = 1'000'000'000;
+// Further behind the real clock than this, the clock is set anew rather
+// than run fast to catch up.
+constexpr int64_t MAX_LAG_NS = 100'000'000;
+
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * NS_PER_SECOND + now.tv_nsec;
+}
+
+}  // namespace
+
+void HeadlessMachine::PaceInRealTime(bool on) {
+  if (on == realTime_) return;
+  realTime_ = on;
+  realTimeFrom_ = Now();
+  realTimeNs_ = MonotonicNs();
+}
+
 void HeadlessMachine::WaitUntil(PitTime due) {
-  if (due > Now()) {
-    RenderSoundUntil(due);
-    SetNow(due);
+  if (due <= Now()) return;
+  if (realTime_) {
+    const int64_t at =
+        realTimeNs_ + static_cast<int64_t>(static_cast<unsigned __int128>(due - realTimeFrom_) *
+                                           NS_PER_SECOND / PIT_CLOCK_HZ);
+    const int64_t now = MonotonicNs();
+    if (now - at > MAX_LAG_NS) {
+      realTimeFrom_ = due;
+      realTimeNs_ = now;
+    } else if (at > now) {
+      timespec t{static_cast<time_t>(at / NS_PER_SECOND), static_cast<long>(at % NS_PER_SECOND)};
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+      }
+    }
   }
+  RenderSoundUntil(due);
+  SetNow(due);
 }
 
 void HeadlessMachine::RenderSoundUntil(PitTime t) {

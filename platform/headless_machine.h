@@ -36,6 +36,7 @@ class HeadlessMachine : public Machine {
   ~HeadlessMachine() override;
 
   uint32_t TimeOfDay() const override { return headless_.timeOfDay; }
+  void PaceInRealTime(bool on) override;
   void Release() override;
   // The speaker's samples so far (48 kHz mono), once KeepSamples is on.
   const std::vector<int16_t>& Samples() const { return samples_; }
@@ -51,6 +52,11 @@ class HeadlessMachine : public Machine {
   void Watch();
 
   HeadlessConfig headless_;
+  // Real-time pacing: the virtual clock read `realTimeFrom_` at the
+  // monotonic moment `realTimeNs_`.
+  bool realTime_ = false;
+  PitTime realTimeFrom_ = 0;
+  int64_t realTimeNs_ = 0;
   SquareSynth synth_;
   WavWriter wav_;
   bool keepSamples_ = false;

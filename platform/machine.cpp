@@ -126,6 +126,7 @@ void Machine::Idle(const char* what) {
   CheckExit();
   WaitUntil(NextDue());
   ProcessUntil(now_);
+  if (idleHook_) idleHook_();
   CheckExit();
 }
 

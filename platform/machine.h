@@ -173,6 +173,15 @@ class Machine {
   // frame (an autopilot drives from here with InjectKey).
   using RetraceHook = void (*)(uint64_t frame);
   void SetRetraceHook(RetraceHook hook) { retraceHook_ = hook; }
+  // Called in every wait, once the handlers have run: the network is read
+  // from here, whatever screen the game is waiting in.
+  using IdleHook = void (*)();
+  void SetIdleHook(IdleHook hook) { idleHook_ = hook; }
+  // While on, the machine keeps to the real clock: a game on the network
+  // cannot run ahead of the other machine. The window always does; the
+  // headless machine jumps its clock otherwise.
+  virtual void PaceInRealTime(bool on) { (void)on; }
+
   // Delivers a set-1 byte now, as if the key had been pressed or released
   // (and records it with --record).
   void InjectKey(uint8_t code) { QueueKey(code); }
@@ -265,6 +274,7 @@ class Machine {
 
   RetraceHook retraceHook_ = nullptr;
   FullscreenHook fullscreenHook_ = nullptr;
+  IdleHook idleHook_ = nullptr;
   PadBindings padBindings_;
   // Who holds each key: bit 0 the keyboard, bit p the pad of player p.
   uint8_t keyHolders_[128] = {};

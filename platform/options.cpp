@@ -122,6 +122,18 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.window.squarePixels = true;
     } else if (a == "--no-pause") {
       o.window.pauseOnFocusLoss = false;
+    } else if (a == "--host" || a == "--join") {
+      NetAddress address;
+      const std::string& text = value();
+      if (!ParseNetAddress(text, a == "--host", address)) {
+        throw UsageError("bad address '" + text + "' for " + a + " (" +
+                         (a == "--host" ? "[ADDRESS:]PORT" : "HOST[:PORT]") + ")");
+      }
+      (a == "--host" ? o.host : o.join) = address;
+    } else if (a == "--input-delay") {
+      o.inputDelay = static_cast<uint8_t>(ParseNumber(a, value(), 1, 2));
+    } else if (a == "--races") {
+      o.races = ParseNumber(a, value(), 1, UINT32_MAX);
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -135,6 +147,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (!o.wavFile.empty() && !o.headless) throw UsageError("--wav needs --headless");
+  if (o.host && o.join) throw UsageError("--host and --join cannot go together");
   return o;
 }
 
@@ -143,6 +156,7 @@ std::string UsageLine() {
          "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--track 1|2|3] [--laps 3|6|9] "
          "[--players 1|2] [--rival off|rookie|pro|ace] [--lakris on|off] [--sound on|off] "
          "[--results FILE] [--no-demo] [--fullscreen] [--scale N] [--square-pixels] [--no-pause] "
+         "[--host [ADDRESS:]PORT] [--join HOST[:PORT]] [--input-delay 1|2] [--races N] "
          "[--defaults] [--paths] [--help] [--version]";
 }
 
@@ -183,6 +197,11 @@ std::string HelpText() {
          "  --defaults          start from the built-in settings and write none (--input and\n"
          "                      --record do so too, so that a script plays the same every time)\n"
          "  --paths             print the folders the game reads and writes, and end\n"
+         "  --host [ADDRESS:]PORT  race a player on another computer: wait for them on PORT\n"
+         "                      (UDP; 29070 when only an address is given)\n"
+         "  --join HOST[:PORT]  race the player who hosts at HOST (port 29070 if none given)\n"
+         "  --input-delay 1|2   hosting: frames each machine holds its own keys back (default 1)\n"
+         "  --races N           leave the game after N races\n"
          "  --help, --version   this text; the version\n";
 }
 

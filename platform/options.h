@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net_link.h"
 #include "platform/window.h"
 
 namespace zelk::platform {
@@ -35,6 +36,12 @@ struct Options {
   std::string resultsFile;
   bool demo = true;
   WindowOptions window;
+  // Online play: host a race on an address and port, or join one.
+  std::optional<NetAddress> host;
+  std::optional<NetAddress> join;
+  uint8_t inputDelay = 1;
+  // Leave the title after this many races (0: only on Esc).
+  uint64_t races = 0;
   bool help = false;
   bool version = false;
   bool paths = false;     // print the folders in use and end

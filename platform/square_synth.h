@@ -27,11 +27,11 @@ class SquareSynth {
   double pendingIncrement_ = 0;  // phase step per sample of the requested tone
   double increment_ = 0;         // phase step of the tone now sounding
   bool pendingChange_ = false;
-  double phase_ = 0;             // 0..1, the high half first
-  double level_ = -1;            // the cone: +1 or -1
+  double phase_ = 0;   // 0..1, the high half first
+  double level_ = -1;  // the cone: +1 or -1
   double blockerIn_ = -1;
   double blockerOut_ = 0;
-  double carry_ = 0;             // band-limiting correction owed to the next sample
+  double carry_ = 0;  // band-limiting correction owed to the next sample
 };
 
 }  // namespace zelk::platform

@@ -6,7 +6,10 @@
 
 namespace zelk::race {
 
+int remoteCar = 0;
+
 Driver DriverOf(int k) {
+  if (k == remoteCar) return Driver::Remote;
   if (demoRunning) return k == 1 ? Driver::Pro : Driver::Ace;
   const core::GameSettings& s = core::gameSettings;
   if (k == 1 || s.players == 2) return AutopilotEngaged(k) ? Driver::Autopilot : Driver::Player;
@@ -73,6 +76,8 @@ const char* DriverWord(Driver driver) {
       return "pro";
     case Driver::Ace:
       return "ace";
+    case Driver::Remote:
+      return "remote";
     case Driver::None:
       break;
   }

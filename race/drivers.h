@@ -1,5 +1,6 @@
 // Who drives each car of a race: a player at the keyboard (or a pad), the
-// autopilot, or a computer rival of one of three levels. Car 2 takes part
+// autopilot, a computer rival of one of three levels, or the player on the
+// other machine of an online race. Car 2 takes part
 // when a second player, the autopilot or a rival drives it.
 #pragma once
 
@@ -10,7 +11,11 @@
 
 namespace zelk::race {
 
-enum class Driver : uint8_t { None, Player, Autopilot, Rookie, Pro, Ace };
+enum class Driver : uint8_t { None, Player, Autopilot, Rookie, Pro, Ace, Remote };
+
+// The car driven from another machine in an online race (0: none). Its
+// driver enters no name and no time on this machine.
+extern int remoteCar;
 
 // The driver of car k (1 or 2), from the settings: the players, the rival
 // of a one-player race and the autopilot where it is engaged. A demo race
@@ -33,7 +38,8 @@ bool CarRaces(int k);
 bool TwoCarsRace();
 bool IsRival(Driver driver);
 Driver RivalDriver(core::RivalLevel level);
-// "player", "autopilot", "rookie", "pro", "ace" ("none" for no driver).
+// "player", "autopilot", "rookie", "pro", "ace", "remote" ("none" for no
+// driver).
 const char* DriverWord(Driver driver);
 // "ROOKIE", "PRO", "ACE" for a rival, as the results name it.
 const char* RivalName(Driver driver);

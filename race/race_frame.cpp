@@ -25,7 +25,6 @@
 namespace zelk::race {
 namespace {
 
-constexpr int32_t LIGHT_START = 100;
 // The last of the start light's images, and its bottom row.
 constexpr int LIGHT_IMAGE_X = (gfx::LIGHT_IMAGES - 1) * gfx::LIGHT_WIDTH;
 constexpr int LIGHT_LAST_ROW = gfx::LIGHT_HEIGHT - 1;
@@ -45,11 +44,6 @@ void SlideStartLight() {
   --lightCounter;
 }
 
-// Draws the cars that race, each sampling the colour under its nose.
-void DrawRacingCars() {
-  DrawRaceCar(1);
-  if (TwoPlayers()) DrawRaceCar(2);
-}
 
 // The drivers' controls of the frame: each car's keys, or the decisions of
 // the autopilot or a rival for the cars they drive. Nothing waits between
@@ -73,14 +67,6 @@ void MoveRacingCars(const CarInput inputs[3]) {
   if (marks) LaySkidMarks(2);
 }
 
-// Minus, then plus, so both held leave the sound on.
-void ReadSoundKeys() {
-  if (dev::SoundOffKeyDown()) {
-    core::gameSettings.soundOn = false;
-    dev::SpeakerOff();
-  }
-  if (dev::SoundOnKeyDown()) core::gameSettings.soundOn = true;
-}
 
 // The race is over once every racing car has finished and stopped. Speeds
 // are signed: a car rolling backwards counts as stopped.
@@ -93,20 +79,6 @@ bool EveryRacingCarDone() {
   return car1.finished && car1.speed < STOPPED_SPEED;
 }
 
-// Puts the picture back where the cars were drawn.
-void EraseRacingCars() {
-  gfx::RestoreCarBackground(1);
-  if (TwoPlayers()) gfx::RestoreCarBackground(2);
-}
-
-// While the frames run, `racing` is true (the pads drive only then),
-// however the loop is left.
-struct RacingFlag {
-  RacingFlag() { racing = true; }
-  ~RacingFlag() { racing = false; }
-  RacingFlag(const RacingFlag&) = delete;
-  RacingFlag& operator=(const RacingFlag&) = delete;
-};
 
 // The sessions as they stand when called: one may leave during a call.
 std::vector<RaceSession*> Sessions() { return RaceSessions(); }
@@ -114,9 +86,7 @@ std::vector<RaceSession*> Sessions() { return RaceSessions(); }
 // "GO!": the clock starts from where the timer and the display stand now,
 // unless a session (a replay) starts it where its race started it.
 void BeginRacing() {
-  lightCounter = LIGHT_START;
-  raceFrame = 0;
-  raceClockStart = RaceClockStartsNow();
+  StartRacingFrames(RaceClockStartsNow());
   for (RaceSession* s : Sessions()) s->RaceStarts();
   raceClock = RaceClockAt(raceClockStart, 0);
 }
@@ -128,6 +98,33 @@ bool SessionStopsRace() {
 }
 
 }  // namespace
+
+void DrawRacingCars() {
+  DrawRaceCar(1);
+  if (TwoPlayers()) DrawRaceCar(2);
+}
+
+void EraseRacingCars() {
+  gfx::RestoreCarBackground(1);
+  if (TwoPlayers()) gfx::RestoreCarBackground(2);
+}
+
+void RacingFrameSound() {
+  // Minus, then plus, so both held leave the sound on.
+  if (dev::SoundOffKeyDown()) {
+    core::gameSettings.soundOn = false;
+    dev::SpeakerOff();
+  }
+  if (dev::SoundOnKeyDown()) core::gameSettings.soundOn = true;
+  if (core::gameSettings.soundOn) PlayEngineTone();
+}
+
+void StartRacingFrames(const RaceClockStart& start) {
+  lightCounter = LIGHT_START;
+  raceFrame = 0;
+  raceClockStart = start;
+  raceClock = RaceClockAt(raceClockStart, 0);
+}
 
 void RacingFrameBeforeRetrace(const CarInput inputs[3]) {
   SlideStartLight();
@@ -153,8 +150,7 @@ void RunFrameLoop() {
     for (RaceSession* s : Sessions()) s->FrameInputs(frame, inputs);
     RacingFrameBeforeRetrace(inputs);
     for (RaceSession* s : Sessions()) s->FrameDrawn(frame);
-    ReadSoundKeys();
-    if (core::gameSettings.soundOn) PlayEngineTone();
+    RacingFrameSound();
     gfx::WaitRetrace();
     // What sessions drew goes in the reverse order.
     const std::vector<RaceSession*> drawn = Sessions();

@@ -5,8 +5,13 @@
 
 #include "race/car.h"
 #include "race/car_input.h"
+#include "race/race_clock.h"
+#include "race/race_loop.h"
 
 namespace zelk::race {
+
+// The start light's counter at the first racing frame.
+constexpr int32_t LIGHT_START = 100;
 
 // Track in, cars on the grid, the display with the clock at 0.
 void PrepareRace();
@@ -27,5 +32,26 @@ void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount);
 
 // Car k at its position rounded to whole pixels, with its rotation index.
 void DrawRaceCar(int k);
+
+// The racing frame's sound, between its two halves: the sound keys, then
+// the engine's tone.
+void RacingFrameSound();
+// "GO!" with the race clock of `start`: the next racing frame is the first.
+// (The frame loop starts it from where the timer stands; an online race
+// from a start both machines share.)
+void StartRacingFrames(const RaceClockStart& start);
+// The cars that race drawn where they are (each sampling the colour under
+// its nose), and the picture put back there.
+void DrawRacingCars();
+void EraseRacingCars();
+
+// While the frames run, `racing` is true (the pads drive only then),
+// however the loop is left.
+struct RacingFlag {
+  RacingFlag() { racing = true; }
+  ~RacingFlag() { racing = false; }
+  RacingFlag(const RacingFlag&) = delete;
+  RacingFlag& operator=(const RacingFlag&) = delete;
+};
 
 }  // namespace zelk::race

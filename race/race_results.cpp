@@ -84,8 +84,9 @@ void DrawOtherCarStatistics(int o) {
 // Car k's try for the table of the current laps; the name typed goes into
 // `name`. The file is read anew each time: it may hold the winner's entry.
 void TryForHiscore(int k, std::string& name) {
-  // Only people enter the table: a rival never asks for a name.
-  if (IsRival(DriverOf(k))) return;
+  // Only people enter the table: a rival never asks for a name, and the
+  // other machine's player enters it on their own machine.
+  if (IsRival(DriverOf(k)) || DriverOf(k) == Driver::Remote) return;
   const int entries = hiscore::ReadHiscores();
   const double seconds = cars[k].finishTime / 100.0;
   if (!hiscore::Qualifies(seconds, entries)) return;

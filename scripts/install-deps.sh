@@ -6,7 +6,7 @@
 # web: Emscripten for the page; ci adds Chromium and Node for its tests.
 set -euo pipefail
 what=${1:-game}
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev libenet-dev)
 web=(emscripten python3)
 # The validators of the menu entry, the metadata and the manual page; the
 # Debian package's tools (lintian, dpkg-shlibdeps) come with ci.

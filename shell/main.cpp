@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "net/connection.h"
 #include "platform/headless_machine.h"
 #include "platform/input_script.h"
 #include "platform/machine.h"
+#include "platform/net_link.h"
 #include "platform/options.h"
 #include "platform/paths.h"
 #include "platform/quote.h"
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelk: %s\n", warning.c_str());
   }
   platform::WindowOptions window = options.window;
+  // A race on the network cannot wait for a window in the background.
+  if (options.host || options.join) window.pauseOnFocusLoss = false;
   window.fullscreen = settings::window.fullscreen;
   window.scale = settings::window.scale;
   // The results file is tried before any window opens.
@@ -117,5 +121,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::InstallSignalHandlers();
+  // Online play starts before the game does: a port that cannot be had is
+  // a message here, before any window opens.
+  platform::SetMachine(machine.get());
+  try {
+    if (options.host) net::HostGame(*options.host, options.inputDelay);
+    if (options.join) net::JoinGame(*options.join);
+  } catch (const platform::NetError& e) {
+    std::fprintf(stderr, "zelk: %s\n", e.what());
+    platform::SetMachine(nullptr);
+    return 1;
+  }
+  shell::racesBeforeLeaving = options.races;
   return shell::RunProgramOn(*machine, options.autopilot);
 }

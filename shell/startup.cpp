@@ -14,6 +14,7 @@
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
+#include "net/connection.h"
 #include "platform/machine.h"
 #include "race/autopilot.h"
 #include "race/car.h"
@@ -91,6 +92,8 @@ int RunProgramOn(platform::Machine& machine, bool autopilot) {
   if (autopilot) race::EngageAutopilot(true, true);
   const int code = RunProgram();
   if (autopilot) race::EngageAutopilot(false, false);
+  // The other player hears goodbye, whichever way the game ended.
+  net::LeaveGame();
   // A file the run wrote that is not whole on disk is a failed run.
   const bool filesWhole = machine.FinishRun();
   platform::SetMachine(nullptr);

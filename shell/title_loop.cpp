@@ -3,6 +3,8 @@
 #include "dev/keyboard.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_screen.h"
+#include "net/connection.h"
+#include "net/online_race.h"
 #include "race/demo_race.h"
 #include "race/race_loop.h"
 #include "screens/help_screen.h"
@@ -28,9 +30,12 @@ int nextDemoTrack = 1;
 
 }  // namespace
 
+uint64_t racesBeforeLeaving = 0;
+
 void TitleLoop() {
   using dev::KeyDown;
   uint32_t idlePasses = 0;
+  uint64_t races = 0;
   for (;;) {
     // A key held as the pass begins (one that starts a screen, too) or
     // pressed since the last pass keeps the demo away.
@@ -39,15 +44,26 @@ void TitleLoop() {
     if (dev::SoundOffKeyDown()) screens::TurnSoundOff();
     if (dev::SoundOnKeyDown()) screens::TurnSoundOn();
     if (KeyDown[dev::KEY_H] == 1) hiscore::ShowHiscores();
-    if (KeyDown[dev::KEY_SPACE] == 1) race::RunRace();
+    // Online, Space is the host's to start a race on both machines.
+    if (KeyDown[dev::KEY_SPACE] == 1 && !net::TakeSpace()) {
+      race::RunRace();
+      ++races;
+    }
+    if (net::RaceDue()) {
+      net::RunOnlineRace();
+      ++races;
+    }
     if (KeyDown[dev::KEY_F1] == 1) screens::HelpScreen();
     if (KeyDown[dev::KEY_F2] == 1) screens::OptionsMenu();
     gfx::WaitRetrace();
     StepTitleAnimation();
+    net::StepTitleStatus();
     if (KeyDown[dev::KEY_ESC] == 1) return;
+    if (racesBeforeLeaving != 0 && races >= racesBeforeLeaving) return;
     const bool pressed = dev::TakeKeyPress();
     idlePasses = keyAtStart || pressed || AnyKeyHeld() ? 0 : idlePasses + 1;
-    if (titleDemo && idlePasses >= DEMO_AFTER_PASSES) {
+    // No demo while online: the other player may start a race any time.
+    if (titleDemo && net::CurrentRole() == net::Role::None && idlePasses >= DEMO_AFTER_PASSES) {
       race::RunDemoRace(nextDemoTrack);
       nextDemoTrack = nextDemoTrack % 3 + 1;
       idlePasses = 0;

@@ -13,6 +13,9 @@ constexpr uint32_t DEMO_AFTER_PASSES = 2103;
 // The demo on the title screen (on unless the command line says --no-demo).
 extern bool titleDemo;
 
+// The loop also ends once this many races have been run (0: never).
+extern uint64_t racesBeforeLeaving;
+
 void TitleLoop();
 
 }  // namespace zelk::shell

@@ -16,9 +16,10 @@ add_compile_options(-fexceptions)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
   platform/*.cpp dev/*.cpp gfx/*.cpp text/*.cpp core/*.cpp hiscore/*.cpp race/*.cpp replay/*.cpp settings/*.cpp
-  screens/*.cpp shell/*.cpp)
-# No SDL, no libpng, no zlib, no window of another kind.
-list(FILTER WEB_SOURCES EXCLUDE REGEX "/platform/(sdl_[^/]*|no_window|png_writer|screenshot|free_memory|crc32)\\.cpp$")
+  net/*.cpp screens/*.cpp shell/*.cpp)
+# No SDL, no libpng, no zlib, no UDP, no window of another kind.
+list(FILTER WEB_SOURCES EXCLUDE REGEX
+  "/platform/(sdl_[^/]*|no_window|png_writer|screenshot|free_memory|crc32|enet_link)\\.cpp$")
 
 # nlohmann/json is one header: Debian's, seen through a folder of its own
 # (the system's include folder would bring the host's C library with it).

@@ -1,0 +1,512 @@
+#include "net/connection.h"
+
+#include <memory>
+#include <variant>
+
+#include "core/settings.h"
+#include "core/status_line.h"
+#include "net/rollback.h"
+#include "net/track_checksum.h"
+#include "platform/machine.h"
+
+namespace zelk::net {
+namespace {
+
+constexpr uint8_t STATUS_COLOUR = 251;
+constexpr uint8_t WARNING_COLOUR = 248;
+// The status line is drawn again before its message would run out.
+constexpr int16_t STATUS_REFRESH = 20;
+// A report stays on the status line this many title frames (5 s).
+constexpr int REPORT_FRAMES = 350;
+// Each of the lines about a pairing shows this long before the next.
+constexpr int LINE_FRAMES = 210;
+// A sign of life goes out when nothing else has for this long (0.1 s).
+constexpr platform::PitTime ALIVE_EVERY = platform::PIT_CLOCK_HZ / 10;
+// Display frames between packets of inputs while the keys stay as they are.
+constexpr int INPUT_SPACING = 2;
+
+enum class State { Off, Listening, Connecting, Greeting, Paired, Closed };
+
+struct Link {
+  Role role = Role::None;
+  State state = State::Off;
+  std::unique_ptr<platform::NetLink> link;
+  std::string asked;  // the address joined, as the player gave it
+  uint16_t port = 0;
+  uint8_t inputDelay = 1;
+  platform::PitTime connectingSince = 0;
+  platform::PitTime greetingSince = 0;
+  platform::PitTime lastHeard = 0;
+  platform::PitTime lastSent = 0;
+  bool helloSent = false;
+  uint64_t malformed = 0;
+  // The host's side.
+  bool peerReady = false;
+  std::optional<RaceSettings> settingsSent;
+  uint32_t races = 0;
+  // The joiner's side.
+  std::optional<RaceSettings> hostSettings;
+  std::optional<Start> startReceived;
+  bool startDue = false;
+  // A race in progress.
+  RollbackSession* session = nullptr;
+  uint32_t race = 0;
+  bool raceLost = false;
+  bool peerGaveUp = false;
+  int framesSinceInputs = 0;
+  uint8_t lastInputSent = 0;
+  // The title's status line.
+  std::string report;
+  int reportFrames = 0;
+  std::string shown;
+  int titleFrames = 0;
+};
+
+Link g;
+
+platform::PitTime Now() { return platform::TheMachine().Now(); }
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// What the far player is called on this machine.
+const char* OtherPlayer() { return g.role == Role::Host ? "PLAYER 2" : "PLAYER 1"; }
+const char* otherPlayer() { return g.role == Role::Host ? "player 2" : "player 1"; }
+
+RaceSettings CurrentSettings() {
+  const core::GameSettings& s = core::gameSettings;
+  RaceSettings r;
+  r.track = static_cast<uint8_t>(s.trackNumber);
+  r.laps = static_cast<uint8_t>(s.laps);
+  r.lakris = s.lakrisOn;
+  r.inputDelay = g.inputDelay;
+  return r;
+}
+
+void ApplySettings(const RaceSettings& r) {
+  core::GameSettings& s = core::gameSettings;
+  s.trackNumber = r.track;
+  s.trackFileName = core::TrackFileNameFor(r.track);
+  s.laps = r.laps;
+  s.lakrisOn = r.lakris;
+}
+
+void Send(const Message& m) {
+  if (!g.link) return;
+  const std::vector<uint8_t> bytes = Encode(m);
+  const platform::NetChannel channel =
+      Unreliable(m) ? platform::NetChannel::Inputs : platform::NetChannel::Session;
+  g.link->Send(channel, bytes.data(), bytes.size());
+  g.lastSent = Now();
+}
+
+void SetPacing() {
+  // Online, the game keeps to the real clock, as the other machine does.
+  const bool online = g.state != State::Off && g.state != State::Closed;
+  platform::TheMachine().PaceInRealTime(online);
+}
+
+// The pairing is over; a host listens for the next player.
+void Unpair(const std::string& statusLine, const std::string& terminal) {
+  if (g.session) g.raceLost = true;
+  g.state = g.role == Role::Host ? State::Listening : State::Closed;
+  g.helloSent = false;
+  g.peerReady = false;
+  g.settingsSent.reset();
+  g.hostSettings.reset();
+  g.startReceived.reset();
+  g.startDue = false;
+  // What the far side sent that could not be trusted is worth knowing.
+  std::string said = terminal;
+  if (g.malformed > 0) said += " (" + std::to_string(g.malformed) + " malformed packets)";
+  Report(statusLine, said);
+  SetPacing();
+}
+
+void RefusePairing(RefuseReason why, uint8_t track, const std::string& statusLine,
+                   const std::string& terminal) {
+  Send(Refuse{why, track});
+  g.link->Drop(platform::NetDrop::Refused);
+  Unpair(statusLine, terminal);
+}
+
+void OnHello(const Hello& h) {
+  const std::string peer = g.link->PeerName();
+  if (h.protocol != PROTOCOL_VERSION || h.gameVersion != ZELK_VERSION) {
+    RefusePairing(h.protocol != PROTOCOL_VERSION ? RefuseReason::Protocol : RefuseReason::Version, 0,
+                  "OTHER GAME VERSION: " + Upper(h.gameVersion),
+                  peer + " runs ZELK Racing " + h.gameVersion + ", this is " + ZELK_VERSION + ": not paired");
+    return;
+  }
+  const auto ours = TrackChecksums();
+  for (int t = 0; t < TRACKS; ++t) {
+    if (h.trackChecksums[t] != ours[t]) {
+      const std::string file = core::TrackFileNameFor(t + 1);
+      RefusePairing(RefuseReason::Track, static_cast<uint8_t>(t + 1),
+                    "TRACK FILE " + Upper(file) + " DIFFERS",
+                    peer + " has another " + file + " than this machine: not paired");
+      return;
+    }
+  }
+  g.state = State::Paired;
+  if (g.role == Role::Join) Send(Ready{});
+  platform::NetLog(std::string(g.role == Role::Host ? "player 2 joined from " : "joined the game at ") +
+                   peer + ", round trip " + std::to_string(g.link->RoundTripMs()) + " ms");
+  g.titleFrames = 0;
+}
+
+void OnRefuse(const Refuse& r) {
+  // The far side found the difference too and says so; the link goes next.
+  switch (r.reason) {
+    case RefuseReason::Track:
+      Report("TRACK FILE " + Upper(core::TrackFileNameFor(r.track)) + " DIFFERS",
+             "the other machine has another " + core::TrackFileNameFor(r.track) + ": not paired");
+      break;
+    case RefuseReason::Version:
+    case RefuseReason::Protocol:
+      Report("OTHER GAME VERSION", "the other machine runs another version of ZELK Racing: not paired");
+      break;
+  }
+}
+
+void OnSession(const Message& m) {
+  if (const auto* h = std::get_if<Hello>(&m)) {
+    if (g.state == State::Greeting) {
+      OnHello(*h);
+    } else {
+      ++g.malformed;  // one greeting is enough
+    }
+    return;
+  }
+  if (const auto* r = std::get_if<Refuse>(&m)) {
+    OnRefuse(*r);
+    return;
+  }
+  if (std::holds_alternative<Goodbye>(m)) {
+    Unpair(std::string(OtherPlayer()) + " LEFT", std::string(otherPlayer()) + " left the game");
+    return;
+  }
+  // Everything else only once paired, and each from its own side.
+  if (g.state != State::Paired) {
+    ++g.malformed;
+    return;
+  }
+  const bool host = g.role == Role::Host;
+  if (const auto* s = std::get_if<Settings>(&m); s && !host) {
+    g.hostSettings = s->settings;
+    ApplySettings(s->settings);
+  } else if (const auto* st = std::get_if<Start>(&m); st && !host) {
+    g.startReceived = *st;
+    g.startDue = true;
+  } else if (std::holds_alternative<Ready>(m) && host) {
+    g.peerReady = true;
+  } else if (const auto* gu = std::get_if<GiveUp>(&m)) {
+    if (g.session && gu->race == g.race && !g.peerGaveUp) {
+      g.peerGaveUp = true;
+      platform::NetLog(std::string(otherPlayer()) + " gives the race up (frame " + std::to_string(gu->frame) +
+                       ")");
+    }
+  } else if (const auto* c = std::get_if<Checksum>(&m)) {
+    if (g.session && c->race == g.race) g.session->RemoteChecksum(c->frame, c->hash);
+  } else {
+    ++g.malformed;
+  }
+}
+
+void OnInputs(const Inputs& in) {
+  // Inputs of an earlier race, or before one: late, not wrong.
+  if (!g.session || in.race != g.race) return;
+  RollbackSession& s = *g.session;
+  for (size_t i = 0; i < in.inputs.size(); ++i) {
+    if (!s.AddRemoteInput(in.firstFrame + static_cast<uint32_t>(i), in.inputs[i])) {
+      ++g.malformed;
+      return;
+    }
+  }
+  // The sender cannot run further ahead of our inputs than the window.
+  if (!s.PeerWants(in.wantFrame) || in.senderFrame > s.RemoteWant() + 2 * MAX_ROLLBACK + 2) {
+    ++g.malformed;
+    return;
+  }
+  s.PeerFrame(in.senderFrame);
+}
+
+void OnEvent(platform::NetEvent& e) {
+  switch (e.kind) {
+    case platform::NetEvent::Kind::Connected:
+      g.state = State::Greeting;
+      g.malformed = 0;
+      g.greetingSince = Now();
+      g.lastHeard = Now();
+      {
+        Hello h;
+        h.gameVersion = ZELK_VERSION;
+        h.trackChecksums = TrackChecksums();
+        Send(h);
+      }
+      SetPacing();
+      return;
+    case platform::NetEvent::Kind::Disconnected: {
+      const bool paired = g.state == State::Paired;
+      const bool joining = g.state == State::Connecting;
+      if (g.state == State::Listening || g.state == State::Closed) return;
+      switch (e.drop) {
+        case platform::NetDrop::Busy:
+          Unpair("THE HOST HAS A PLAYER ALREADY", g.asked + " has a player already");
+          break;
+        case platform::NetDrop::Refused:
+          // The reason came first, in the far side's refusal.
+          Unpair(g.report.empty() ? std::string("NOT PAIRED") : g.report,
+                 "the other machine refused to pair");
+          break;
+        case platform::NetDrop::Goodbye:
+          Unpair(std::string(OtherPlayer()) + " LEFT", std::string(otherPlayer()) + " left the game");
+          break;
+        default:
+          if (joining) {
+            Unpair("NO ANSWER FROM " + Upper(g.asked), "no answer from " + g.asked);
+          } else {
+            Unpair("CONNECTION LOST", paired ? std::string("connection to ") + otherPlayer() + " lost"
+                                             : std::string("connection lost"));
+          }
+      }
+      return;
+    }
+    case platform::NetEvent::Kind::Received:
+      break;
+  }
+  const std::optional<Message> m = Decode(e.data);
+  // A packet on the wrong channel is as untrustworthy as a damaged one.
+  if (!m || Unreliable(*m) != (e.channel == platform::NetChannel::Inputs)) {
+    ++g.malformed;
+    return;
+  }
+  g.lastHeard = Now();
+  if (std::holds_alternative<Alive>(*m)) return;
+  if (const auto* in = std::get_if<Inputs>(&*m)) {
+    if (g.state == State::Paired) OnInputs(*in);
+    return;
+  }
+  OnSession(*m);
+}
+
+void CheckSilence() {
+  const platform::PitTime limit = SILENCE_SECONDS * platform::PIT_CLOCK_HZ;
+  if (g.state == State::Connecting && Now() - g.connectingSince > CONNECT_SECONDS * platform::PIT_CLOCK_HZ) {
+    g.link->Drop(platform::NetDrop::Silence);
+    Unpair("NO ANSWER FROM " + Upper(g.asked), "no answer from " + g.asked);
+    return;
+  }
+  if (g.state == State::Greeting && Now() - g.greetingSince > limit) {
+    const std::string peer = g.link->PeerName();
+    g.link->Drop(platform::NetDrop::Refused);
+    Unpair("NO GREETING FROM THE OTHER MACHINE",
+           peer + " sent no greeting of this game in " + std::to_string(SILENCE_SECONDS) + " s: dropped");
+  } else if (g.state == State::Paired && Now() - g.lastHeard > limit) {
+    g.link->Drop(platform::NetDrop::Silence);
+    Unpair("CONNECTION LOST", std::string("nothing heard from ") + otherPlayer() + " for " +
+                                  std::to_string(SILENCE_SECONDS) + " s: connection lost");
+  }
+}
+
+void OpenLink(Role role, std::unique_ptr<platform::NetLink> link) {
+  g = Link{};
+  g.role = role;
+  g.link = std::move(link);
+  g.state = role == Role::Host ? State::Listening : State::Connecting;
+  g.port = g.link->LocalPort();
+  g.connectingSince = Now();
+  platform::TheMachine().SetIdleHook(&Pump);
+  SetPacing();
+}
+
+}  // namespace
+
+void HostGame(const platform::NetAddress& address, uint8_t inputDelay) {
+  OpenLink(Role::Host, platform::ListenOn(address));
+  g.inputDelay = inputDelay;
+  platform::NetLog("waiting for a player on port " + std::to_string(g.port));
+}
+
+void JoinGame(const platform::NetAddress& address) {
+  OpenLink(Role::Join, platform::ConnectTo(address));
+  g.asked = address.host + ":" + std::to_string(address.port);
+  platform::NetLog("connecting to " + g.asked);
+}
+
+void LeaveGame() {
+  if (!g.link) return;
+  if (g.state == State::Paired) {
+    Send(Goodbye{});
+    g.link->Drop(platform::NetDrop::Goodbye);
+  }
+  g.link.reset();
+  g.state = State::Off;
+  platform::TheMachine().SetIdleHook(nullptr);
+  SetPacing();
+}
+
+Role CurrentRole() { return g.state == State::Off || g.state == State::Closed ? Role::None : g.role; }
+bool Paired() { return g.state == State::Paired; }
+int LocalCar() { return g.role == Role::Join ? 2 : 1; }
+uint32_t RoundTripMs() { return g.link ? g.link->RoundTripMs() : 0; }
+uint64_t MalformedPackets() { return g.malformed; }
+platform::NetStats LinkStats() { return g.link ? g.link->Stats() : platform::NetStats{}; }
+
+void Pump() {
+  if (!g.link) return;
+  platform::NetEvent e;
+  while (g.link && g.link->Poll(e)) OnEvent(e);
+  CheckSilence();
+  // A quiet link says it is alive now and then, so silence means trouble.
+  if (g.link && (g.state == State::Greeting || g.state == State::Paired) &&
+      Now() - g.lastSent > ALIVE_EVERY) {
+    Send(Alive{});
+  }
+  if (g.link) g.link->Flush();
+}
+
+void Report(const std::string& statusLine, const std::string& terminal) {
+  g.report = statusLine;
+  g.reportFrames = REPORT_FRAMES;
+  g.shown.clear();
+  if (!terminal.empty()) platform::NetLog(terminal);
+}
+
+namespace {
+
+// The line the title shows now, and its colour.
+std::string TitleLine(uint8_t& colour) {
+  colour = STATUS_COLOUR;
+  if (g.reportFrames > 0) {
+    colour = WARNING_COLOUR;
+    return g.report;
+  }
+  const std::string rtt = "ROUND TRIP " + std::to_string(RoundTripMs()) + " MS";
+  const int phase = (g.titleFrames / LINE_FRAMES) % 2;
+  switch (g.state) {
+    case State::Listening:
+      return "WAITING FOR A PLAYER ON PORT " + std::to_string(g.port);
+    case State::Connecting:
+      return "CONNECTING TO " + Upper(g.asked);
+    case State::Greeting:
+      return "GREETING THE OTHER MACHINE...";
+    case State::Paired:
+      if (g.role == Role::Host) {
+        if (phase == 0) return "PLAYER 2 JOINED  " + rtt;
+        return g.peerReady ? "SPACE STARTS THE RACE" : "PLAYER 2 IS NOT BACK YET";
+      }
+      if (phase == 0 || !g.hostSettings) return "JOINED  " + rtt;
+      return "TRACK " + std::to_string(g.hostSettings->track) + "  " + std::to_string(g.hostSettings->laps) +
+             " LAPS  LAKRIS " + (g.hostSettings->lakris ? "ON" : "OFF");
+    case State::Off:
+    case State::Closed:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+void StepTitleStatus() {
+  if (g.state == State::Paired && g.role == Role::Host) {
+    const RaceSettings now = CurrentSettings();
+    if (!g.settingsSent || !(*g.settingsSent == now)) {
+      Send(Settings{now});
+      g.settingsSent = now;
+    }
+  }
+  uint8_t colour = 0;
+  const std::string line = TitleLine(colour);
+  ++g.titleFrames;
+  if (g.reportFrames > 0) --g.reportFrames;
+  if (line.empty()) {
+    g.shown.clear();
+    return;
+  }
+  if (line != g.shown || core::statusCountdown < STATUS_REFRESH) {
+    core::ShowStatus(line, colour);
+    g.shown = line;
+  }
+}
+
+bool TakeSpace() {
+  if (CurrentRole() == Role::None) return false;
+  if (g.role == Role::Host && g.state == State::Paired && g.peerReady) {
+    g.startDue = true;
+    return true;
+  }
+  if (g.role == Role::Host) {
+    Report(g.state == State::Paired ? "PLAYER 2 IS NOT BACK YET" : "NO PLAYER HAS JOINED YET", "");
+  } else {
+    Report(g.state == State::Paired ? "THE HOST STARTS THE RACE" : "NOT CONNECTED YET", "");
+  }
+  g.reportFrames = LINE_FRAMES / 2;
+  return true;
+}
+
+bool RaceDue() { return g.startDue && g.state == State::Paired; }
+
+RaceStart TakeRaceStart() {
+  g.startDue = false;
+  RaceStart r;
+  if (g.role == Role::Host) {
+    r.race = ++g.races;
+    r.settings = CurrentSettings();
+    g.peerReady = false;
+    Send(Start{r.race, r.settings});
+    if (g.link) g.link->Flush();
+  } else if (g.startReceived) {
+    r.race = g.startReceived->race;
+    r.settings = g.startReceived->settings;
+    g.startReceived.reset();
+  }
+  return r;
+}
+
+void BeginRace(uint32_t race, RollbackSession* session) {
+  g.race = race;
+  g.session = session;
+  g.raceLost = g.state != State::Paired;
+  g.peerGaveUp = false;
+  g.framesSinceInputs = 0;
+  g.lastInputSent = 0;
+}
+
+void EndRace() {
+  g.session = nullptr;
+  g.raceLost = false;
+}
+
+void SendRaceTraffic(RollbackSession& session, uint32_t race, bool now) {
+  Inputs in;
+  in.race = race;
+  session.InputsToSend(MAX_INPUTS_PER_PACKET, in.firstFrame, in.inputs);
+  in.senderFrame = session.Frame();
+  in.wantFrame = session.RemoteWant();
+  // Every other frame is enough for the far side to confirm its frames;
+  // a change of the keys goes out at once, as it costs the far side a
+  // rollback the longer it waits.
+  const bool changed = !in.inputs.empty() && in.inputs.back() != g.lastInputSent;
+  if (!in.inputs.empty() && (now || changed || ++g.framesSinceInputs >= INPUT_SPACING)) {
+    Send(in);
+    g.framesSinceInputs = 0;
+    g.lastInputSent = in.inputs.back();
+  }
+  while (auto c = session.TakeChecksumToSend()) Send(Checksum{race, c->first, c->second});
+  if (g.link) g.link->Flush();
+}
+
+void SendGiveUp(uint32_t race, uint32_t frame) { Send(GiveUp{race, frame}); }
+bool RaceLinkLost() { return g.raceLost; }
+
+void BackOnTitle() {
+  g.titleFrames = 0;
+  if (g.role == Role::Join && g.state == State::Paired) Send(Ready{});
+}
+
+}  // namespace zelk::net

@@ -1,0 +1,78 @@
+// The link to the other player's machine as the game lives with it: hosting
+// or joining from the command line, the greeting that pairs two machines of
+// the same version and the same tracks, the host's settings, the start of a
+// race, and the end of it all (goodbye, a refusal, silence). The network is
+// read in every wait of the game, whatever screen it is on; a race in
+// progress gets the far car's inputs handed straight to its session.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "net/protocol.h"
+#include "platform/net_link.h"
+
+namespace zelk::net {
+
+class RollbackSession;
+
+enum class Role { None, Host, Join };
+
+// Seconds of silence from the paired machine that end the pairing.
+constexpr int SILENCE_SECONDS = 3;
+// Seconds a host has to answer a machine that joins.
+constexpr int CONNECT_SECONDS = 5;
+
+// The command line's --host and --join. Throws platform::NetError when the
+// port cannot be had or the address does not resolve.
+void HostGame(const platform::NetAddress& address, uint8_t inputDelay);
+void JoinGame(const platform::NetAddress& address);
+// Says goodbye and closes the link (at the program's end).
+void LeaveGame();
+
+Role CurrentRole();
+// The machines have greeted each other and play together.
+bool Paired();
+// The car this machine drives in an online race: 1 hosting, 2 joining.
+int LocalCar();
+uint32_t RoundTripMs();
+// Packets of the paired machine that were refused as malformed.
+uint64_t MalformedPackets();
+platform::NetStats LinkStats();
+
+// Reads every packet that has come. The machine's wait calls it.
+void Pump();
+
+// ---- the title screen -----------------------------------------------------
+// Keeps the status line saying who is connected (or what went wrong).
+void StepTitleStatus();
+// Space on the title while online: the host starts a race for both if the
+// other player is there, otherwise the status line says why not. False
+// when Space is the local game's, as without the network.
+bool TakeSpace();
+// An online race is to start now (the host's Space, or the host's word).
+bool RaceDue();
+// A message for the status line for a while, and the terminal.
+void Report(const std::string& statusLine, const std::string& terminal);
+
+// ---- a race ---------------------------------------------------------------
+struct RaceStart {
+  uint32_t race = 0;
+  RaceSettings settings;
+};
+// Takes the race that is due (sends the start when hosting).
+RaceStart TakeRaceStart();
+// Inputs and checksums of this race go to `session` until EndRace.
+void BeginRace(uint32_t race, RollbackSession* session);
+void EndRace();
+// Sends what the session has for the far side: inputs (every other frame
+// while they stay the same, unless `now`) and checksums.
+void SendRaceTraffic(RollbackSession& session, uint32_t race, bool now = false);
+void SendGiveUp(uint32_t race, uint32_t frame);
+// The link went down (or fell silent) during the race.
+bool RaceLinkLost();
+// Back on the title after a race: the host hears the joiner is ready.
+void BackOnTitle();
+
+}  // namespace zelk::net

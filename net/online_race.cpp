@@ -1,0 +1,217 @@
+#include "net/online_race.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/pictures.h"
+#include "core/settings.h"
+#include "core/status_line.h"
+#include "dev/keyboard.h"
+#include "dev/speaker.h"
+#include "dev/timer.h"
+#include "gfx/buffers.h"
+#include "gfx/screen.h"
+#include "net/connection.h"
+#include "net/input_bits.h"
+#include "net/race_game.h"
+#include "net/rollback.h"
+#include "platform/hardware.h"
+#include "platform/machine.h"
+#include "race/autopilot.h"
+#include "race/car.h"
+#include "race/car_input.h"
+#include "race/drivers.h"
+#include "race/race_loop.h"
+#include "race/race_phases.h"
+#include "race/race_results.h"
+#include "race/results_file.h"
+
+namespace zelk::net {
+namespace {
+
+// A machine this many frames ahead of the other holds a frame back, at
+// most once in HOLD_SPACING frames, so the two drift together gently.
+constexpr double HOLD_ADVANTAGE = 2.0;
+constexpr int HOLD_SPACING = 4;
+constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
+constexpr int LINGER_FRAMES = 70;
+
+enum class Outcome { Finished, Lost, Desynced };
+
+// What ends the race on this machine, and how it went.
+struct RaceRun {
+  Outcome outcome = Outcome::Finished;
+  uint32_t frames = 0;
+};
+
+uint8_t LocalInput(RollbackSession& session, uint32_t race, bool& gaveUp) {
+  const int car = session.LocalCar();
+  // Each player drives with the player-1 keys (and pad) of their own machine.
+  const race::CarInput in = race::DriverOf(car) == race::Driver::Autopilot ? race::DecideInput(car)
+                                                                           : race::ReadCarKeys(race::cars[1]);
+  const bool esc = dev::KeyDown[dev::KEY_ESC] == 1;
+  if (esc && !gaveUp) {
+    gaveUp = true;
+    SendGiveUp(race, session.Frame() + session.InputDelay());
+  }
+  return InputBits(in, gaveUp);
+}
+
+// The race is over here, but the far side may still lack some of our last
+// inputs (their packets lost): they go out again until it has them all, or
+// for a second at most, while the last frame stays on the screen.
+void Linger(RaceGame& game, RollbackSession& session, uint32_t race) {
+  for (int frame = 0; frame < LINGER_FRAMES && session.PeerWant() <= session.EndFrame(); ++frame) {
+    if (RaceLinkLost()) return;
+    SendRaceTraffic(session, race, true);
+    game.HoldFrame();
+  }
+}
+
+RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
+  RaceRun run;
+  bool gaveUp = false;
+  int sinceHold = 0;
+  const race::RacingFlag racing;
+  for (;;) {
+    if (RaceLinkLost()) {
+      run.outcome = Outcome::Lost;
+      break;
+    }
+    if (session.Desynced()) {
+      run.outcome = Outcome::Desynced;
+      break;
+    }
+    if (session.CanAdvance()) session.AddLocalInput(LocalInput(session, race, gaveUp));
+    const double oneWay = RoundTripMs() / 2.0 * FRAMES_PER_MS;
+    const bool hold = session.FrameAdvantage(oneWay) >= HOLD_ADVANTAGE && sinceHold >= HOLD_SPACING;
+    sinceHold = hold ? 0 : sinceHold + 1;
+    const uint64_t presented = session.Stats().framesRun;
+    const RollbackSession::Step step = session.Advance(!hold);
+    SendRaceTraffic(session, race);
+    if (session.Stats().framesRun != presented) {
+      gfx::WaitRetrace();
+      game.FinishPresentedFrame();
+    } else if (step != RollbackSession::Step::Ended) {
+      // A frame held back shows the cars where they are.
+      game.HoldFrame();
+    }
+    if (step == RollbackSession::Step::Ended) {
+      Linger(game, session, race);
+      break;
+    }
+  }
+  run.frames = session.Frame();
+  return run;
+}
+
+void LogFigures(const RollbackSession& session, platform::PitTime since, const platform::NetStats& before) {
+  const RollbackStats& s = session.Stats();
+  const double seconds = static_cast<double>(platform::TheMachine().Now() - since) / platform::PIT_CLOCK_HZ;
+  platform::NetStats link = LinkStats();
+  link.bytesSent -= before.bytesSent;
+  link.bytesReceived -= before.bytesReceived;
+  link.packetsSent -= before.packetsSent;
+  link.packetsReceived -= before.packetsReceived;
+  const double perSecond = seconds > 0 ? 1.0 / seconds : 0.0;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "online race: %u frames in %.1f s, %llu rollbacks (%.1f a second), longest %u frames, "
+                "%llu frames run again, %llu frames held; sent %.0f bytes/s in %.1f packets/s, received "
+                "%.0f bytes/s in %.1f packets/s; %llu malformed packets",
+                session.Frame(), seconds, static_cast<unsigned long long>(s.rollbacks),
+                s.rollbacks * perSecond, s.longestRollback, static_cast<unsigned long long>(s.framesRerun),
+                static_cast<unsigned long long>(s.waits), link.bytesSent * perSecond,
+                link.packetsSent * perSecond, link.bytesReceived * perSecond,
+                link.packetsReceived * perSecond, static_cast<unsigned long long>(MalformedPackets()));
+  platform::NetLog(line);
+}
+
+// Back to the title picture without results: the race did not finish.
+void BackToTitle(const std::string& statusLine, const std::string& terminal) {
+  dev::SpeakerOff();
+  core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
+  core::ShowPicture(gfx::BackgroundBuffer);
+  dev::ClearKeys();
+  Report(statusLine, terminal);
+}
+
+// Both cars' inputs of every confirmed frame, for a look at where the two
+// machines parted: one line a frame, "FRAME CAR1 CAR2" in hexadecimal.
+std::string WriteDiagnosisReplay(const RollbackSession& session, uint32_t race) {
+  const std::string name = platform::ThePaths().UserFile("online-race-" + std::to_string(race) + "-car" +
+                                                         std::to_string(session.LocalCar()) + ".inputs");
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (!f) return "";
+  std::fprintf(f, "# both cars' inputs of an online race, frame by frame; out of step from frame %u\n",
+               session.DesyncFrame());
+  const std::vector<FrameInputs> inputs = session.ConfirmedInputs();
+  for (size_t i = 0; i < inputs.size(); ++i)
+    std::fprintf(f, "%zu %02x %02x\n", i, inputs[i].car[0], inputs[i].car[1]);
+  return std::fclose(f) == 0 ? name : "";
+}
+
+}  // namespace
+
+void RunOnlineRace() {
+  const RaceStart start = TakeRaceStart();
+  core::GameSettings& settings = core::gameSettings;
+  const int16_t players = settings.players;
+  settings.trackNumber = start.settings.track;
+  settings.trackFileName = core::TrackFileNameFor(start.settings.track);
+  settings.laps = start.settings.laps;
+  settings.lakrisOn = start.settings.lakris;
+  settings.players = 2;
+  const int local = LocalCar();
+  race::remoteCar = 3 - local;
+
+  RaceGame game;
+  RollbackSession session(game, local, start.settings.inputDelay);
+  BeginRace(start.race, &session);
+  platform::NetLog("race " + std::to_string(start.race) + " starts: track " +
+                   std::to_string(start.settings.track) + ", " + std::to_string(start.settings.laps) +
+                   " laps, round trip " + std::to_string(RoundTripMs()) + " ms");
+  // The host's word takes half a round trip to arrive: the host waits as
+  // long, so both start the light together.
+  if (local == 1) {
+    const uint16_t ticks = static_cast<uint16_t>(RoundTripMs() / 2 / 10);
+    if (ticks > 0) dev::WaitTicks(ticks);
+  }
+  race::ForgetAutopilotPlan();
+  race::PrepareRace();
+  race::CountDown();
+  game.Begin();
+  const platform::PitTime since = platform::TheMachine().Now();
+  const platform::NetStats before = LinkStats();
+  const RaceRun run = RunFrames(game, session, start.race);
+  LogFigures(session, since, before);
+  dev::SpeakerOff();
+  EndRace();
+
+  switch (run.outcome) {
+    case Outcome::Lost:
+      BackToTitle("CONNECTION LOST",
+                  "the race ends at frame " + std::to_string(run.frames) + ": connection lost");
+      break;
+    case Outcome::Desynced: {
+      const std::string replay = WriteDiagnosisReplay(session, start.race);
+      BackToTitle("OUT OF STEP WITH THE OTHER MACHINE",
+                  "the two machines' races differ at frame " + std::to_string(session.DesyncFrame()) +
+                      "; both cars' inputs are in " +
+                      (replay.empty() ? std::string("(no replay written)") : replay));
+      break;
+    }
+    case Outcome::Finished:
+      platform::NetLog("race " + std::to_string(start.race) + " over at frame " +
+                       std::to_string(session.EndFrame()) + ", state " + game.ChecksumText());
+      // Given up unless every car had finished and stopped.
+      race::WriteRaceResult(!race::raceOver);
+      race::ShowRaceResults();
+      break;
+  }
+  race::remoteCar = 0;
+  settings.players = players;
+  BackOnTitle();
+}
+
+}  // namespace zelk::net

@@ -1,0 +1,157 @@
+// The ENet link on 127.0.0.1: a host and a joiner pair and exchange packets
+// on both channels; a second joiner is turned away; datagrams of strangers
+// never reach the game; a goodbye ends the link. (Silence and no answer are
+// the game's to count: tests/net/online_game_test.cpp.)
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/net_link.h"
+
+namespace zelk::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Polls the links until `done` says so or two seconds pass.
+bool PumpUntil(std::vector<NetLink*> links, std::vector<NetEvent>& got, NetLink* watched,
+               const std::function<bool()>& done, int ms = 2000) {
+  const auto until = std::chrono::steady_clock::now() + milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    for (NetLink* l : links) {
+      NetEvent e;
+      while (l->Poll(e)) {
+        if (l == watched) got.push_back(e);
+      }
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return false;
+}
+
+NetAddress Local(uint16_t port) { return NetAddress{"127.0.0.1", port}; }
+
+bool Has(const std::vector<NetEvent>& events, NetEvent::Kind kind) {
+  for (const NetEvent& e : events) {
+    if (e.kind == kind) return true;
+  }
+  return false;
+}
+
+TEST(NetLink, PairsAndCarriesBothChannels) {
+  auto host = ListenOn(Local(0));
+  ASSERT_NE(host->LocalPort(), 0);
+  auto joiner = ConnectTo(Local(host->LocalPort()));
+  std::vector<NetEvent> atHost, atJoiner;
+  ASSERT_TRUE(PumpUntil({host.get(), joiner.get()}, atHost, host.get(),
+                        [&] { return host->Paired() && joiner->Paired(); }));
+  EXPECT_TRUE(Has(atHost, NetEvent::Kind::Connected));
+
+  const uint8_t hello[] = {1, 2, 3};
+  const uint8_t input[] = {16, 9};
+  joiner->Send(NetChannel::Session, hello, sizeof hello);
+  joiner->Send(NetChannel::Inputs, input, sizeof input);
+  atHost.clear();
+  ASSERT_TRUE(PumpUntil({host.get(), joiner.get()}, atHost, host.get(), [&] { return atHost.size() >= 2; }));
+  for (const NetEvent& e : atHost) {
+    ASSERT_EQ(e.kind, NetEvent::Kind::Received);
+    const std::vector<uint8_t> sent = e.channel == NetChannel::Session
+                                          ? std::vector<uint8_t>(hello, hello + 3)
+                                          : std::vector<uint8_t>(input, input + 2);
+    EXPECT_EQ(e.data, sent);
+  }
+  EXPECT_GT(host->Stats().bytesReceived, 0u);
+  EXPECT_NE(host->PeerName().find("127.0.0.1:"), std::string::npos);
+
+  // A goodbye ends it on the far side, and the host listens on.
+  joiner->Drop(NetDrop::Goodbye);
+  atHost.clear();
+  ASSERT_TRUE(PumpUntil({host.get()}, atHost, host.get(), [&] { return !host->Paired(); }));
+  ASSERT_FALSE(atHost.empty());
+  EXPECT_EQ(atHost.back().kind, NetEvent::Kind::Disconnected);
+  EXPECT_EQ(atHost.back().drop, NetDrop::Goodbye);
+
+  auto again = ConnectTo(Local(host->LocalPort()));
+  ASSERT_TRUE(PumpUntil({host.get(), again.get()}, atHost, host.get(), [&] { return host->Paired(); }));
+}
+
+TEST(NetLink, ASecondPlayerIsTurnedAwayAndStrangersAreNotHeard) {
+  auto host = ListenOn(Local(0));
+  auto first = ConnectTo(Local(host->LocalPort()));
+  std::vector<NetEvent> atHost, atSecond;
+  ASSERT_TRUE(PumpUntil({host.get(), first.get()}, atHost, host.get(),
+                        [&] { return host->Paired() && first->Paired(); }));
+
+  auto second = ConnectTo(Local(host->LocalPort()));
+  ASSERT_TRUE(PumpUntil({host.get(), first.get(), second.get()}, atSecond, second.get(),
+                        [&] { return Has(atSecond, NetEvent::Kind::Disconnected); }));
+  EXPECT_EQ(atSecond.back().drop, NetDrop::Busy);
+
+  // Raw datagrams from a stranger's socket: garbage and a copy of nothing
+  // in particular. The host gives the game none of them.
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(host->LocalPort());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 200; ++i) {
+    uint8_t junk[64];
+    for (size_t k = 0; k < sizeof junk; ++k) junk[k] = static_cast<uint8_t>(i * 31 + k * 7);
+    sendto(fd, junk, 1 + i % sizeof junk, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  close(fd);
+  atHost.clear();
+  PumpUntil(
+      {host.get(), first.get()}, atHost, host.get(), [] { return false; }, 300);
+  for (const NetEvent& e : atHost) EXPECT_NE(e.kind, NetEvent::Kind::Received);
+  EXPECT_TRUE(host->Paired());
+}
+
+TEST(NetLink, BadAddressesAndTakenPortsAreErrors) {
+  EXPECT_THROW(ConnectTo(NetAddress{"no.such.host.invalid", 29070}), NetError);
+  EXPECT_THROW(ConnectTo(NetAddress{"", 29070}), NetError);
+  auto holder = ListenOn(Local(0));
+  EXPECT_THROW(ListenOn(Local(holder->LocalPort())), NetError);
+}
+
+TEST(NetLink, AddressesAsPlayersWriteThem) {
+  struct Case {
+    const char* text;
+    bool numberIsPort;
+    bool ok;
+    const char* host;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"29071", true, true, "", 29071},
+      {"0.0.0.0:5000", true, true, "0.0.0.0", 5000},
+      {"192.168.1.5", true, true, "192.168.1.5", DEFAULT_NET_PORT},
+      {"friend.example", false, true, "friend.example", DEFAULT_NET_PORT},
+      {"10.0.0.2:29070", false, true, "10.0.0.2", 29070},
+      {"1234", false, true, "1234", DEFAULT_NET_PORT},
+      {"host:", false, false, "", 0},
+      {":29070", false, false, "", 0},
+      {"host:70000", false, false, "", 0},
+      {"host:12x", false, false, "", 0},
+      {"", false, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    NetAddress a;
+    EXPECT_EQ(ParseNetAddress(c.text, c.numberIsPort, a), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(a.host, c.host) << c.text;
+      EXPECT_EQ(a.port, c.port) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelk::platform

@@ -1,0 +1,416 @@
+// Two headless games on 127.0.0.1, as two players' machines: they race a
+// whole race through a link that loses, delays, doubles and reorders
+// packets and agree on every frame; a peer that vanishes, one that sends
+// garbage and one of another version or other tracks all end cleanly, with
+// a message on both sides. Every game and relay listens on a port the
+// system picks, so tests run side by side.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "headless_fixture.h"
+#include "net/protocol.h"
+#include "platform/crc32.h"
+#include "platform/net_link.h"
+#include "race/screen_reader.h"
+
+namespace zelk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A program of the build, run in `dir` with its output in files there.
+class Process {
+ public:
+  Process(const std::string& exe, const std::vector<std::string>& args, const fs::path& dir,
+          const std::string& name)
+      : out_(dir / (name + ".out")), err_(dir / (name + ".err")) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      const int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(exe.c_str()));
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~Process() {
+    if (running()) {
+      kill(pid_, SIGKILL);
+      Wait(5000);
+    }
+  }
+  bool running() const { return pid_ > 0 && status_ < 0; }
+  void Signal(int sig) {
+    if (running()) kill(pid_, sig);
+  }
+  // The exit status, or -1 when it is still running after `ms`.
+  int Wait(int ms) {
+    const auto until = Clock::now() + milliseconds(ms);
+    while (running()) {
+      int st = 0;
+      if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        break;
+      }
+      if (Clock::now() > until) return -1;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return status_;
+  }
+  std::string Err() const { return ReadFile(err_); }
+  std::string Out() const { return ReadFile(out_); }
+  // Waits until the standard error holds a match of `pattern`; its first
+  // group, or "" after `ms`.
+  std::string WaitFor(const std::string& pattern, int ms) const {
+    const std::regex re(pattern);
+    const auto until = Clock::now() + milliseconds(ms);
+    while (Clock::now() < until) {
+      std::smatch m;
+      const std::string err = Err() + Out();
+      if (std::regex_search(err, m, re)) return m.size() > 1 ? m[1].str() : m[0].str();
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return "";
+  }
+
+ private:
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+const std::string GAME = ZELK_HEADLESS_EXE;
+const std::string RELAY = std::string(ZELK_BINARY_DIR) + "/zelk-relay";
+
+// A player at each machine: Space now and then (the host's starts the race
+// once the other player is there; both leave the results with it), and a
+// name typed when the time makes the table.
+void WriteKeys(const fs::path& file, const std::string& name) {
+  std::ofstream f(file);
+  for (int frame = 50; frame < 20000; frame += 50) {
+    f << frame << " down SPACE\n" << frame + 2 << " up SPACE\n";
+    f << frame + 20 << " text " << name << "\n"
+      << frame + 22 << " down ENTER\n"
+      << frame + 24 << " up ENTER\n";
+  }
+}
+
+fs::path MakeMachine(const fs::path& root, const std::string& name) {
+  const fs::path dir = root / name;
+  fs::create_directories(dir);
+  for (const char* f : {"ZELKburn.bin", "gfx.bin", "bana1.lev", "bana2.lev", "bana3.lev"}) {
+    fs::copy_file(GameDataDir() / f, dir / f);
+  }
+  WriteKeys(dir / "keys.txt", name == "host" ? "HOST" : "JOIN");
+  return dir;
+}
+
+// The line the title's status line shows, read off a frame dump.
+std::string StatusLine(const fs::path& dump, uint8_t colour) {
+  const std::string bytes = ReadFile(dump);
+  if (bytes.size() < 64000) return "";
+  const auto* screen = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (int length = 45; length >= 1; --length) {
+    const std::string text = ReadText(screen, (320 - 7 * length) / 2, 192, colour, length);
+    if (static_cast<int>(text.size()) == length && text.find('?') == std::string::npos) return text;
+  }
+  return "";
+}
+
+// A game driven by the autopilot and the player's keys of keys.txt.
+std::vector<std::string> GameArgs(std::vector<std::string> extra) {
+  std::vector<std::string> args = {"--headless", "--autopilot", "--input", "keys.txt"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+// A game nobody plays: it sits on the title.
+std::vector<std::string> IdleArgs(std::vector<std::string> extra) {
+  std::vector<std::string> args = {"--headless"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+struct Figures {
+  int frames = -1;
+  std::string state;
+  double rollbacksPerSecond = 0;
+  int longest = 0;
+  double sent = 0;
+  int malformed = -1;
+};
+
+Figures ReadFigures(const std::string& err) {
+  Figures f;
+  std::smatch m;
+  if (std::regex_search(err, m, std::regex("over at frame (\\d+), state ([0-9a-f]{16})"))) {
+    f.frames = std::stoi(m[1]);
+    f.state = m[2];
+  }
+  if (std::regex_search(
+          err, m,
+          std::regex("\\(([0-9.]+) a second\\), longest (\\d+) frames.*sent ([0-9.]+) bytes/s.*packets/s; "
+                     "(\\d+) malformed"))) {
+    f.rollbacksPerSecond = std::stod(m[1]);
+    f.longest = std::stoi(m[2]);
+    f.sent = std::stod(m[3]);
+    f.malformed = std::stoi(m[4]);
+  }
+  return f;
+}
+
+class OnlineGame : public ::testing::Test {
+ protected:
+  TempDir temp_;
+};
+
+TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  const fs::path joinDir = MakeMachine(temp_.Path(), "join");
+  Process host(GAME, GameArgs({"--host", "127.0.0.1:0", "--races", "1", "--results", "results.json"}),
+               hostDir, "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty()) << host.Err();
+  Process relay(RELAY, {"--to", "127.0.0.1:" + port, "--seed", "11"}, temp_.Path(), "relay");
+  const std::string relayPort = relay.WaitFor("relay listening on port (\\d+)", 5000);
+  ASSERT_FALSE(relayPort.empty()) << relay.Err();
+  Process joiner(GAME,
+                 GameArgs({"--join", "127.0.0.1:" + relayPort, "--races", "1", "--results", "results.json"}),
+                 joinDir, "game");
+
+  ASSERT_EQ(host.Wait(150000), 0) << host.Err();
+  ASSERT_EQ(joiner.Wait(20000), 0) << joiner.Err();
+  relay.Signal(SIGINT);
+  relay.Wait(5000);
+  const Figures h = ReadFigures(host.Err()), j = ReadFigures(joiner.Err());
+  ASSERT_GT(h.frames, 1000) << host.Err();
+  EXPECT_EQ(h.frames, j.frames);
+  EXPECT_EQ(h.state, j.state) << host.Err() << joiner.Err();
+  EXPECT_EQ(h.malformed, 0);
+  EXPECT_EQ(j.malformed, 0);
+  // The lossy link made both machines correct their guesses, within the window.
+  EXPECT_GT(h.rollbacksPerSecond + j.rollbacksPerSecond, 1.0);
+  EXPECT_LE(h.longest, 10);
+  EXPECT_LE(j.longest, 10);
+  EXPECT_NE(relay.Err().find(" lost, "), std::string::npos);
+
+  // Both wrote the same race, each naming the other's car as remote.
+  std::string hostLine = ReadFile(hostDir / "results.json"), joinLine = ReadFile(joinDir / "results.json");
+  ASSERT_EQ(std::count(hostLine.begin(), hostLine.end(), '\n'), 1) << hostLine;
+  EXPECT_NE(hostLine.find(R"({"car":2,"driver":"remote")"), std::string::npos) << hostLine;
+  EXPECT_NE(joinLine.find(R"({"car":1,"driver":"remote")"), std::string::npos) << joinLine;
+  EXPECT_NE(hostLine.find(R"("given_up":false)"), std::string::npos) << hostLine;
+  auto swap = [](std::string line, const std::string& from, const std::string& to) {
+    const size_t at = line.find(from);
+    return at == std::string::npos ? line : line.replace(at, from.size(), to);
+  };
+  hostLine = swap(swap(hostLine, R"("car":1,"driver":"autopilot")", R"("car":1,"driver":"X")"),
+                  R"("car":2,"driver":"remote")", R"("car":2,"driver":"Y")");
+  joinLine = swap(swap(joinLine, R"("car":1,"driver":"remote")", R"("car":1,"driver":"X")"),
+                  R"("car":2,"driver":"autopilot")", R"("car":2,"driver":"Y")");
+  EXPECT_EQ(hostLine, joinLine);
+  // Each machine's table got its own player's time, and only that.
+  const std::string hostTable = ReadFile(hostDir / "hiscore1.dat"),
+                    joinTable = ReadFile(joinDir / "hiscore1.dat");
+  EXPECT_NE(hostTable.find("HOST"), std::string::npos);
+  EXPECT_EQ(hostTable.find("JOIN"), std::string::npos);
+  EXPECT_NE(joinTable.find("JOIN"), std::string::npos);
+  EXPECT_EQ(joinTable.find("HOST"), std::string::npos);
+}
+
+TEST_F(OnlineGame, APeerThatVanishesMidRaceEndsTheRaceCleanly) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  const fs::path joinDir = MakeMachine(temp_.Path(), "join");
+  Process host(GAME, GameArgs({"--host", "127.0.0.1:0", "--races", "1"}), hostDir, "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty());
+  Process joiner(GAME, GameArgs({"--join", "127.0.0.1:" + port}), joinDir, "game");
+  ASSERT_FALSE(host.WaitFor("race 1 starts", 20000).empty()) << host.Err();
+  const std::string tableBefore = ReadFile(hostDir / "hiscore1.dat");
+  std::this_thread::sleep_for(milliseconds(7000));  // the start light, then some racing
+  joiner.Signal(SIGKILL);
+  const auto killed = Clock::now();
+  ASSERT_EQ(host.Wait(15000), 0) << host.Err();
+  const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
+  EXPECT_NE(host.Err().find("connection lost"), std::string::npos) << host.Err();
+  EXPECT_LT(seconds, 8.0);
+  EXPECT_EQ(ReadFile(hostDir / "hiscore1.dat"), tableBefore);
+}
+
+// A machine of our own that speaks the protocol as told: garbage, another
+// version, or the right greeting and then garbage.
+class FakePeer {
+ public:
+  explicit FakePeer(uint16_t port) : link_(platform::ConnectTo(platform::NetAddress{"127.0.0.1", port})) {}
+  // Polls for `ms`, or until the link is down.
+  void Pump(int ms) {
+    const auto until = Clock::now() + milliseconds(ms);
+    while (Clock::now() < until) {
+      platform::NetEvent e;
+      while (link_->Poll(e)) events_.push_back(e);
+      if (!connected_) connected_ = link_->Paired();
+      if (connected_ && !link_->Paired()) return;
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+  void Send(platform::NetChannel ch, const std::vector<uint8_t>& bytes) {
+    link_->Send(ch, bytes.data(), bytes.size());
+  }
+  void Send(const net::Message& m) {
+    Send(net::Unreliable(m) ? platform::NetChannel::Inputs : platform::NetChannel::Session, net::Encode(m));
+  }
+  bool Paired() const { return link_->Paired(); }
+  bool GotRefusal(net::RefuseReason why) const {
+    for (const auto& e : events_) {
+      if (e.kind != platform::NetEvent::Kind::Received) continue;
+      const auto m = net::Decode(e.data);
+      if (m && std::holds_alternative<net::Refuse>(*m) && std::get<net::Refuse>(*m).reason == why)
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unique_ptr<platform::NetLink> link_;
+  std::vector<platform::NetEvent> events_;
+  bool connected_ = false;
+};
+
+uint32_t FileCrc(const fs::path& p) {
+  const std::string b = ReadFile(p);
+  return platform::Crc32(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+}
+
+net::Hello GreetingFor(const fs::path& dir, const std::string& version) {
+  net::Hello h;
+  h.gameVersion = version;
+  for (int t = 0; t < 3; ++t) h.trackChecksums[t] = FileCrc(dir / ("bana" + std::to_string(t + 1) + ".lev"));
+  return h;
+}
+
+TEST_F(OnlineGame, GarbageAndAnotherVersionAreRefusedAndTheHostListensOn) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  Process host(GAME, IdleArgs({"--host", "127.0.0.1:0", "--frames", "1500", "--dump-frames", "110"}), hostDir,
+               "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty());
+  const auto p = static_cast<uint16_t>(std::stoi(port));
+  // The title says where the host waits.
+  const fs::path dump = hostDir / "frame-000110.bin";
+  for (int i = 0; i < 500 && !fs::exists(dump); ++i) std::this_thread::sleep_for(milliseconds(10));
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(StatusLine(dump, 251), "WAITING FOR A PLAYER ON PORT " + port);
+
+  {
+    // Garbage on both channels and no greeting: counted, then dropped.
+    FakePeer junk(p);
+    junk.Pump(500);
+    ASSERT_TRUE(junk.Paired());
+    for (int i = 0; i < 40; ++i) {
+      std::vector<uint8_t> bytes(1 + i % 30);
+      for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<uint8_t>(i * 37 + k * 11);
+      junk.Send(i % 2 ? platform::NetChannel::Inputs : platform::NetChannel::Session, bytes);
+    }
+    junk.Pump(5000);
+    EXPECT_FALSE(junk.Paired());
+    EXPECT_FALSE(
+        host.WaitFor("sent no greeting of this game in 3 s: dropped \\(40 malformed packets\\)", 3000)
+            .empty())
+        << host.Err();
+  }
+  {
+    FakePeer old(p);
+    old.Pump(500);
+    old.Send(GreetingFor(hostDir, "0.99"));
+    old.Pump(3000);
+    EXPECT_TRUE(old.GotRefusal(net::RefuseReason::Version));
+    EXPECT_FALSE(old.Paired());
+    EXPECT_FALSE(host.WaitFor("runs ZELK Racing 0.99, this is [0-9.]+: not paired", 3000).empty())
+        << host.Err();
+  }
+  {
+    // The right greeting, then packets that are not to be trusted: counted
+    // and dropped, and the pairing holds until the peer says goodbye.
+    FakePeer friendly(p);
+    friendly.Pump(500);
+    friendly.Send(GreetingFor(hostDir, ZELK_VERSION));
+    friendly.Pump(500);
+    friendly.Send(platform::NetChannel::Inputs, {16, 1, 0, 0, 0, 255, 255, 255, 255, 3});  // cut short
+    friendly.Send(platform::NetChannel::Session, {4, 1, 0, 0, 0, 9, 3, 1, 1});             // track 9
+    friendly.Send(net::Start{1, net::RaceSettings{}});  // only the host starts
+    friendly.Pump(500);
+    EXPECT_TRUE(friendly.Paired());
+    EXPECT_FALSE(host.WaitFor("player 2 joined", 1000).empty());
+    friendly.Send(net::Goodbye{});
+    friendly.Pump(1000);
+    EXPECT_FALSE(host.WaitFor("player 2 left the game \\((\\d+) malformed packets\\)", 3000).empty())
+        << host.Err();
+    EXPECT_NE(host.Err().find("(3 malformed packets)"), std::string::npos) << host.Err();
+  }
+  EXPECT_EQ(host.Wait(30000), 0) << host.Err();
+}
+
+TEST_F(OnlineGame, MachinesWithDifferentTracksRefuseToPairOnBothSides) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  const fs::path joinDir = MakeMachine(temp_.Path(), "join");
+  {
+    std::fstream f(joinDir / "bana2.lev", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1000);
+    f.put('\x7F');
+  }
+  Process host(GAME, IdleArgs({"--host", "127.0.0.1:0", "--frames", "500"}), hostDir, "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty());
+  Process joiner(GAME, IdleArgs({"--join", "127.0.0.1:" + port, "--frames", "300", "--dump-frames", "250"}),
+                 joinDir, "game");
+  EXPECT_EQ(joiner.Wait(20000), 0);
+  EXPECT_EQ(host.Wait(20000), 0);
+  EXPECT_NE(host.Err().find("has another bana2.lev than this machine: not paired"), std::string::npos)
+      << host.Err();
+  EXPECT_NE(joiner.Err().find("bana2.lev"), std::string::npos) << joiner.Err();
+  EXPECT_EQ(StatusLine(joinDir / "frame-000250.bin", 248), "TRACK FILE BANA2.LEV DIFFERS");
+}
+
+TEST_F(OnlineGame, AHostThatDoesNotAnswerIsReported) {
+  const fs::path joinDir = MakeMachine(temp_.Path(), "join");
+  uint16_t port = 0;
+  {
+    auto gone = platform::ListenOn(platform::NetAddress{"127.0.0.1", 0});
+    port = gone->LocalPort();
+  }
+  const std::string where = "127.0.0.1:" + std::to_string(port);
+  Process joiner(GAME, IdleArgs({"--join", where, "--frames", "600", "--dump-frames", "420"}), joinDir,
+                 "game");
+  EXPECT_EQ(joiner.Wait(20000), 0);
+  EXPECT_NE(joiner.Err().find("no answer from " + where), std::string::npos) << joiner.Err();
+  EXPECT_EQ(StatusLine(joinDir / "frame-000420.bin", 248), "NO ANSWER FROM " + where);
+}
+
+}  // namespace
+}  // namespace zelk::testing
