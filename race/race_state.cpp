@@ -115,6 +115,7 @@ RaceState CaptureRace() {
   s.frame = raceFrame;
   for (int k = 1; k <= 2; ++k) {
     s.cars[k] = cars[k];
+    s.lapTimes[k] = lapTimes[k];
     s.noseColour[k] = gfx::noseColour[k];
     s.dirtyRects[k] = gfx::dirtyRects[k];
   }
@@ -139,6 +140,7 @@ void RestoreRace(const RaceState& s) {
   raceClock = RaceClockAt(raceClockStart, raceFrame);
   for (int k = 1; k <= 2; ++k) {
     PutBackCar(cars[k], s.cars[k]);
+    lapTimes[k] = s.lapTimes[k];
     gfx::noseColour[k] = s.noseColour[k];
     gfx::dirtyRects[k] = s.dirtyRects[k];
   }
@@ -179,6 +181,9 @@ uint64_t HashRace(const RaceState& s) {
   const int racing = s.twoCars ? 2 : 1;
   for (int k = 1; k <= racing; ++k) {
     PutCar(out, s.cars[k], checkpoints);
+    const LapTimes& laps = s.lapTimes[k];
+    out.Put(laps.count);
+    for (int i = 0; i < laps.count && i < MAX_TIMED_LAPS; ++i) out.Put(laps.ticks[i]);
     out.Put(s.noseColour[k]);
     out.Put(s.dirtyRects[k].startOffset);
     out.Put(s.dirtyRects[k].width);

@@ -13,6 +13,7 @@
 #include "gfx/screen.h"
 #include "race/car.h"
 #include "race/car_input.h"
+#include "race/lap_times.h"
 #include "race/race_clock.h"
 #include "race/track_data.h"
 
@@ -38,6 +39,8 @@ struct RaceState {
   // reads the clock RaceClockAt(clockStart, frame).
   uint32_t frame = 0;
   Car cars[3];
+  // Every lap each car has timed (for the results file).
+  LapTimes lapTimes[3];
   int16_t winner = 0;
   bool raceOver = false;
   int32_t lightCounter = 0;
