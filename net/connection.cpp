@@ -23,7 +23,7 @@ constexpr int LINE_FRAMES = 210;
 // A sign of life goes out when nothing else has for this long (0.1 s).
 constexpr platform::PitTime ALIVE_EVERY = platform::PIT_CLOCK_HZ / 10;
 // Display frames between packets of inputs while the keys stay as they are.
-constexpr int INPUT_SPACING = 2;
+constexpr int INPUT_SPACING = 3;
 
 enum class State { Off, Listening, Connecting, Greeting, Paired, Closed };
 

@@ -82,6 +82,7 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
       run.outcome = Outcome::Desynced;
       break;
     }
+    session.DisplayFrame();
     if (session.CanAdvance()) session.AddLocalInput(LocalInput(session, race, gaveUp));
     const double oneWay = RoundTripMs() / 2.0 * FRAMES_PER_MS;
     const bool hold = session.FrameAdvantage(oneWay) >= HOLD_ADVANTAGE && sinceHold >= HOLD_SPACING;

@@ -179,10 +179,16 @@ void RollbackSession::InputsToSend(size_t max, uint32_t& first, std::vector<uint
   inputs.assign(local_.begin() + first, local_.begin() + last);
 }
 
-void RollbackSession::PeerFrame(uint32_t frame) { peerFrame_ = std::max(peerFrame_, frame); }
+void RollbackSession::PeerFrame(uint32_t frame) {
+  if (frame <= peerFrame_) return;
+  peerFrame_ = frame;
+  peerFrameHeardAt_ = displayFrames_;
+}
 
 double RollbackSession::FrameAdvantage(double oneWayFrames) const {
-  return static_cast<double>(current_) - (static_cast<double>(peerFrame_) + oneWayFrames);
+  // Where the far side stands now: where it stood, and the frames since.
+  const double since = static_cast<double>(displayFrames_ - peerFrameHeardAt_);
+  return static_cast<double>(current_) - (static_cast<double>(peerFrame_) + oneWayFrames + since);
 }
 
 std::vector<FrameInputs> RollbackSession::ConfirmedInputs() const {

@@ -97,8 +97,10 @@ class RollbackSession {
   // The far side runs `frame` next (as of its packet).
   void PeerFrame(uint32_t frame);
   uint32_t LastPeerFrame() const { return peerFrame_; }
+  // A display frame has gone by (the far side's has too, held or not).
+  void DisplayFrame() { ++displayFrames_; }
   // How many frames this machine is ahead of the far one, with the far
-  // one's last word `oneWayFrames` old.
+  // one's packets `oneWayFrames` on their way.
   double FrameAdvantage(double oneWayFrames) const;
 
   // ---- desync check --------------------------------------------------------
@@ -140,6 +142,8 @@ class RollbackSession {
   bool ended_ = false;
   uint32_t peerWant_ = 0;
   uint32_t peerFrame_ = 0;
+  uint64_t displayFrames_ = 0;
+  uint64_t peerFrameHeardAt_ = 0;  // displayFrames_ when peerFrame_ came
   // Checksums of states at multiples of CHECKSUM_INTERVAL, ours and theirs.
   std::vector<std::pair<uint32_t, uint64_t>> ownHashes_;
   std::vector<std::pair<uint32_t, uint64_t>> remoteHashes_;

@@ -20,7 +20,7 @@ constexpr enet_uint32 CONNECT_MAGIC = 0x5A454C4B;  // "ZELK"
 // (a lost packet makes ENet wait longer and longer before it sends again,
 // so its own count of silence runs ahead of the real one on a lossy line).
 constexpr enet_uint32 TIMEOUT_MS = 10000;
-constexpr enet_uint32 PING_MS = 250;
+constexpr enet_uint32 PING_MS = 1000;
 // How long closing waits for the far side to hear the goodbye.
 constexpr enet_uint32 GOODBYE_WAIT_MS = 300;
 
