@@ -36,8 +36,8 @@ float LapCost(const std::vector<AutopilotTarget>& targets, const std::vector<int
 // Cars start pointing right and cross the finish line that way when they
 // start left of it, else the other way: a first checkpoint that lies on
 // the far side of the line needs no turn after the crossing.
-bool LeavesForward(const TrackData& track, const AutopilotTarget& first) {
-  const TrackLine& line = track.finishLine;
+bool LeavesForward(const TrackData& track, const RoadCost& road, const AutopilotTarget& first) {
+  const TrackLine line = RoadPartOf(track.finishLine, road);
   const int side = track.car1StartX <= line.x + LINE_HALF_WIDTH ? 1 : -1;
   const int y = std::clamp((line.top + line.bottom) / 2, 0, gfx::SCREEN_HEIGHT - 1);
   const int ahead = std::clamp(line.x + side * SIDE_PROBE, 0, gfx::SCREEN_WIDTH - 1);
@@ -47,7 +47,8 @@ bool LeavesForward(const TrackData& track, const AutopilotTarget& first) {
 
 // The shortest round of the checkpoints, leaving the finish line forward
 // where that is as short; the numbered order when it is among them.
-std::vector<int> DrivingOrder(const std::vector<AutopilotTarget>& targets, const TrackData& track) {
+std::vector<int> DrivingOrder(const std::vector<AutopilotTarget>& targets, const TrackData& track,
+                              const RoadCost& road) {
   std::vector<int> order(targets.size() - 1);
   std::iota(order.begin(), order.end(), 1);
   std::vector<std::vector<int>> orders;
@@ -61,7 +62,7 @@ std::vector<int> DrivingOrder(const std::vector<AutopilotTarget>& targets, const
   int bestScore = -1;
   for (size_t i = 0; i < orders.size(); ++i) {
     if (costs[i] > shortest * ORDER_TOLERANCE) continue;
-    const int score = orders[i].empty() || LeavesForward(track, targets[orders[i][0]]) ? 1 : 0;
+    const int score = orders[i].empty() || LeavesForward(track, road, targets[orders[i][0]]) ? 1 : 0;
     if (score > bestScore) {
       bestScore = score;
       best = i;
@@ -75,16 +76,18 @@ std::vector<int> DrivingOrder(const std::vector<AutopilotTarget>& targets, const
 AutopilotPlan MakeAutopilotPlan(const uint8_t* picture, const TrackData& track) {
   const RoadCost road(picture);
   std::vector<AutopilotTarget> targets;
-  targets.push_back(MakeTarget(road, TargetKind::FinishLine, 0, LineArea(track.finishLine)));
+  // Aimed at where the lines cross the road.
+  const auto area = [&](const TrackLine& line) { return LineArea(RoadPartOf(line, road)); };
+  targets.push_back(MakeTarget(road, TargetKind::FinishLine, 0, area(track.finishLine)));
   for (int i = 1; i <= track.checkpointCount; ++i) {
-    targets.push_back(MakeTarget(road, TargetKind::Checkpoint, i, LineArea(track.checkpoints[i])));
+    targets.push_back(MakeTarget(road, TargetKind::Checkpoint, i, area(track.checkpoints[i])));
   }
   if (targets.size() == 1) {
     const RoadPoint far = targets[0].field.Farthest(road);
     targets.push_back(MakeTarget(road, TargetKind::Waypoint, 0, DiscArea(far, 4)));
   }
   AutopilotPlan plan;
-  for (int index : DrivingOrder(targets, track)) plan.targets.push_back(targets[index]);
+  for (int index : DrivingOrder(targets, track, road)) plan.targets.push_back(targets[index]);
   plan.targets.insert(plan.targets.begin(), std::move(targets[0]));
   return plan;
 }

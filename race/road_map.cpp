@@ -158,6 +158,19 @@ RoadPoint DistanceField::Farthest(const RoadCost& road) const {
   return {best % gfx::SCREEN_WIDTH, best / gfx::SCREEN_WIDTH};
 }
 
+TrackLine RoadPartOf(const TrackLine& line, const RoadCost& road) {
+  if (line.x >= ROAD_WIDTH) return line;
+  int first = -1;
+  int last = -1;
+  for (int y = line.top; y <= std::min<int>(line.bottom, ROAD_HEIGHT - 1); ++y) {
+    if (road.IsRough(line.x, y)) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first < 0) return line;
+  return TrackLine{line.x, static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
+}
+
 std::vector<RoadPoint> LineArea(const TrackLine& line) {
   int top = line.top;
   int bottom = line.bottom;

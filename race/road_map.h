@@ -77,6 +77,11 @@ class DistanceField {
   std::vector<uint8_t> downhill_;  // for each pixel its step down, NO_STEP or NO_WAY
 };
 
+// The stretch of a line that crosses the road: the rows of its column from
+// the first road pixel to the last. A line also runs over the ground beside
+// the road, so that a car off the road passes it too; the autopilot keeps
+// to the road. A line without road is kept whole.
+TrackLine RoadPartOf(const TrackLine& line, const RoadCost& road);
 // The pixels on which a car counts as on the line, kept a little inside
 // the line's ends.
 std::vector<RoadPoint> LineArea(const TrackLine& line);

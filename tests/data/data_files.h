@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,19 @@ struct Line {
   int x = 0, top = 0, bottom = 0;
 };
 
-// A car's position counts as on a line on these pixels.
+// A car's position counts as on a line on these pixels; between whole
+// pixels also a little way into the columns x - 5 and x + 5.
+constexpr int LINE_REACH = 5;
 inline bool OnLine(const Line& line, int x, int y) {
-  return std::abs(x - line.x) < 5 && y >= line.top && y <= line.bottom;
+  return std::abs(x - line.x) < LINE_REACH && y >= line.top && y <= line.bottom;
+}
+// Every line runs at least this many rows over the ground beside its road
+// (or to the edge of the picture).
+constexpr int GROUND_BESIDE = 5;
+
+inline std::string Describe(const Line& line) {
+  return "line at x " + std::to_string(line.x) + ", rows " + std::to_string(line.top) + ".." +
+         std::to_string(line.bottom);
 }
 
 inline bool IsRoadIndex(int index) { return !gfx::IsRoughGround(static_cast<uint8_t>(index)); }
@@ -101,6 +113,97 @@ inline std::vector<uint8_t> RoadWithMargin(const GameFile& track, double margin)
   }
   return ok;
 }
+
+// Where the line crosses the road: its column's rows from the first road
+// pixel to the last (top > bottom when there is none).
+inline Line RoadPart(const GameFile& track, const Line& line) {
+  Line road{line.x, H, -1};
+  for (int y = line.top; y <= std::min(line.bottom, H - 1); ++y) {
+    if (!track.Road(line.x, y)) continue;
+    road.top = std::min(road.top, y);
+    road.bottom = y;
+  }
+  return road;
+}
+
+// The road and the pixels within `beside` of it.
+inline std::vector<uint8_t> NearRoad(const GameFile& track, double beside) {
+  const int r = static_cast<int>(std::floor(beside));
+  std::vector<uint8_t> near(W * H, 0);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (!track.Road(x, y)) continue;
+      for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+          const int px = x + dx, py = y + dy;
+          if (dx * dx + dy * dy <= beside * beside && px >= 0 && px < W && py >= 0 && py < H)
+            near[py * W + px] = 1;
+        }
+      }
+    }
+  }
+  return near;
+}
+
+// How far each road pixel lies from the pixels `from` along the road
+// (8-connected steps of 1 and 1.41); a huge value off the road and where the
+// road does not lead.
+inline std::vector<float> AlongRoad(const GameFile& track, const std::vector<int>& from) {
+  constexpr float FAR = 1e9f;
+  std::vector<float> along(W * H, FAR);
+  using Entry = std::pair<float, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  for (int p : from) {
+    if (!track.Road(p % W, p / W)) continue;
+    along[p] = 0;
+    open.push({0.0f, p});
+  }
+  while (!open.empty()) {
+    const auto [d, p] = open.top();
+    open.pop();
+    if (d > along[p]) continue;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = p % W + dx, y = p / W + dy;
+        if ((dx == 0 && dy == 0) || x < 0 || x >= W || y < 0 || y >= H || !track.Road(x, y)) continue;
+        const float nd = d + (dx != 0 && dy != 0 ? 1.41421356f : 1.0f);
+        if (nd < along[y * W + x]) {
+          along[y * W + x] = nd;
+          open.push({nd, y * W + x});
+        }
+      }
+    }
+  }
+  return along;
+}
+
+// The distance from any pixel to the nearest of a set of pixels.
+class NearestPixel {
+ public:
+  explicit NearestPixel(const std::vector<uint8_t>& set) : rows_(H) {
+    for (int p = 0; p < W * H; ++p) {
+      if (set[p]) rows_[p / W].push_back(p % W);  // each row in increasing x
+    }
+  }
+  double Distance(int x, int y) const {
+    double best = 1e9;
+    for (int dy = 0; dy < H && dy < best; ++dy) {
+      for (const int row : {y - dy, y + dy}) {
+        if (row < 0 || row >= H || rows_[row].empty()) continue;
+        const std::vector<int>& xs = rows_[row];
+        const auto at = std::lower_bound(xs.begin(), xs.end(), x);
+        for (auto it : {at, at == xs.begin() ? at : at - 1}) {
+          if (it == xs.end()) continue;
+          best = std::min(best, std::hypot(static_cast<double>(*it - x), static_cast<double>(dy)));
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  std::vector<std::vector<int>> rows_;
+};
 
 // Labels the 4-connected regions of the pixels where `open` is set; 0 for
 // closed pixels, else 1, 2, ... Returns the number of regions.

@@ -1,7 +1,8 @@
 // Each track is one closed circuit the cars can lap: the start positions on
-// the road facing open road, lines that span their stretch of road, lines
-// that cut the lap into pieces in a ring, and a way round that stays on a
-// road wide enough for a car.
+// the road facing open road, lines that cross their stretch of road and the
+// ground beside it and keep nearer it than any other stretch, lines that cut
+// the lap into pieces in a ring, and a way round that stays on a road wide
+// enough for a car.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -27,6 +28,8 @@ class TrackLayout : public ::testing::TestWithParam<const char*> {
     track = GameFile::Load(GetParam());
     ASSERT_EQ(track.bytes.size(), static_cast<size_t>(TRACK_SIZE));
   }
+  // Expects the lines to cut `ground` into pieces that join them in a ring.
+  void ExpectRing(const std::vector<uint8_t>& ground) const;
   GameFile track;
 };
 
@@ -60,36 +63,84 @@ TEST_P(TrackLayout, CarsStartSideBySideBehindTheFinishFacingOpenRoad) {
   }
 }
 
-TEST_P(TrackLayout, EachLineSpansItsRoadFromVergeToVerge) {
+// Each line crosses its stretch of road from verge to verge and runs on over
+// the ground either side (a few rows at least, or to the edge of the
+// picture), so that a car on the kerbs or the grass passes it too. The road
+// within its reach is that one stretch.
+TEST_P(TrackLayout, EachLineCrossesItsRoadAndTheGroundBeside) {
   for (const Line& line : track.Lines()) {
-    SCOPED_TRACE("line at x " + std::to_string(line.x) + ", rows " + std::to_string(line.top) + ".." +
-                 std::to_string(line.bottom));
-    EXPECT_GE(line.bottom - line.top + 1, 22);
-    for (int y = line.top; y <= line.bottom; ++y) EXPECT_TRUE(track.Road(line.x, y)) << y;
-    EXPECT_TRUE(line.top == 0 || !track.Road(line.x, line.top - 1));
-    EXPECT_TRUE(line.bottom == H - 1 || !track.Road(line.x, line.bottom + 1));
-    // The road the line takes in is one piece of road, with no other
-    // stretch inside its reach.
-    std::vector<uint8_t> band(W * H, 0);
+    SCOPED_TRACE(Describe(line));
+    const Line road = RoadPart(track, line);
+    ASSERT_LE(road.top, road.bottom) << "no road on the line";
+    EXPECT_GE(road.bottom - road.top + 1, 22);
+    for (int y = road.top; y <= road.bottom; ++y) EXPECT_TRUE(track.Road(line.x, y)) << y;
+    EXPECT_TRUE(line.top == 0 || road.top - line.top >= GROUND_BESIDE) << "too little ground above";
+    EXPECT_TRUE(line.bottom == H - 1 || line.bottom - road.bottom >= GROUND_BESIDE)
+        << "too little ground below";
+    std::vector<uint8_t> reach(W * H, 0);
     for (int y = line.top; y <= line.bottom; ++y) {
-      for (int x = line.x - 4; x <= line.x + 4; ++x) band[y * W + x] = track.Road(x, y);
+      for (int x = line.x - LINE_REACH; x <= line.x + LINE_REACH; ++x) reach[y * W + x] = track.Road(x, y);
     }
     std::vector<int> label;
-    EXPECT_EQ(LabelRegions(band, label), 1);
+    EXPECT_EQ(LabelRegions(reach, label), 1);
+  }
+}
+
+// No line lies where a cut across the infield would take it: every pixel
+// within a line's reach is nearer the line's own stretch of road than any
+// other stretch (road farther than OWN_STRETCH along the road from where
+// the line crosses it), by a pixel at least.
+TEST_P(TrackLayout, EveryLineKeepsNearerItsOwnRoadThanAnyOther) {
+  constexpr float OWN_STRETCH = 60;
+  for (const Line& line : track.Lines()) {
+    SCOPED_TRACE(Describe(line));
+    const Line road = RoadPart(track, line);
+    std::vector<int> crossing;
+    for (int y = road.top; y <= road.bottom; ++y) crossing.push_back(y * W + line.x);
+    const std::vector<float> along = AlongRoad(track, crossing);
+    std::vector<uint8_t> own(W * H, 0), other(W * H, 0);
+    for (int p = 0; p < W * H; ++p) {
+      own[p] = track.Road(p % W, p / W) && along[p] <= OWN_STRETCH;
+      other[p] = track.Road(p % W, p / W) && along[p] > OWN_STRETCH;
+    }
+    const NearestPixel nearestOwn(own), nearestOther(other);
+    // The least lead of the own stretch over another, and where.
+    double least = W;
+    int leastX = 0, leastY = 0;
+    for (int y = line.top; y <= line.bottom; ++y) {
+      for (int x = std::max(0, line.x - LINE_REACH); x <= std::min(W - 1, line.x + LINE_REACH); ++x) {
+        const double lead = nearestOther.Distance(x, y) - nearestOwn.Distance(x, y);
+        if (lead < least) {
+          least = lead;
+          leastX = x;
+          leastY = y;
+        }
+      }
+    }
+    EXPECT_GE(least, 1.0) << "another stretch of road is as near at " << leastX << "," << leastY;
   }
 }
 
 // Cutting the road at every line leaves pieces of road that join the lines
 // in a ring: every line touches two pieces and every piece two lines. So a
-// lap passes every checkpoint and there is no way round any of them.
+// lap passes every checkpoint and there is no way round any of them. The
+// same holds for the road with the ground a few pixels beside it, where a
+// car runs wide onto the kerbs and the grass.
 TEST_P(TrackLayout, LinesCutTheLapIntoARing) {
+  for (const int beside : {0, GROUND_BESIDE}) {
+    SCOPED_TRACE("the road and " + std::to_string(beside) + " px beside it");
+    ExpectRing(NearRoad(track, beside));
+  }
+}
+
+void TrackLayout::ExpectRing(const std::vector<uint8_t>& ground) const {
   const std::vector<Line> lines = track.Lines();
   std::vector<uint8_t> open(W * H, 0);
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
       bool onAny = false;
       for (const Line& line : lines) onAny = onAny || OnLine(line, x, y);
-      open[y * W + x] = track.Road(x, y) && !onAny;
+      open[y * W + x] = ground[y * W + x] && !onAny;
     }
   }
   std::vector<int> label;

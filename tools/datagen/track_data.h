@@ -1,8 +1,8 @@
 // The track data behind a track picture, in the game's own layout (see
 // race/track_data.h): start positions, the finish line and the checkpoints.
-// Each line is measured on the finished picture, from the spot the source
-// names up and down to the last road pixel, so it spans its stretch of road
-// from verge to verge whatever the art around it.
+// Each line runs as far as its source says, over the road and the ground
+// beside it, and is checked on the finished picture: it crosses its stretch
+// of road from verge to verge and takes in no other.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,17 @@ namespace zelk::datagen {
 using race::TrackData;
 using race::TrackLine;
 
+// A car whose position lies less than LINE_HALF_WIDTH (5) pixels to either
+// side of a line's column is on it: on the columns x - 4 .. x + 4 at whole
+// pixels, and partly on x - 5 and x + 5 in between.
+constexpr int LINE_REACH = static_cast<int>(race::LINE_HALF_WIDTH);
+
 // Road for the race: what the cars do not count as rough ground.
 inline bool IsRoadIndex(uint8_t index) { return !gfx::IsRoughGround(index); }
 
-TrackLine SpanAt(const Picture& picture, const LineSpot& spot);
+// The line of a source, or an error where it stops on the road or its reach
+// (the columns a car touches it on) takes in road of another stretch.
+TrackLine MakeLine(const Picture& picture, const LineSpot& spot);
 TrackData MakeTrackData(const Picture& picture, const TrackSource& track);
 
 }  // namespace zelk::datagen

@@ -35,6 +35,15 @@ void ReadStyle(const SourceLine& line, RoadStyle& style) {
   }
 }
 
+// finish|checkpoint X Y TOP BOTTOM
+LineSpot ReadLineSpot(const SourceLine& line) {
+  if (line.words.size() != 5) line.Fail("a line is: " + line.Word(0) + " X Y TOP BOTTOM");
+  LineSpot spot{line.Int(1), line.Int(2), line.Int(3), line.Int(4), line.where};
+  if (spot.top > spot.y || spot.bottom < spot.y)
+    line.Fail("the line must run from above its row on the road to below it");
+  return spot;
+}
+
 }  // namespace
 
 TrackSource TrackSource::Read(const std::filesystem::path& file) {
@@ -81,12 +90,10 @@ TrackSource TrackSource::Read(const std::filesystem::path& file) {
       line.Expect(3, 3);
       track.starts.push_back({line.Int(1), line.Int(2)});
     } else if (what == "finish") {
-      line.Expect(3, 3);
-      track.finish = {line.Int(1), line.Int(2), line.where};
+      track.finish = ReadLineSpot(line);
       haveFinish = true;
     } else if (what == "checkpoint") {
-      line.Expect(3, 3);
-      track.checkpoints.push_back({line.Int(1), line.Int(2), line.where});
+      track.checkpoints.push_back(ReadLineSpot(line));
     } else {
       track.scenery.push_back(line);
     }

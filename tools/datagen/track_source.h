@@ -1,8 +1,8 @@
 // A track's text source: its name, palette and look, the centre line as
 // rounded corners, the start positions, the finish line and checkpoints
-// (each given by its column and a row on the stretch of road it spans), how
-// the road is marked, and the scenery, which the painters read statement by
-// statement.
+// (each given by its column, a row on the stretch of road it crosses and the
+// rows it runs from and to), how the road is marked, and the scenery, which
+// the painters read statement by statement.
 #pragma once
 
 #include <filesystem>
@@ -19,9 +19,13 @@ struct StartSpot {
   int y = 0;
 };
 
+// A line runs down the column x from top to bottom: across its stretch of
+// road, which passes through (x, y), and over the ground on either side.
 struct LineSpot {
   int x = 0;
-  int y = 0;  // any row on the stretch of road the line spans
+  int y = 0;  // any row on the stretch of road the line crosses
+  int top = 0;
+  int bottom = 0;
   std::string where;
 };
 
