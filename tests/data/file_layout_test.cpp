@@ -69,22 +69,49 @@ TEST(DataFiles, GeneratorRepeatsItselfExactly) {
   }
 }
 
+// A mistake in a source stops the generator with the file, the line and
+// what is wrong.
 TEST(DataFiles, GeneratorNamesTheLineOfABadSource) {
-  TempDir dir;
-  const std::filesystem::path data = dir.Path() / "data";
-  std::filesystem::copy(std::string(ZELK_SOURCE_DIR) + "/data", data,
-                        std::filesystem::copy_options::recursive);
-  {
-    std::ofstream track(data / "tracks" / "kaldmora.trk", std::ios::app);
-    track << "corner 10 10\n";
+  struct Mistake {
+    const char* wrote;    // in kaldmora.trk
+    const char* instead;  // of this
+    const char* says;
+  };
+  const Mistake mistakes[] = {
+      {"corner 10 10\n", "", "kaldmora.trk:"},
+      {"finish 150 36\n", "finish 150 36  0 64\n", "a line is: finish X Y TOP BOTTOM"},
+      {"finish 150 36  30 64\n", "finish 150 36  0 64\n", "the line ends on the road"},
+      {"checkpoint 250 168  139 178\n", "checkpoint 250 168  139 199\n", "the line ends on the road"},
+      {"finish 150 36  0 110\n", "finish 150 36  0 64\n", "the line reaches another stretch of road"},
+      {"checkpoint 155 112  113 140\n", "checkpoint 155 112  83 140\n", "the line must run from above"},
+      {"checkpoint 70 100  90 110\n", "checkpoint 70 168  139 199\n", "is not on the road"},
+  };
+  for (const Mistake& m : mistakes) {
+    SCOPED_TRACE(m.wrote);
+    TempDir dir;
+    const std::filesystem::path data = dir.Path() / "data";
+    std::filesystem::copy(std::string(ZELK_SOURCE_DIR) + "/data", data,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path source = data / "tracks" / "kaldmora.trk";
+    const std::vector<uint8_t> bytes = ReadBytes(source);
+    std::string text(bytes.begin(), bytes.end());
+    if (*m.instead == 0) {
+      text += m.wrote;
+    } else {
+      const size_t at = text.find(m.instead);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::string(m.instead).size(), m.wrote);
+    }
+    std::ofstream(source, std::ios::trunc) << text;
+    const std::string command = "'" + (GameDataDir() / "zelk-datagen").string() + "' --data '" +
+                                data.string() + "' --out '" + (dir.Path() / "out").string() + "' 2> '" +
+                                (dir.Path() / "errors").string() + "'";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    const auto errors = ReadBytes(dir.Path() / "errors");
+    const std::string said(errors.begin(), errors.end());
+    EXPECT_NE(said.find("kaldmora.trk:"), std::string::npos) << said;
+    EXPECT_NE(said.find(m.says), std::string::npos) << said;
   }
-  const std::string command = "'" + (GameDataDir() / "zelk-datagen").string() + "' --data '" + data.string() +
-                              "' --out '" + (dir.Path() / "out").string() + "' 2> '" +
-                              (dir.Path() / "errors").string() + "'";
-  EXPECT_NE(std::system(command.c_str()), 0);
-  const auto errors = ReadBytes(dir.Path() / "errors");
-  const std::string text(errors.begin(), errors.end());
-  EXPECT_NE(text.find("kaldmora.trk:"), std::string::npos) << text;
 }
 
 }  // namespace
