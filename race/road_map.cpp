@@ -159,10 +159,10 @@ RoadPoint DistanceField::Farthest(const RoadCost& road) const {
 }
 
 TrackLine RoadPartOf(const TrackLine& line, const RoadCost& road) {
-  if (line.x >= ROAD_WIDTH) return line;
+  if (line.x >= gfx::SCREEN_WIDTH) return line;
   int first = -1;
   int last = -1;
-  for (int y = line.top; y <= std::min<int>(line.bottom, ROAD_HEIGHT - 1); ++y) {
+  for (int y = line.top; y <= std::min<int>(line.bottom, gfx::SCREEN_HEIGHT - 1); ++y) {
     if (road.IsRough(line.x, y)) continue;
     if (first < 0) first = y;
     last = y;

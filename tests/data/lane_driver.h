@@ -21,10 +21,12 @@
 #include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
+#include "gfx/geometry.h"
 #include "gfx/screen.h"
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
+#include "race/car_input.h"
 #include "race/lap_progress.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
@@ -106,7 +108,7 @@ inline void MeasureTravel(Lane& lane) {
   for (size_t i = 0; i < lane.points.size(); ++i) {
     if (i > 0) {
       const LanePoint& a = lane.points[i - 1];
-      travel += std::hypot(lane.points[i].x - a.x, (lane.points[i].y - a.y) / race::VERTICAL_SCALE);
+      travel += std::hypot(lane.points[i].x - a.x, (lane.points[i].y - a.y) / gfx::VERTICAL_SCALE);
     }
     lane.points[i].travel = travel;
   }
@@ -120,7 +122,7 @@ class LaneDriver {
     MeasureTravel(lane_);
     const LanePoint& last = lane_.points.back();
     const LanePoint& first = lane_.points.front();
-    length_ = last.travel + std::hypot(first.x - last.x, (first.y - last.y) / race::VERTICAL_SCALE);
+    length_ = last.travel + std::hypot(first.x - last.x, (first.y - last.y) / gfx::VERTICAL_SCALE);
     // Where the car starts: the nearest point of the lane near its place
     // round the lap (a lane may pass near itself elsewhere).
     double best = 1e9;
@@ -137,19 +139,19 @@ class LaneDriver {
     }
   }
 
-  race::AutopilotKeys Decide(const race::Car& c) {
+  race::CarInput Decide(const race::Car& c) {
     Follow(c);
-    race::AutopilotKeys keys;
+    race::CarInput input;
     const double aim = std::clamp(AIM_MIN + AIM_PER_SPEED * std::fabs(c.speed), AIM_MIN, AIM_MAX);
     const LanePoint& target = Ahead(aim);
-    const double direction = std::atan2((target.y - c.y) / race::VERTICAL_SCALE, target.x - c.x) * RAD_TO_DEG;
+    const double direction = std::atan2((target.y - c.y) / gfx::VERTICAL_SCALE, target.x - c.x) * RAD_TO_DEG;
     const double wanted = c.heading + Wrap180(direction - c.heading);
-    keys.right = c.facing < wanted - STEER_DEADBAND;
-    keys.left = c.facing > wanted + STEER_DEADBAND;
+    input.right = c.facing < wanted - STEER_DEADBAND;
+    input.left = c.facing > wanted + STEER_DEADBAND;
     const double speed = TargetSpeed(c);
-    keys.accelerate = c.speed < speed;
-    keys.brake = c.speed > speed + BRAKE_MARGIN;
-    return keys;
+    input.accelerate = c.speed < speed;
+    input.brake = c.speed > speed + BRAKE_MARGIN;
+    return input;
   }
 
   // How far round the lap the car is (along the centre line), counting on
@@ -180,7 +182,7 @@ class LaneDriver {
   static constexpr double LOOK_AHEAD = 160.0;
   static constexpr double BRAKE_PER_UNIT = 0.008, MIN_SPEED = 0.12, BRAKE_MARGIN = 0.05;
   static constexpr double OFF_LANE_SLOW = 1.5;
-  static constexpr double RAD_TO_DEG = 1.0 / race::DEG_TO_RAD;
+  static constexpr double RAD_TO_DEG = 1.0 / gfx::DEG_TO_RAD;
 
   static double Wrap180(double degrees) {
     double d = std::fmod(degrees, 360.0);
@@ -231,7 +233,7 @@ class LaneDriver {
   double DirectionAt(double travel) const {
     const LanePoint& a = Ahead(std::max(0.0, travel - TANGENT_SPAN));
     const LanePoint& b = Ahead(travel + TANGENT_SPAN);
-    return std::atan2((b.y - a.y) / race::VERTICAL_SCALE, b.x - a.x) * RAD_TO_DEG;
+    return std::atan2((b.y - a.y) / gfx::VERTICAL_SCALE, b.x - a.x) * RAD_TO_DEG;
   }
 
   // The fastest speed at which the heading, turning 1 + 1/v degrees a
@@ -259,11 +261,11 @@ class LaneDriver {
   long wraps_ = 0;
 };
 
-// One race step for the racing cars, in the race's order, then the keys
-// for the next frame from `decide`, delivered through the keyboard handler.
+// One race step for the racing cars, in the race's order, then the controls
+// for the next frame from `decide`.
 // `watch` sees the cars after their lap tests with the clock those tests
 // read, and ends the race by returning false. Returns the frames run.
-using DecideFn = std::function<race::AutopilotKeys(int car, int frame)>;
+using DecideFn = std::function<race::CarInput(int car, int frame)>;
 using WatchFn = std::function<bool(int frame, uint32_t clock)>;
 
 inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide, const WatchFn& watch) {
@@ -276,27 +278,19 @@ inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide,
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   dev::stopwatches[1] = 0;
-  race::AutopilotKeys held[3];
+  race::CarInput inputs[3];
   int frame = 0;
   for (; frame < maxFrames; ++frame) {
     const uint32_t clock = dev::stopwatches[1];
     for (int k = 1; k <= players; ++k) race::DrawRaceCar(k);
     for (int k = 1; k <= players; ++k) {
-      race::MoveCar(k);
+      race::MoveCar(k, inputs[k]);
       race::CheckLapProgress(k);
     }
     for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
     if (!watch(frame, clock)) break;
     dev::stopwatches[1] = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
-    for (int k = 1; k <= players; ++k) {
-      const race::AutopilotKeys want = decide(k, frame);
-      race::Car& c = race::cars[k];
-      PressKey(c.keyLeft, want.left, held[k].left);
-      PressKey(c.keyRight, want.right, held[k].right);
-      PressKey(c.keyAccelerate, want.accelerate, held[k].accelerate);
-      PressKey(c.keyBrake, want.brake, held[k].brake);
-      PressKey(c.keyReverse, want.reverse, held[k].reverse);
-    }
+    for (int k = 1; k <= players; ++k) inputs[k] = decide(k, frame);
   }
   dev::ClearKeys();
   return frame;

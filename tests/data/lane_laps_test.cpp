@@ -221,7 +221,7 @@ std::vector<double> RaceFrames() {
       2, LAPS, 70 * 120,
       [](int k, int frame) {
         if (frame == 0 && k == 1) race::PrepareAutopilot();
-        return race::DecideKeys(k);
+        return race::DecideInput(k);
       },
       [&](int, uint32_t) {
         bool done = true;
