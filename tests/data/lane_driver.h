@@ -1,8 +1,8 @@
 // A test driver that holds a lane: a way round a track at a fixed distance
-// from its centre line (hugging a verge, on the kerb, on the grass beside
-// it) or across the infield, steered and braked from the lane ahead as a
-// steady driver would, whatever the ground under it. It knows nothing of the
-// lines: the race's own lap test says what its laps count for.
+// from its centre line (hugging a verge, on the grass beyond the kerb) or
+// across the infield, steered and braked from the lane ahead as a steady
+// driver would, whatever the ground under it. It knows nothing of the lines:
+// the race's own lap test says what its laps count for.
 #pragma once
 
 #include <algorithm>
@@ -10,20 +10,17 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "cars/race_driver.h"
 #include "core/settings.h"
 #include "datagen/centre_line.h"
-#include "datagen/track_source.h"
 #include "dev/keyboard.h"
 #include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
 #include "gfx/screen.h"
-#include "race/autopilot.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/car_input.h"
@@ -103,6 +100,8 @@ inline Lane CutAcross(const Lane& lane, double fromX, double fromY, double toX, 
   return cut;
 }
 
+// Each point's distance from the first along the lane, in units of travel
+// (a pixel down the screen is 1 / 0.75 of one across, as a car moves).
 inline void MeasureTravel(Lane& lane) {
   double travel = 0;
   for (size_t i = 0; i < lane.points.size(); ++i) {

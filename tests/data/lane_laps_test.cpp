@@ -13,7 +13,9 @@
 #include "cars/cars_fixture.h"
 #include "cars/synthetic_track.h"
 #include "data_files.h"
+#include "datagen/track_source.h"
 #include "lane_driver.h"
+#include "race/autopilot.h"
 
 namespace zelk::testing {
 namespace {
@@ -81,7 +83,7 @@ LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds
       1, LAPS, maxFrames, [&](int, int) { return driver.Decide(race::cars[1]); },
       [&](int, uint32_t clock) {
         const race::Car& c = race::cars[1];
-        const bool in = std::fabs(c.x - track.finishLine.x) < 5;
+        const bool in = std::fabs(c.x - track.finishLine.x) < LINE_REACH;
         if (in && !inColumns && driver.Progress() >= nextFinish - 20) {
           run.rounds.push_back(clock);
           nextFinish += centre.Length();
@@ -101,6 +103,14 @@ LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds
         return static_cast<int>(run.rounds.size()) < wantedRounds;
       });
   return run;
+}
+
+// The side of the road the infield lies on: +1 right on a circuit that
+// turns clockwise, -1 left.
+int InsideSide(const datagen::CentreLine& centre) {
+  double turn = 0;
+  for (const datagen::PathElement& e : centre.Elements()) turn += e.arc ? e.sweep : 0;
+  return turn > 0 ? 1 : -1;
 }
 
 std::vector<uint8_t> TrackFile(const std::string& name) {
@@ -146,9 +156,10 @@ TEST_P(EveryLane, CountsEveryLapAsDriven) {
   race::ReadTrackData(gfx::BackgroundBuffer);
   const double lateral = lane.side * (source.width / 2 + lane.beyondVerge);
   const LaneRun run = DriveLane(OffsetLane(centre, lateral), centre, LAPS + 1);
-  std::printf("%s, %s: laps %s(%d frames, %d%% on rough ground, %.1f px off the lane on the lines)\n", file,
-              lane.name, Seconds(run.lapTimes).c_str(), run.frames, 100 * run.roughFrames / run.frames,
-              run.offLaneAtLines);
+  std::printf(
+      "%s, %s (the %s): laps %s(%d frames, %d%% on rough ground, %.1f px off the lane on the lines)\n", file,
+      lane.name, lane.side == InsideSide(centre) ? "inside" : "outside", Seconds(run.lapTimes).c_str(),
+      run.frames, 100 * run.roughFrames / run.frames, run.offLaneAtLines);
   ASSERT_EQ(run.rounds.size(), static_cast<size_t>(LAPS + 1)) << "the car did not get round";
   EXPECT_EQ(run.lapCount, LAPS);
   std::vector<double> asDriven;
