@@ -16,7 +16,6 @@
 #include "core/settings.h"
 #include "datagen/centre_line.h"
 #include "dev/keyboard.h"
-#include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
@@ -25,6 +24,7 @@
 #include "race/car_dynamics.h"
 #include "race/car_input.h"
 #include "race/lap_progress.h"
+#include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
@@ -276,11 +276,11 @@ inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide,
   race::winner = 0;
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-  dev::stopwatches[1] = 0;
+  race::raceClock = 0;
   race::CarInput inputs[3];
   int frame = 0;
   for (; frame < maxFrames; ++frame) {
-    const uint32_t clock = dev::stopwatches[1];
+    const uint32_t clock = race::raceClock;
     for (int k = 1; k <= players; ++k) race::DrawRaceCar(k);
     for (int k = 1; k <= players; ++k) {
       race::MoveCar(k, inputs[k]);
@@ -288,7 +288,7 @@ inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide,
     }
     for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
     if (!watch(frame, clock)) break;
-    dev::stopwatches[1] = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
+    race::raceClock = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
     for (int k = 1; k <= players; ++k) inputs[k] = decide(k, frame);
   }
   dev::ClearKeys();
