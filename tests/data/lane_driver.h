@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-#include "cars/race_driver.h"
 #include "core/settings.h"
 #include "datagen/centre_line.h"
 #include "dev/keyboard.h"
@@ -271,8 +270,10 @@ inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide,
   core::gameSettings.players = static_cast<int16_t>(players);
   core::gameSettings.laps = static_cast<int16_t>(laps);
   race::ReadTrackData(gfx::BackgroundBuffer);
-  SetUpRaceCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY);
-  SetUpRaceCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY);
+  race::SetUpCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY,
+                 race::trackData.checkpointCount);
+  race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
+                 race::trackData.checkpointCount);
   race::winner = 0;
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
