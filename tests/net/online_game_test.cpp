@@ -244,6 +244,35 @@ TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   EXPECT_EQ(joinTable.find("HOST"), std::string::npos);
 }
 
+TEST_F(OnlineGame, EitherPlayersEscGivesTheRaceUpOnBoth) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  const fs::path joinDir = MakeMachine(temp_.Path(), "join");
+  {
+    // The joiner's Esc, some seconds into the race (which starts by about
+    // frame 700 of its run and lasts over 2,000 frames).
+    std::ofstream keys(joinDir / "keys.txt", std::ios::app);
+    keys << "1200 down ESC\n1205 up ESC\n";
+  }
+  Process host(GAME, GameArgs({"--host", "127.0.0.1:0", "--races", "1", "--results", "results.json"}),
+               hostDir, "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty());
+  Process joiner(GAME, GameArgs({"--join", "127.0.0.1:" + port, "--races", "1", "--results", "results.json"}),
+                 joinDir, "game");
+  ASSERT_EQ(host.Wait(60000), 0) << host.Err();
+  ASSERT_EQ(joiner.Wait(20000), 0) << joiner.Err();
+  EXPECT_NE(host.Err().find("player 2 gives the race up"), std::string::npos) << host.Err();
+  const Figures h = ReadFigures(host.Err()), j = ReadFigures(joiner.Err());
+  EXPECT_GT(h.frames, 100);
+  EXPECT_LT(h.frames, 2000);
+  EXPECT_EQ(h.frames, j.frames);
+  EXPECT_EQ(h.state, j.state);
+  for (const fs::path& dir : {hostDir, joinDir}) {
+    const std::string line = ReadFile(dir / "results.json");
+    EXPECT_NE(line.find(R"("given_up":true,"winner":0)"), std::string::npos) << line;
+  }
+}
+
 TEST_F(OnlineGame, APeerThatVanishesMidRaceEndsTheRaceCleanly) {
   const fs::path hostDir = MakeMachine(temp_.Path(), "host");
   const fs::path joinDir = MakeMachine(temp_.Path(), "join");
