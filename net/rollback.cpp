@@ -129,6 +129,7 @@ std::optional<std::pair<uint32_t, uint64_t>> RollbackSession::TakeChecksumToSend
   std::optional<std::pair<uint32_t, uint64_t>> out = checksumReady_;
   checksumReady_.reset();
   if (out) {
+    confirmedHashes_.push_back(*out);
     // Ours is final: compare it with theirs if that came first.
     auto theirs = std::find_if(remoteHashes_.begin(), remoteHashes_.end(),
                                [&](const auto& h) { return h.first == out->first; });

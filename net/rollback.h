@@ -109,6 +109,8 @@ class RollbackSession {
   // The far side's checksum of a frame; a mismatch marks the race desynced.
   void RemoteChecksum(uint32_t frame, uint64_t hash);
   bool Desynced() const { return desynced_; }
+  // Our checksums of confirmed frames so far, as they were sent.
+  const std::vector<std::pair<uint32_t, uint64_t>>& ConfirmedChecksums() const { return confirmedHashes_; }
   uint32_t DesyncFrame() const { return desyncFrame_; }
 
   // ---- the race as run -----------------------------------------------------
@@ -149,6 +151,7 @@ class RollbackSession {
   std::vector<std::pair<uint32_t, uint64_t>> remoteHashes_;
   uint32_t nextChecksumToSend_ = CHECKSUM_INTERVAL;
   std::optional<std::pair<uint32_t, uint64_t>> checksumReady_;
+  std::vector<std::pair<uint32_t, uint64_t>> confirmedHashes_;
   bool desynced_ = false;
   uint32_t desyncFrame_ = 0;
   RollbackStats stats_;
