@@ -6,13 +6,12 @@
 
 #include <SDL.h>
 
-#include <bitset>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "platform/key_fetch.h"
 #include "platform/screenshot.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_frame_log.h"
@@ -85,15 +84,8 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   bool closing_ = false;
   bool hadFocus_ = false;
   bool unfocused_ = false;
-  // A key pressed and released between two fetches of the window's events
-  // would be down and up again before the game looks: its release waits for
-  // the next fetch, after the game has waited for a retrace and seen the
-  // press. Keys pressed in this fetch (not repeats of held ones), the keys
-  // down now, and what waits for the next fetch, in order.
-  std::bitset<128> pressedThisFetch_;
-  std::bitset<128> down_;
-  std::bitset<128> heldBackKeys_;
-  std::vector<uint8_t> heldBack_;
+  // A tap between two fetches of the window's events is seen for a frame.
+  KeyFetch fetch_;
 };
 
 SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
@@ -147,27 +139,12 @@ void SdlMachine::WaitUntil(PitTime due) {
 }
 
 void SdlMachine::Key(uint8_t code) {
-  const uint8_t k = code & 0x7F;
-  const bool release = (code & 0x80) != 0;
-  // Once one event of a key waits, the later ones wait behind it.
-  if (heldBackKeys_.test(k) || (release && pressedThisFetch_.test(k))) {
-    heldBackKeys_.set(k);
-    heldBack_.push_back(code);
-    return;
-  }
-  if (!release && !down_.test(k)) pressedThisFetch_.set(k);
-  down_.set(k, !release);
-  QueueKey(code);
+  fetch_.Key(code, [this](uint8_t c) { QueueKey(c); });
 }
 
-// The events that waited, before the new fetch's own; a tap among them waits
-// again, so that each press is seen for a frame.
+// The events that waited, before the new fetch's own.
 void SdlMachine::DeliverHeldBackKeys() {
-  pressedThisFetch_.reset();
-  heldBackKeys_.reset();
-  std::vector<uint8_t> waiting;
-  waiting.swap(heldBack_);
-  for (uint8_t code : waiting) Key(code);
+  fetch_.NextFetch([this](uint8_t c) { QueueKey(c); });
 }
 
 // The pads' keys of the frame, with the keyboard's. Nothing reaches the game
@@ -199,11 +176,7 @@ void SdlMachine::OnGraphicsMode(bool on) {
   if (!on) {
     input_.ReleaseAll(*this);
     // The window closes: what waited goes now, the keys up as they are.
-    for (uint8_t code : heldBack_) QueueKey(code);
-    heldBack_.clear();
-    heldBackKeys_.reset();
-    pressedThisFetch_.reset();
-    down_.reset();
+    fetch_.Flush([this](uint8_t c) { QueueKey(c); });
     video_.Close();
     return;
   }

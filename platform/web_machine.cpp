@@ -13,6 +13,7 @@
 
 #include "platform/console_html.h"
 #include "platform/frame_scaler.h"
+#include "platform/key_fetch.h"
 #include "platform/pad_keys.h"
 #include "platform/web_audio.h"
 #include "platform/web_input.h"
@@ -72,7 +73,9 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   void WriteConsoleError(std::string_view utf8) override { WriteConsole(utf8); }
 
  private:
-  void Key(uint8_t code) override { QueueKey(code); }
+  void Key(uint8_t code) override {
+    fetch_.Key(code, [this](uint8_t c) { QueueKey(c); });
+  }
   void Text(std::string_view utf8) override { QueueText(utf8); }
   void FocusChanged(bool focused) override;
   void Screenshot() override { page::SaveCanvasPicture(); }
@@ -92,6 +95,8 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   uint64_t drawnFrame_ = 0;
   bool framePending_ = false;
   ConsoleHtml console_;
+  // A tap between two of the page's frames is seen for a frame.
+  KeyFetch fetch_;
   bool graphics_ = false;
   bool resync_ = false;
   bool released_ = false;
@@ -149,6 +154,7 @@ void WebMachine::WaitUntil(PitTime due) {
     // The page's events of the frame go before the retrace itself, as in
     // the window (and its record files them under that retrace's frame).
     BeginInputForNextRetrace();
+    fetch_.NextFetch([this](uint8_t c) { QueueKey(c); });
     input_.Pump(*this);
     pads_.Update(PadModeNow(GetPadBindings(), GameReadsKeys(), !unfocused_), GetPadBindings(), due, *this);
     if (unfocused_ && Pauses()) PauseWhileUnfocused();
@@ -192,6 +198,7 @@ void WebMachine::OnGraphicsMode(bool on) {
   if (released_) return;
   if (!on) {
     input_.ReleaseAll(*this);
+    fetch_.Flush([this](uint8_t c) { QueueKey(c); });
     page::ShowCanvas(false, options_.squarePixels);
     return;
   }

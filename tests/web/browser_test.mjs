@@ -405,11 +405,13 @@ test('the title screen is the headless machine\'s, pixel for pixel', async (brow
   await page.close();
 });
 
-test('keyboard: Space starts a race, the car moves on the accelerator, Esc gives it up', async (browser) => {
+test('keyboard: a tap of Space starts a race, the car moves on the accelerator, Esc gives it up', async (browser) => {
   const page = await openPage(browser, `?seed=${SEED}&record`);
   await waitForTitle(page);
   const title = await canvas(page);
-  await press(page, 'Space');
+  // Down and up at once, between two of the page's frames: the game still
+  // sees the press.
+  await page.keyboard.press('Space');
   // The race: the track's picture in place of the title's.
   await page.waitForFunction((f) => Module.zelk.shownFrame > f + 70, {}, title.frame);
   const start = await canvas(page);
