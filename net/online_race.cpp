@@ -31,7 +31,7 @@ namespace {
 
 // A machine this many frames ahead of the other holds a frame back, at
 // most once in HOLD_SPACING frames, so the two drift together gently.
-constexpr double HOLD_ADVANTAGE = 2.0;
+constexpr double HOLD_ADVANTAGE = 1.0;
 constexpr int HOLD_SPACING = 4;
 constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
 constexpr int LINGER_FRAMES = 70;
@@ -89,7 +89,8 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
     sinceHold = hold ? 0 : sinceHold + 1;
     const uint64_t presented = session.Stats().framesRun;
     const RollbackSession::Step step = session.Advance(!hold);
-    SendRaceTraffic(session, race);
+    // The end goes out at once: it tells the far side all its inputs came.
+    SendRaceTraffic(session, race, step == RollbackSession::Step::Ended);
     if (session.Stats().framesRun != presented) {
       gfx::WaitRetrace();
       game.FinishPresentedFrame();
