@@ -12,6 +12,8 @@ export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 cmake -S . -B "$work/native" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF -DZELK_SDL=OFF >/dev/null
 cmake --build "$work/native" -j"$jobs" --target zelk_data
+# (emcmake names the command it runs on standard error: not a message.)
 emcmake cmake -S . -B "$work/wasm" -DCMAKE_BUILD_TYPE=Release -DZELK_TESTS=OFF \
-  -DZELK_DATA_DIR="$work/native" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$page" ${ZELK_CMAKE_FLAGS:-} >/dev/null
+  -DZELK_DATA_DIR="$work/native" -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$page" ${ZELK_CMAKE_FLAGS:-} \
+  >/dev/null 2> >(grep -v '^configure: cmake ' >&2)
 cmake --build "$work/wasm" -j"$jobs"
