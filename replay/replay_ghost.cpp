@@ -16,7 +16,7 @@ namespace zelk::replay {
 namespace {
 
 // A race the ghost joins: one player, no rival, the ghost switched on.
-bool GhostRace() {
+bool RaceTakesAGhost() {
   const core::GameSettings& s = core::gameSettings;
   return s.ghostOn && s.players == 1 && !race::TwoCarsRace() && !race::demoRunning && !Watching();
 }
@@ -52,7 +52,7 @@ void GhostCar::RaceStarts() {
   active_ = false;
   drawn_ = false;
   path_.clear();
-  if (!GhostRace()) return;
+  if (!RaceTakesAGhost()) return;
   path_ = BestGhostReplay(&replay_);
   if (path_.empty()) return;
   // The ghost's race stands at "GO!" as this one does, but with its clock.
@@ -108,9 +108,9 @@ void GhostCar::RaceEnds(uint32_t frames) {
   drawn_ = false;
 }
 
-void RaceGhosts() {
+GhostCar& Ghost() {
   static GhostCar ghost;
-  race::AddRaceSession(&ghost);
+  return ghost;
 }
 
 }  // namespace zelk::replay

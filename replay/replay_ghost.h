@@ -25,6 +25,8 @@ class GhostCar : public race::RaceSession {
   // The replay driving the ghost of this race (empty path: none).
   const std::string& ReplayPath() const { return path_; }
   bool Driving() const { return active_; }
+  // The ghost's race as it stands: its car 1 is drawn in the coming frame.
+  const race::RaceState& GhostRace() const { return ghost_; }
 
  private:
   void RunGhostFrame();
@@ -42,7 +44,7 @@ class GhostCar : public race::RaceSession {
 // track now in BackgroundBuffer: its path, or empty.
 std::string BestGhostReplay(Replay* replay = nullptr);
 
-// Lets ghosts race along (the program's start-up calls it).
-void RaceGhosts();
+// The one ghost of the program (replays.h connects it).
+GhostCar& Ghost();
 
 }  // namespace zelk::replay

@@ -1,5 +1,6 @@
 #include "replay/replay_recorder.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "core/random.h"
@@ -88,7 +89,5 @@ ReplayRecorder& Recorder() {
   static ReplayRecorder recorder;
   return recorder;
 }
-
-void KeepReplays() { race::AddRaceSession(&Recorder()); }
 
 }  // namespace zelk::replay

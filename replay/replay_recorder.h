@@ -27,8 +27,7 @@ class ReplayRecorder : public race::RaceSession {
   std::string path_;
 };
 
-// Starts keeping the races of this run (the program's start-up calls it).
-void KeepReplays();
+// The one recorder of the program (replays.h connects it).
 ReplayRecorder& Recorder();
 
 }  // namespace zelk::replay

@@ -1,6 +1,7 @@
 #include "replay/replays.h"
 
 #include "core/settings.h"
+#include "race/race_session.h"
 #include "hiscore/hiscore_screen.h"
 #include "platform/machine.h"
 #include "replay/replay_ghost.h"
@@ -35,10 +36,16 @@ std::string WatchEntry(const hiscore::HiscoreEntry& entry) {
 
 }  // namespace
 
-void ConnectReplays() {
-  KeepReplays();
-  RaceGhosts();
+ReplaysConnected::ReplaysConnected() {
+  race::AddRaceSession(&Recorder());
+  race::AddRaceSession(&Ghost());
   hiscore::SetEntryReplays({&EntryHasReplay, &WatchEntry});
+}
+
+ReplaysConnected::~ReplaysConnected() {
+  race::RemoveRaceSession(&Recorder());
+  race::RemoveRaceSession(&Ghost());
+  hiscore::SetEntryReplays({});
 }
 
 std::string CheckReplayFile(const std::string& path) {

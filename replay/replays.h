@@ -7,9 +7,16 @@
 
 namespace zelk::replay {
 
-// Keeps every race as a replay, lets ghosts race along and offers the
-// entries' replays on the hiscore screen. The program's start-up calls it.
-void ConnectReplays();
+// While it lives, every race is kept as a replay, ghosts race along and the
+// hiscore screen offers the entries' replays. The program's entry holds one
+// for the title loop.
+class ReplaysConnected {
+ public:
+  ReplaysConnected();
+  ~ReplaysConnected();
+  ReplaysConnected(const ReplaysConnected&) = delete;
+  ReplaysConnected& operator=(const ReplaysConnected&) = delete;
+};
 
 // `zelk --replay FILE`: checks the replay, then plays it with its
 // statistics. The program's exit status: 0 when it was watched, 1 when the

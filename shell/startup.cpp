@@ -73,8 +73,10 @@ void Entry() {
   core::LoadPicture("gfx.bin", gfx::SheetBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);
   dev::ClearKeys();
-  replay::ConnectReplays();
-  TitleLoop();
+  {
+    const replay::ReplaysConnected replays;
+    TitleLoop();
+  }
   gfx::FadeOut(gfx::shownPalette);
   core::ShutDown();
   screens::ShowClosingScreen();
