@@ -1,6 +1,5 @@
 #include "replay/replay_recorder.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "core/random.h"

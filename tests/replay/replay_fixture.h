@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "headless_fixture.h"
 #include "platform/headless_machine.h"
 #include "race/car.h"
+#include "race/race_loop.h"
 #include "race/race_session.h"
 #include "replay/replay_store.h"
 #include "shell/startup.h"
@@ -61,21 +63,40 @@ struct GameRun {
   std::string console;
   std::vector<uint64_t> screens;
   std::vector<CarPlace> places;
+  // The screen a retrace showed in each racing frame asked for.
+  std::map<uint32_t, std::vector<uint8_t>> shown;
 };
+
+// Racing frames whose screen the retrace shows is kept, and where it goes.
+inline std::vector<uint32_t>* g_showFrames = nullptr;
+inline std::map<uint32_t, std::vector<uint8_t>>* g_shown = nullptr;
+
+inline void KeepShownFrame(uint64_t) {
+  if (!race::racing || !g_showFrames) return;
+  const uint32_t f = race::raceFrame;
+  if (std::find(g_showFrames->begin(), g_showFrames->end(), f) == g_showFrames->end()) return;
+  (*g_shown)[f].assign(gfx::Screen(), gfx::Screen() + gfx::SCREEN_BYTES);
+}
 
 // The game on a headless machine: `steps` play it from what it shows (see
 // screen_director.h); `replay` makes it `zelk --replay FILE`.
-inline GameRun PlayGame(std::vector<DirectedMachine::Step> steps, bool autopilot, const std::string& replay = "",
-                        uint64_t frameLimit = 30000, uint32_t seed = 3) {
+inline GameRun PlayGame(std::vector<DirectedMachine::Step> steps, bool autopilot,
+                        const std::string& replay = "", std::vector<uint32_t> showFrames = {},
+                        uint64_t frameLimit = 30000) {
   platform::MachineConfig config = QuietConfig();
   config.frameLimit = frameLimit;
-  config.seed = seed;
+  config.seed = 3;
   DirectedMachine machine(std::move(steps), config);
   FrameProbe probe;
   race::AddRaceSession(&probe);
   shell::replayToWatch = replay;
   GameRun run;
+  g_showFrames = &showFrames;
+  g_shown = &run.shown;
+  machine.SetRetraceHook(&KeepShownFrame);
   run.code = shell::RunProgramOn(machine, autopilot);
+  g_showFrames = nullptr;
+  g_shown = nullptr;
   shell::replayToWatch.clear();
   race::RemoveRaceSession(&probe);
   run.console = machine.ConsoleCapture();
@@ -84,7 +105,8 @@ inline GameRun PlayGame(std::vector<DirectedMachine::Step> steps, bool autopilot
   return run;
 }
 
-inline DirectedMachine::Step Act(soak::Screen screen, uint64_t after, std::function<void(DirectedMachine&)> act) {
+inline DirectedMachine::Step Act(soak::Screen screen, uint64_t after,
+                                 std::function<void(DirectedMachine&)> act) {
   return {screen, after, std::move(act)};
 }
 
@@ -136,8 +158,8 @@ inline std::vector<uint8_t> FileBytes(const fs::path& path) {
 }
 
 inline void PutFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace zelk::testing
