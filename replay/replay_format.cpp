@@ -11,6 +11,8 @@ constexpr size_t MAGIC_BYTES = sizeof MAGIC;
 constexpr size_t CRC_BYTES = 4;
 constexpr size_t SECTION_HEAD = 8;  // tag and length
 constexpr uint8_t INPUT_BITS = 0x1F;
+constexpr int CONTROL_BITS = 5;
+constexpr uint32_t SHORT_RUN = 7;
 
 // The sections, in the order they are written.
 constexpr char GAME[] = "GAME";
@@ -70,8 +72,15 @@ void WriteRuns(Writer& w, const std::vector<race::CarInput>& controls) {
     const uint8_t bits = PackInput(controls[i]);
     size_t j = i + 1;
     while (j < controls.size() && PackInput(controls[j]) == bits) ++j;
-    runs.U8(bits);
-    runs.Varint(static_cast<uint32_t>(j - i));
+    // Runs of up to seven frames say so in the byte's top bits; a longer
+    // one has 0 there and its length after.
+    const uint32_t length = static_cast<uint32_t>(j - i);
+    if (length <= SHORT_RUN) {
+      runs.U8(bits | length << CONTROL_BITS);
+    } else {
+      runs.U8(bits);
+      runs.Varint(length);
+    }
     ++count;
     i = j;
   }
@@ -159,10 +168,12 @@ bool ReadRuns(Reader& r, uint32_t frames, std::vector<race::CarInput>& controls)
   controls.clear();
   controls.reserve(frames);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t bits = r.U8();
-    const uint32_t length = r.Varint();
-    if (!r.Ok() || (bits & ~INPUT_BITS) != 0 || length == 0 || length > frames - controls.size())
-      return false;
+    const uint32_t byte = r.U8();
+    const uint32_t bits = byte & INPUT_BITS;
+    uint32_t length = byte >> CONTROL_BITS;
+    // A long run's length follows; it is always longer than a short one.
+    if (length == 0 && (length = r.Varint()) <= SHORT_RUN) return false;
+    if (!r.Ok() || length > frames - controls.size()) return false;
     controls.insert(controls.end(), length, UnpackInput(static_cast<uint8_t>(bits)));
   }
   return controls.size() == frames;
