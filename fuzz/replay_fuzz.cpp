@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/crc32.h"
 #include "replay/replay_format.h"
 
 using namespace zelk;
@@ -21,9 +23,7 @@ void Check(bool ok, const char* what) {
   std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void Read(const uint8_t* data, size_t size) {
   const replay::Decoded d = replay::DecodeReplay(data, size);
   if (d.problem != replay::ReplayProblem::None) {
     Check(d.problem != replay::ReplayProblem::Malformed || !d.detail.empty(), "a refusal without its reason");
@@ -38,5 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(rp.checks[i - 1].frame < rp.checks[i].frame, "checks out of order");
   const std::vector<uint8_t> again = replay::EncodeReplay(rp);
   Check(again.size() == size && std::equal(again.begin(), again.end(), data), "written again, another file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Read(data, size);
+  // The same bytes with their CRC made right: what a changed byte does to
+  // the sections behind the CRC's guard.
+  if (size >= 4) {
+    std::vector<uint8_t> sealed(data, data + size);
+    const uint32_t crc = platform::Crc32(sealed.data(), size - 4);
+    for (int i = 0; i < 4; ++i) sealed[size - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    Read(sealed.data(), sealed.size());
+  }
   return 0;
 }
