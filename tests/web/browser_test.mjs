@@ -198,6 +198,33 @@ async function savedFile(page, name) {
   return bytes && Buffer.from(bytes);
 }
 
+// Every file the page keeps whose name in the user folder begins with
+// `prefix`, as {name: bytes}.
+async function savedFiles(page, prefix) {
+  const found = await page.evaluate((prefix) => new Promise((done, fail) => {
+    const open = indexedDB.open('/zelk');
+    open.onerror = () => fail(new Error('no IndexedDB database /zelk'));
+    open.onsuccess = () => {
+      const files = {};
+      const folder = '/zelk/data/zelk-racing/';
+      const cursor = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return done(files);
+        const key = String(c.key);
+        if (key.startsWith(folder + prefix) && c.value && c.value.contents) {
+          files[key.slice(folder.length)] = Array.from(c.value.contents);
+        }
+        c.continue();
+      };
+      cursor.onerror = () => fail(cursor.error);
+    };
+  }), prefix);
+  const out = {};
+  for (const [name, bytes] of Object.entries(found)) out[name] = Buffer.from(bytes);
+  return out;
+}
+
 const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
 // ---- the page's record -------------------------------------------------------
@@ -217,12 +244,15 @@ async function recordOf(page) {
 // The headless machine plays the page's record and must show each of the
 // page's `shots` in the same frame, pixel for pixel. It starts from the
 // hiscores the page has kept (an earlier test may have made some), so the
-// run must not have written any yet.
+// run must not have written any yet, and from the races the page has kept
+// (one of them may drive a ghost; the run's own, given up, drives none).
 async function expectReplayed(page, name, pageShots, {autopilot = false} = {}) {
   const {text} = await recordOf(page);
   fs.writeFileSync(path.join(work, `${name}.record.txt`), text);
   const hiscores = await savedFile(page, 'hiscore1.dat');
-  const replay = headlessRun(name, {frames: pageShots.map((s) => s.frame), input: text, autopilot, hiscores});
+  const files = {...(await savedFiles(page, 'replays/')), ...(await savedFiles(page, 'hiscore-replays.txt'))};
+  const replay =
+      headlessRun(name, {frames: pageShots.map((s) => s.frame), input: text, autopilot, hiscores, files});
   for (const shot of pageShots) {
     const diff = differences(shot.rgba, replay.frames[shot.frame]);
     if (diff !== 0) {
