@@ -265,6 +265,7 @@ std::vector<uint8_t> EncodeReplay(const Replay& rp) {
 }
 
 Decoded DecodeReplay(const uint8_t* bytes, size_t size) {
+  if (size == 0) return Refuse(ReplayProblem::Short, "");
   if (size < MAGIC_BYTES || std::memcmp(bytes, MAGIC, MAGIC_BYTES) != 0) {
     // A file cut short within the magic is short rather than foreign.
     if (size < MAGIC_BYTES && std::memcmp(bytes, MAGIC, size) == 0) return Refuse(ReplayProblem::Short, "");
