@@ -1,9 +1,14 @@
-// A whole three-lap two-player race on the first track, headless, as fast as
-// it runs: the game's frames per second while the race runs.
+// A whole three-lap race on the first track, headless, as fast as it runs:
+// the game's frames per second while the race runs. Start-up, the fades and
+// the countdown are left out: the clock runs from the first racing frame to
+// the last.
 //
-// The autopilot drives both cars, so the figure holds its decisions as well
-// as the game's own work. Start-up, the fades and the countdown are left
-// out: the clock runs from the first racing frame to the last.
+// - two players, the autopilot driving both cars: its decisions and the
+//   game's own work;
+// - the same race watched as its replay: the game's own work alone (with the
+//   replay's checksums compared every 70 frames);
+// - one player with and without the ghost of the race before: what the
+//   ghost's race, run beside the live one, costs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/headless_machine.h"
 #include "platform/input_script.h"
@@ -124,5 +130,84 @@ void BM_TwoPlayerRace(benchmark::State& state) {
   state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;  // goal: 20,000 or more
 }
 BENCHMARK(BM_TwoPlayerRace)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Runs the program once on `script` and times its race; false if it did not end.
+bool TimeOneRace(const std::string& script, bool autopilot, uint64_t& frames, double& seconds) {
+  RaceTimer timer;
+  g_timer = &timer;
+  platform::HeadlessMachine machine(Config(script), testing::NoWatchdog());
+  machine.SetRetraceHook(&OnRetrace);
+  shell::RunProgramOn(machine, autopilot);
+  g_timer = nullptr;
+  if (timer.lastFrame == 0) return false;
+  frames = timer.lastFrame - timer.firstFrame;
+  seconds = std::chrono::duration<double>(timer.end - timer.start).count();
+  return true;
+}
+
+// The newest replay in the workspace.
+std::string NewestReplay() {
+  std::string newest;
+  for (const auto& e : fs::directory_iterator("replays")) {
+    if (e.path().string() > newest) newest = e.path().string();
+  }
+  return newest;
+}
+
+void BM_TwoPlayerReplayWatched(benchmark::State& state) {
+  const Workspace space;
+  uint64_t frames = 0;
+  double seconds = 0;
+  if (!TimeOneRace(START, true, frames, seconds)) {
+    state.SkipWithError("the race did not end");
+    return;
+  }
+  const std::string replay = NewestReplay();
+  uint64_t total = 0;
+  double time = 0;
+  for (auto _ : state) {
+    shell::replayToWatch = replay;
+    const bool ended = TimeOneRace("", false, frames, seconds);
+    shell::replayToWatch.clear();
+    if (!ended) {
+      state.SkipWithError("the replay did not play to its end");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += frames;
+    time += seconds;
+  }
+  state.counters["racing_frames"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+  state.counters["frames_per_s"] = static_cast<double>(total) / time;
+}
+BENCHMARK(BM_TwoPlayerReplayWatched)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr const char* ONE_PLAYER = "150 down SPACE\n153 up SPACE\n";
+
+// Argument 1: the race of the run before drives a ghost.
+void BM_OnePlayerRace(benchmark::State& state) {
+  const Workspace space;
+  const bool ghost = state.range(0) == 1;
+  uint64_t frames = 0, total = 0;
+  double seconds = 0, time = 0;
+  if (ghost && !TimeOneRace(ONE_PLAYER, true, frames, seconds)) {
+    state.SkipWithError("the race did not end");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!ghost) fs::remove_all("replays");
+    state.ResumeTiming();
+    if (!TimeOneRace(ONE_PLAYER, true, frames, seconds)) {
+      state.SkipWithError("the race did not end");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    total += frames;
+    time += seconds;
+  }
+  state.counters["frames_per_s"] = static_cast<double>(total) / time;
+}
+BENCHMARK(BM_OnePlayerRace)->Arg(0)->Arg(1)->ArgName("ghost")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,9 @@ struct GameSettings {
   bool lakrisOn = true;  // skid marks
   std::string trackFileName = "bana1.lev";
   RivalLevel rival = RivalLevel::Off;  // counts in one-player races only
+  // The best replay of the track and laps drives a see-through car in
+  // one-player races without a rival.
+  bool ghostOn = true;
 };
 
 extern GameSettings gameSettings;

@@ -103,6 +103,11 @@ inline uint8_t Texel(uint16_t u, uint16_t v) {
   return index < textureBytesLeft ? texture[index] : TRANSPARENT_TEXEL;
 }
 
+// Which pixels of a span are drawn: all of them, or one of the two fields
+// of a checkerboard (a see-through car).
+constexpr int EVERY_PIXEL = -1;
+int checkerField = EVERY_PIXEL;
+
 void FillSpan(int row, uint8_t* screenRow) {
   EdgeRow& r = EdgeTable[row];
   const int xa = r.ax >> 7;
@@ -132,7 +137,8 @@ void FillSpan(int row, uint8_t* screenRow) {
 
   for (int c = xL; c <= xR; ++c) {
     const uint8_t texel = Texel(uL, vL);
-    if (texel != TRANSPARENT_TEXEL) screenRow[c - SCREEN_X_BIAS] = texel;
+    const bool shown = checkerField == EVERY_PIXEL || ((c + row + checkerField) & 1) == 0;
+    if (texel != TRANSPARENT_TEXEL && shown) screenRow[c - SCREEN_X_BIAS] = texel;
     uL = U16(uL + du);
     vL = U16(vL + dv);
   }
@@ -172,13 +178,8 @@ void SampleNose(int car, const Corner& c2, const Corner& c3) {
                              static_cast<int16_t>(std::clamp<int>(sy, 0, LAST_ROW)));
 }
 
-}  // namespace
-
-void ClearEdgeTable() {
-  for (EdgeRow& row : EdgeTable) row.ax = EMPTY_ROW;
-}
-
-void DrawCar(int16_t x, int16_t y, int angle, int car) {
+// The four corners of a car at (x, y) with rotation index `angle`.
+void PlaceCorners(int16_t x, int16_t y, int angle, Corner corners[4]) {
   minX = minY = 32000;
   maxX = maxY = -32000;
 
@@ -188,7 +189,6 @@ void DrawCar(int16_t x, int16_t y, int angle, int car) {
   const double sinA = SinTable[index];
   const double cosA = CosTable[index];
   const int16_t x0 = S16(x + SCREEN_X_BIAS);
-  Corner corners[4];
   for (int k = 0; k < 4; ++k) {
     const double a = CORNER_ALONG[k];
     const double b = CORNER_ACROSS[k];
@@ -197,7 +197,36 @@ void DrawCar(int16_t x, int16_t y, int angle, int car) {
     corners[k].u = CORNER_U[k];
     corners[k].v = CORNER_V[k];
   }
+}
 
+// Car 1's texture with its red body in the lightest greys, 15 to 19: the
+// ghost's own colours, the same in every track's palette.
+const uint8_t* GhostTexture() {
+  static uint8_t ghost[CAR_TEXTURE_BYTES];
+  static bool made = false;
+  if (!made) {
+    std::fill(std::begin(ghost), std::end(ghost), TRANSPARENT_TEXEL);
+    for (int v = 0; v < CAR_TEXTURE_ROWS; ++v) {
+      for (int u = 0; u < CAR_BITMAP_COLUMNS; ++u) {
+        const uint8_t c = carBitmaps[1][v][u];
+        const bool body = c >= 3 && c <= 12;
+        ghost[v * CAR_TEXTURE_STRIDE + u] = body ? static_cast<uint8_t>(15 + ((12 - c) * 4 + 4) / 9) : c;
+      }
+    }
+    made = true;
+  }
+  return ghost;
+}
+
+}  // namespace
+
+void ClearEdgeTable() {
+  for (EdgeRow& row : EdgeTable) row.ax = EMPTY_ROW;
+}
+
+void DrawCar(int16_t x, int16_t y, int angle, int car) {
+  Corner corners[4];
+  PlaceCorners(x, y, angle, corners);
   SampleNose(car, corners[1], corners[2]);
   for (int k = 0; k < 4; ++k) AddEdge(corners[k], corners[(k + 1) % 4]);
 
@@ -211,5 +240,42 @@ void DrawCar(int16_t x, int16_t y, int angle, int car) {
 }
 
 bool IsOffRoad(int car) { return IsRoughGround(noseColour[car]); }
+
+void DrawGhostCar(int16_t x, int16_t y, int angle, int field, GhostPatch& patch) {
+  patch.width = patch.height = 0;
+  Corner corners[4];
+  PlaceCorners(x, y, angle, corners);
+  for (int k = 0; k < 4; ++k) AddEdge(corners[k], corners[(k + 1) % 4]);
+  if (minY >= LAST_ROW || maxY < 0) {
+    EmptyFilledRows();
+    return;
+  }
+  // The bytes it covers, kept to be put back.
+  patch.x = std::clamp<int>(minX - SCREEN_X_BIAS, 0, SCREEN_WIDTH - 1);
+  patch.y = std::clamp<int>(minY, 0, LAST_ROW);
+  const int right = std::clamp<int>(maxX - SCREEN_X_BIAS, 0, SCREEN_WIDTH - 1);
+  const int bottom = std::clamp<int>(maxY, 0, LAST_ROW);
+  patch.width = right - patch.x + 1;
+  patch.height = bottom - patch.y + 1;
+  patch.bytes.resize(static_cast<size_t>(patch.width) * static_cast<size_t>(patch.height));
+  const uint8_t* screen = Screen();
+  for (int row = 0; row < patch.height; ++row) {
+    std::copy_n(screen + (patch.y + row) * SCREEN_WIDTH + patch.x, patch.width,
+                patch.bytes.begin() + static_cast<long>(row) * patch.width);
+  }
+  texture = GhostTexture();
+  textureBytesLeft = CAR_TEXTURE_BYTES;
+  checkerField = field & 1;
+  FillSpans();
+  checkerField = EVERY_PIXEL;
+}
+
+void EraseGhostCar(const GhostPatch& patch) {
+  uint8_t* screen = Screen();
+  for (int row = 0; row < patch.height; ++row) {
+    std::copy_n(patch.bytes.begin() + static_cast<long>(row) * patch.width, patch.width,
+                screen + (patch.y + row) * SCREEN_WIDTH + patch.x);
+  }
+}
 
 }  // namespace zelk::gfx

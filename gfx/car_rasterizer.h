@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zelk::gfx {
 
@@ -40,5 +41,20 @@ void ClearEdgeTable();
 // x, y: the car's position rounded to whole pixels; angle 0..359.
 void DrawCar(int16_t x, int16_t y, int angle, int car);
 bool IsOffRoad(int car);
+
+// The screen bytes a see-through car covers, kept to be put back.
+struct GhostPatch {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> bytes;
+};
+// A see-through car 1 at (x, y) with rotation index `angle`: every other
+// pixel of it, those of the checkerboard's field `field` (0 or 1), in greys.
+// It samples nothing and leaves the restore rectangles alone; `patch` gets
+// the bytes it covers, which EraseGhostCar puts back.
+void DrawGhostCar(int16_t x, int16_t y, int angle, int field, GhostPatch& patch);
+void EraseGhostCar(const GhostPatch& patch);
 
 }  // namespace zelk::gfx

@@ -1,5 +1,7 @@
 #include "hiscore/hiscore_screen.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
+#include "platform/machine.h"
 #include "text/draw_text.h"
 
 namespace zelk::hiscore {
@@ -49,6 +52,70 @@ void DrawTable(const HiscoreTable& table) {
   text::DrawText(60, 192, FOOTER_COLOUR, "PRESS SPACE TO CONTINUE...");
 }
 
+EntryReplays entryReplays;
+
+// The marker under the entry whose replay Enter plays: a line in the gap
+// below its row, from the name to the time.
+constexpr int MARKER_BELOW = 10;
+constexpr int MARKER_X = 20;
+constexpr int MARKER_WIDTH = 296;
+constexpr uint8_t MARKER_COLOUR = FOOTER_COLOUR;
+// A line about a replay that could not be played, between the table and
+// the footer.
+constexpr int MESSAGE_Y = 184;
+constexpr uint8_t MESSAGE_COLOUR = 248;
+
+int RowY(size_t entry) { return FIRST_ROW_Y + ROW_STEP * static_cast<int>(entry); }
+
+void DrawMarker(size_t entry, bool shown) {
+  const int y = RowY(entry) + MARKER_BELOW;
+  if (shown) {
+    std::memset(gfx::Screen() + y * gfx::SCREEN_WIDTH + MARKER_X, MARKER_COLOUR, MARKER_WIDTH);
+  } else {
+    gfx::CopyRect(gfx::BackgroundBuffer, MARKER_X, y, MARKER_X, y, MARKER_WIDTH, 1);
+  }
+}
+
+// Up and Down move the marker over the entries that have a replay, Enter
+// watches the marked one, Space (as without replays) or Esc leaves.
+void ChooseReplays(const HiscoreTable& table, const std::vector<size_t>& playable) {
+  size_t at = 0;
+  DrawMarker(playable[at], true);
+  for (;;) {
+    if (dev::KeyDown[dev::KEY_SPACE] == 1) {
+      dev::WaitUntilKeyUp(dev::KEY_SPACE);
+      return;
+    }
+    if (dev::KeyDown[dev::KEY_ESC] == 1) {
+      // Let go first: the title must not take it for its own Esc.
+      dev::WaitUntilKeyUp(dev::KEY_ESC);
+      return;
+    }
+    const bool down = dev::KeyDown[dev::KEY_DOWN] == 1 && at + 1 < playable.size();
+    const bool up = dev::KeyDown[dev::KEY_UP] == 1 && at > 0;
+    if (down || up) {
+      DrawMarker(playable[at], false);
+      at = down ? at + 1 : at - 1;
+      DrawMarker(playable[at], true);
+      dev::ClearKeys();
+    }
+    if (dev::KeyDown[dev::KEY_ENTER] == 1) {
+      dev::ClearKeys();
+      const std::string message = entryReplays.watch(table[playable[at]]);
+      gfx::CopyRect(gfx::BackgroundBuffer, 0, TABLE_TOP, 0, TABLE_TOP, gfx::SCREEN_WIDTH, TABLE_HEIGHT);
+      DrawTable(table);
+      DrawMarker(playable[at], true);
+      if (!message.empty()) {
+        const int x =
+            std::max(0, (gfx::SCREEN_WIDTH - text::GLYPH_ADVANCE * static_cast<int>(message.size())) / 2);
+        text::DrawText(x, MESSAGE_Y, MESSAGE_COLOUR, message);
+      }
+      dev::ClearKeys();
+    }
+    platform::TheMachine().Idle("hiscore table");
+  }
+}
+
 // Left to right, four columns a frame: 80 frames.
 void WipeTable() {
   for (int x = 0; x < gfx::SCREEN_WIDTH; x += WIPE_STEP) {
@@ -61,11 +128,24 @@ void WipeTable() {
 
 bool showHiscoresAfterRace = false;
 
+void SetEntryReplays(const EntryReplays& replays) { entryReplays = replays; }
+
 void ShowHiscores() {
   gfx::CopyRect(gfx::BackgroundBuffer, 0, TABLE_TOP, 0, TABLE_TOP, gfx::SCREEN_WIDTH, TABLE_HEIGHT);
-  DrawTable(ReadShownTable());
-  dev::WaitUntilKeyDown(dev::KEY_SPACE);
-  dev::WaitUntilKeyUp(dev::KEY_SPACE);
+  const HiscoreTable table = ReadShownTable();
+  DrawTable(table);
+  std::vector<size_t> playable;
+  if (entryReplays.has && entryReplays.watch) {
+    for (size_t i = 0; i < table.size(); ++i) {
+      if (entryReplays.has(table[i])) playable.push_back(i);
+    }
+  }
+  if (playable.empty()) {
+    dev::WaitUntilKeyDown(dev::KEY_SPACE);
+    dev::WaitUntilKeyUp(dev::KEY_SPACE);
+  } else {
+    ChooseReplays(table, playable);
+  }
   WipeTable();
   showHiscoresAfterRace = false;
 }

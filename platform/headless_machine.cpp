@@ -117,4 +117,16 @@ void HeadlessMachine::Watch() {
   }
 }
 
+CalendarTime HeadlessMachine::LocalTime() const {
+  const uint64_t seconds = headless_.timeOfDay / 100 + Now() / PIT_CLOCK_HZ;
+  CalendarTime t;
+  const uint64_t days = seconds / 86400;
+  t.hour = static_cast<int>(seconds / 3600 % 24);
+  t.minute = static_cast<int>(seconds / 60 % 60);
+  t.second = static_cast<int>(seconds % 60);
+  // January has 31 days; a run of a month is not one anybody makes.
+  t.day = static_cast<int>(1 + days % 31);
+  return t;
+}
+
 }  // namespace zelk::platform

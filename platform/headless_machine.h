@@ -37,6 +37,9 @@ class HeadlessMachine : public Machine {
 
   uint32_t TimeOfDay() const override { return headless_.timeOfDay; }
   void PaceInRealTime(bool on) override;
+  // 1 January 2000 from the time of day given, with the virtual clock's
+  // time since the start on top: the same in every run.
+  CalendarTime LocalTime() const override;
   void Release() override;
   // The speaker's samples so far (48 kHz mono), once KeepSamples is on.
   const std::vector<int16_t>& Samples() const { return samples_; }

@@ -51,6 +51,15 @@ struct ProgramExit {
   int code;
 };
 
+struct CalendarTime {
+  int year = 2000;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
 using TimerHandler = void (*)();
 using KeyboardHandler = void (*)(uint8_t code);
 
@@ -156,6 +165,8 @@ class Machine {
   uint64_t FreeMemory() const;
   // Hundredths of a second since midnight (seeds the random generator).
   virtual uint32_t TimeOfDay() const;
+  // The date and the time of day, local time (names the replays).
+  virtual CalendarTime LocalTime() const;
 
   // Closes the window and audio, leaves the terminal as it was. Safe to call
   // more than once; the program's entry calls it on every way out.

@@ -96,6 +96,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.seed = static_cast<uint32_t>(ParseNumber(a, value(), 0, UINT32_MAX));
     } else if (a == "--autopilot") {
       o.autopilot = true;
+    } else if (a == "--replay") {
+      o.replayFile = Name(a, value(), "a file name");
     } else if (a == "--track") {
       o.settings.push_back({"game.track", ParseChoice(a, value(), {"1", "2", "3"}), a});
     } else if (a == "--laps") {
@@ -153,7 +155,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageLine() {
   return "usage: zelk [--headless] [--input FILE] [--record FILE] [--frames N] [--dump-frames LIST] "
-         "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--track 1|2|3] [--laps 3|6|9] "
+         "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--replay FILE] [--track 1|2|3] [--laps "
+         "3|6|9] "
          "[--players 1|2] [--rival off|rookie|pro|ace] [--lakris on|off] [--sound on|off] "
          "[--results FILE] [--no-demo] [--fullscreen] [--scale N] [--square-pixels] [--no-pause] "
          "[--host [ADDRESS:]PORT] [--join HOST[:PORT]] [--input-delay 1|2] [--races N] "
@@ -178,6 +181,8 @@ std::string HelpText() {
          "  --wav FILE          headless: write the speaker to FILE (48 kHz mono 16-bit)\n"
          "  --seed N            seed the random generator with N instead of the time of day\n"
          "  --autopilot         let the computer drive the racing cars\n"
+         "  --replay FILE       watch a race kept in FILE (every race is kept in the folder\n"
+         "                      \"replays\" beside the hiscore tables), its statistics, and end\n"
          "\n"
          "Starting values of the options for this run (F2 shows them and can change them):\n"
          "  --track 1|2|3       the track: 1 KALDMORA RACEWAY, 2 VIDMOSSA GRAVEL-PIT, 3 TRESKOGA STADIUM\n"

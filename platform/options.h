@@ -33,6 +33,7 @@ struct Options {
   std::string wavFile;
   std::optional<uint32_t> seed;
   bool autopilot = false;
+  std::string replayFile;  // --replay: watch this race, then end
   std::string resultsFile;
   bool demo = true;
   WindowOptions window;

@@ -1,6 +1,7 @@
 #include "race/race_results.h"
 
 #include <string>
+#include <vector>
 
 #include "core/pictures.h"
 #include "core/settings.h"
@@ -12,6 +13,7 @@
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/race_loop.h"
+#include "race/race_sessions.h"
 #include "text/draw_text.h"
 #include "text/enter_text.h"
 
@@ -100,15 +102,15 @@ void TryForHiscore(int k, std::string& name) {
   hiscore::ReplaceTenthHiscore(name, seconds);
   hiscore::SortHiscoreFile();
   hiscore::showHiscoresAfterRace = true;
+  for (RaceSession* s : std::vector<RaceSession*>(RaceSessions()))
+    s->NameEntered(k, name, cars[k].finishTime);
 }
 
 }  // namespace
 
-void ShowRaceResults() {
+void ShowRaceStatistics(void (*wait)()) {
   const int laps = core::gameSettings.laps;
   const int w = winner;
-  // The car that did not win. A race given up before anyone finished has
-  // no winner and no other car either; the index still names a car.
   const int o = w == 1 ? 2 : 1;
   core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);
@@ -118,7 +120,7 @@ void ShowRaceResults() {
   } else {
     DrawWinnerStatistics(w);
     DrawContinuePrompt();
-    WaitForSpace();
+    wait();
     if (TwoCarsRace() && cars[o].finished) DrawOtherCarStatistics(o);
   }
 
@@ -126,7 +128,16 @@ void ShowRaceResults() {
   // statistics screen has it drawn over itself. Only a skipped race and the
   // other car's screen wait here: the winner's alone has had its wait.
   DrawContinuePrompt();
-  if (w == 0 || cars[o].lapCount >= laps) WaitForSpace();
+  if (w == 0 || cars[o].lapCount >= laps) wait();
+}
+
+void ShowRaceResults() {
+  const int laps = core::gameSettings.laps;
+  const int w = winner;
+  // The car that did not win. A race given up before anyone finished has
+  // no winner and no other car either; the index still names a car.
+  const int o = w == 1 ? 2 : 1;
+  ShowRaceStatistics(&WaitForSpace);
 
   if (w != 0 && cars[w].lapCount == laps) TryForHiscore(w, winnerName);
   if (w != 0 && cars[o].lapCount == laps) TryForHiscore(o, loserName);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "race/car_input.h"
 
@@ -37,6 +38,13 @@ class RaceSession {
   // The frame loop is over (the track is still in place); the results come
   // next. `frames` racing frames ran.
   virtual void RaceEnds(uint32_t frames) { (void)frames; }
+  // After the race, car k's driver entered `name` for the table of the
+  // race's laps with the time `ticks`.
+  virtual void NameEntered(int car, const std::string& name, uint32_t ticks) {
+    (void)car;
+    (void)name;
+    (void)ticks;
+  }
 };
 
 // Sessions are called in the order they were added.

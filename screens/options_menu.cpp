@@ -16,7 +16,7 @@ namespace zelk::screens {
 namespace {
 
 constexpr int16_t FIRST_ROW = 60;
-constexpr int16_t LAST_ROW = 165;
+constexpr int16_t LAST_ROW = 180;
 constexpr int16_t ROW_STEP = 15;
 constexpr int16_t SOUND_ROW = 60;
 constexpr int16_t LAKRIS_ROW = 75;
@@ -26,6 +26,7 @@ constexpr int16_t PLAYERS_ROW = 120;
 constexpr int16_t KEYS1_ROW = 135;
 constexpr int16_t KEYS2_ROW = 150;
 constexpr int16_t RIVAL_ROW = 165;
+constexpr int16_t GHOST_ROW = 180;
 constexpr int LINE_X = 81;
 constexpr int CURSOR_X = 30;
 constexpr int VALUE_X = 168;
@@ -94,6 +95,10 @@ void ActOnSelectedLine() {
       s.rival = NextRival(s.rival);
       RestoreArea(VALUE_X, RIVAL_ROW, 50, 10);
       break;
+    case GHOST_ROW:
+      s.ghostOn = !s.ghostOn;
+      RestoreArea(VALUE_X, GHOST_ROW, 30, 10);
+      break;
     default:
       break;
   }
@@ -119,6 +124,7 @@ void DrawLines(int16_t selected) {
   text::DrawText(LINE_X, KEYS2_ROW, colour(KEYS2_ROW), "SETUP KEYS : PLAYER2");
   text::DrawText(LINE_X, RIVAL_ROW, colour(RIVAL_ROW),
                  std::string("RIVAL      : ") + core::RivalName(s.rival));
+  text::DrawText(LINE_X, GHOST_ROW, colour(GHOST_ROW), std::string("GHOST      : ") + OnOff(s.ghostOn));
 }
 
 void DrawFrame() {

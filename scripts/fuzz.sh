@@ -3,8 +3,8 @@
 #
 #   scripts/fuzz.sh [-b BUILD_DIR] TARGET SECONDS [libFuzzer options...]
 #
-# TARGET is picture, track, hiscore, input_script, text_entry, settings or
-# net_packet, or "all" for all seven side by side (one core each). The build directory (default
+# TARGET is picture, track, hiscore, input_script, text_entry, settings, net_packet
+# or replay, or "all" for all eight side by side (one core each). The build directory (default
 # build-fuzz) is configured with clang and -DZELK_FUZZ=ON and built first.
 # Each target starts from its seeds in fuzz/corpus/TARGET (input_script:
 # fuzz/corpus/input) and keeps what it finds in BUILD_DIR/fuzz-corpus/TARGET;
@@ -31,13 +31,13 @@ fi
 target="$1"
 seconds="$2"
 shift 2
-all_targets="picture track hiscore input_script text_entry settings net_packet"
+all_targets="picture track hiscore input_script text_entry settings net_packet replay"
 if [ "$target" = all ]; then
   targets="$all_targets"
 else
   case " $all_targets " in
     *" $target "*) targets="$target" ;;
-    *) echo "fuzz.sh: unknown target '$target' (picture, track, hiscore, input_script, text_entry, settings, net_packet, all)" >&2; exit 2 ;;
+    *) echo "fuzz.sh: unknown target '$target' (picture, track, hiscore, input_script, text_entry, settings, net_packet, replay, all)" >&2; exit 2 ;;
   esac
 fi
 
@@ -53,7 +53,7 @@ build="$(cd "$build" && pwd)"
 max_len() {
   case "$1" in
     picture) echo 70000 ;;
-    track) echo 8192 ;;
+    track | replay) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }

@@ -132,6 +132,7 @@ const std::vector<Setting>& Table() {
       {"game", "laps", OneOf(&game.laps, {3, 6, 9})},
       {"game", "players", OneOf(&game.players, {1, 2})},
       {"game", "rival", Rival(&game.rival)},
+      {"game", "ghost", OnOff(&game.ghostOn)},
       {"player1", "left", Key(1, &Car::keyLeft)},
       {"player1", "right", Key(1, &Car::keyRight)},
       {"player1", "accelerate", Key(1, &Car::keyAccelerate)},
@@ -186,7 +187,8 @@ const char* const HEADER =
 const char* SectionNote(std::string_view section) {
   if (section == "game")
     return "# track 1..3, laps 3, 6 or 9, players 1 or 2; skid_marks is the LAKRIS switch;\n"
-           "# rival off, rookie, pro or ace: the computer in the yellow car of one-player races";
+           "# rival off, rookie, pro or ace: the computer in the yellow car of one-player races;\n"
+           "# ghost on or off: the best replay of the track and laps races along, see-through";
   if (section == "player1") return "# the keys by the names the key setup shows";
   if (section == "window")
     return "# scale: the window is 320 x scale pixels wide (auto: the largest that fits)";

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     }
   }
   shell::titleDemo = options.demo;
+  shell::replayToWatch = options.replayFile;
   config.frameLimit = options.frames;
   config.dumpFrames = options.dumpFrames;
   config.dumpDir = options.dumpDir;

@@ -20,6 +20,7 @@
 #include "race/car.h"
 #include "race/pad_bindings.h"
 #include "race/rival.h"
+#include "replay/replays.h"
 #include "screens/closing_screen.h"
 #include "settings/settings_file.h"
 #include "shell/title_loop.h"
@@ -27,9 +28,34 @@
 
 namespace zelk::shell {
 
+std::string replayToWatch;
+
 namespace {
 
+// `zelk --replay FILE`: a file that cannot be played is refused before the
+// window opens; one that can is watched with its statistics, in place of
+// the title screen, and the program ends without the closing screen.
+void WatchOnly() {
+  dev::InstallTimer(dev::TICK_RATE_HZ);
+  core::gameSettings = core::GameSettings{};
+  if (const std::string refused = replay::CheckReplayFile(replayToWatch); !refused.empty()) {
+    platform::TheMachine().ConsoleError(refused + "\n");
+    throw platform::ProgramExit{1};
+  }
+  StartUp();
+  settings::ApplySettings();
+  core::LoadPicture("gfx.bin", gfx::SheetBuffer);
+  const int code = replay::WatchReplayFile(replayToWatch);
+  gfx::FadeOut(gfx::shownPalette);
+  core::ShutDown();
+  if (code != 0) throw platform::ProgramExit{code};
+}
+
 void Entry() {
+  if (!replayToWatch.empty()) {
+    WatchOnly();
+    return;
+  }
   hiscore::BindHiscoreFile("hiscore1.dat");
   dev::InstallTimer(dev::TICK_RATE_HZ);
   // The settings' defaults: one player, three laps on track 1, sound and
@@ -47,7 +73,10 @@ void Entry() {
   core::LoadPicture("gfx.bin", gfx::SheetBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);
   dev::ClearKeys();
-  TitleLoop();
+  {
+    const replay::ReplaysConnected replays;
+    TitleLoop();
+  }
   gfx::FadeOut(gfx::shownPalette);
   core::ShutDown();
   screens::ShowClosingScreen();

@@ -10,6 +10,10 @@ namespace zelk::shell {
 
 void StartUp();
 
+// The replay `zelk --replay` names: watched in place of the title screen
+// (empty: the game as always).
+extern std::string replayToWatch;
+
 // The whole program: entry, title loop, shut-down, closing screen. Returns
 // the exit code; every way out, errors included, ends here.
 int RunProgram();

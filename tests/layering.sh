@@ -7,7 +7,7 @@
 #   tests/layering.sh machine-free   no machine calls above the machine layer
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LAYERS=(platform dev gfx text core hiscore race settings net screens shell)
+LAYERS=(platform dev gfx text core hiscore race replay settings net screens shell)
 
 rank() {
   local i

@@ -4,6 +4,8 @@
 // error code as the status, the machine given back before the report) with
 // the table on disk as it was.
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +60,16 @@ ChildPlayed ToChild(const Played& p) {
   return c;
 }
 
+std::string WithoutReplayLines(const std::string& console) {
+  std::istringstream lines(console);
+  std::string line, kept;
+  while (std::getline(lines, line)) {
+    if (line.rfind("zelk: cannot", 0) == 0 && line.find("replay") != std::string::npos) continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 class HiscoreFaultTest : public GameFolderTest {
  protected:
   void TearDown() override { hiscore::SetWriteStepHook(nullptr); }
@@ -73,7 +85,9 @@ class HiscoreFaultTest : public GameFolderTest {
     EXPECT_TRUE(p.givenBack);
     EXPECT_TRUE(p.backBeforeReport) << "the report came before the machine was given back";
     EXPECT_EQ(p.code, error) << "screens: " << p.screens;
-    EXPECT_EQ(std::string(p.console), Report(error, way.failingFile));
+    // A disk that refuses the table refuses the race's replay as well; that
+    // is told in a line of its own before the report.
+    EXPECT_EQ(WithoutReplayLines(p.console), Report(error, way.failingFile));
     if (way.makesFailingFile) {
       EXPECT_FALSE(fs::exists(folder / way.failingFile));
     }

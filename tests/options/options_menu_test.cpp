@@ -100,15 +100,15 @@ TEST_F(OptionsMenuTest, LeavingWithoutAChangeStillBindsAndCreates) {
 
 TEST_F(OptionsMenuTest, TheCursorStopsAtBothEnds) {
   std::vector<std::string> keys = {"UP"};
-  for (int i = 0; i < 9; ++i) keys.push_back("DOWN");
+  for (int i = 0; i < 10; ++i) keys.push_back("DOWN");
   keys.push_back("ESC");
   Start(Presses(2, keys), 1);
   OptionsMenu();
-  EXPECT_EQ(g_rows, (std::vector<int>{60, 75, 90, 105, 120, 135, 150, 165}));
+  EXPECT_EQ(g_rows, (std::vector<int>{60, 75, 90, 105, 120, 135, 150, 165, 180}));
 }
 
-// The rival's line, the last: OFF, ROOKIE, PRO, ACE and OFF again, each
-// value drawn without a trace of the one before.
+// The rival's line: OFF, ROOKIE, PRO, ACE and OFF again, each value drawn
+// without a trace of the one before.
 TEST_F(OptionsMenuTest, EnterCyclesTheRival) {
   std::vector<std::string> keys(7, "DOWN");
   for (int i = 0; i < 4; ++i) keys.push_back("ENTER");
@@ -130,7 +130,7 @@ TEST_F(OptionsMenuTest, EnterCyclesTheRival) {
   }
 }
 
-// The screen as a player sees it: heading, eight lines, the selected one
+// The screen as a player sees it: heading, nine lines, the selected one
 // bright, the cursor beside it, and values redrawn without the old ones.
 TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   // Sound off, down to "LAKRIS", captured a few frames later.
@@ -152,9 +152,30 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   text::DrawText(81, 135, 245, "SETUP KEYS : PLAYER1");
   text::DrawText(81, 150, 245, "SETUP KEYS : PLAYER2");
   text::DrawText(81, 165, 245, "RIVAL      : OFF");
+  text::DrawText(81, 180, 245, "GHOST      : ON   ");
   text::DrawText(76, 192, 252, "PRESS ESC TO CONTINUE...");
   EXPECT_TRUE(Captured() == CurrentScreen());
   EXPECT_FALSE(core::gameSettings.soundOn);
+}
+
+// The ghost's line, the last: Enter turns it off and on again, each value
+// drawn without a trace of the one before.
+TEST_F(OptionsMenuTest, EnterTogglesTheGhost) {
+  std::vector<std::string> keys(8, "DOWN");
+  keys.push_back("ENTER");
+  keys.push_back("ESC");
+  Start(Presses(2, keys), 20);
+  OptionsMenu();
+  EXPECT_FALSE(core::gameSettings.ghostOn);
+  ASSERT_FALSE(Captured().empty());
+  Screen line(Captured());
+  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
+  text::DrawText(81, 180, 255, "GHOST      : OFF  ");
+  for (int y = 180; y < 190; ++y) {
+    for (int x = 81; x < 320; ++x) {
+      ASSERT_EQ(line[y * 320 + x], CurrentScreen()[y * 320 + x]) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -58,15 +58,20 @@ const RACE_FRAMES_AFTER_SPACE = 420;
 // ---- the headless machine's runs -------------------------------------------
 
 // Runs the headless game in a folder of its own (it writes its hiscores
-// there) with an input file (lines, or a page's record), and returns the RGB
-// of each dumped frame and, with `wav`, its sound as samples in -1..1.
-function headlessRun(name, {frames, input = [], autopilot = false, hiscores = null, wav = false}) {
+// there) with an input file (lines, or a page's record) and other files of
+// its user folder, and returns the RGB of each dumped frame and, with
+// `wav`, its sound as samples in -1..1.
+function headlessRun(name, {frames, input = [], autopilot = false, hiscores = null, wav = false, files = {}}) {
   const dir = path.join(work, name);
   fs.mkdirSync(dir, {recursive: true});
   for (const file of ['ZELKburn.bin', 'gfx.bin', 'bana1.lev', 'bana2.lev', 'bana3.lev']) {
     fs.copyFileSync(path.join(opts.data, file), path.join(dir, file));
   }
   if (hiscores) fs.writeFileSync(path.join(dir, 'hiscore1.dat'), hiscores);
+  for (const [file, bytes] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, file)), {recursive: true});
+    fs.writeFileSync(path.join(dir, file), bytes);
+  }
   fs.writeFileSync(path.join(dir, 'input.txt'), typeof input === 'string' ? input : input.join('\n') + '\n');
   const last = Math.max(...frames);
   const args = ['--headless', '--seed', String(SEED), '--input', 'input.txt', '--frames', String(last + 1),
@@ -193,6 +198,33 @@ async function savedFile(page, name) {
   return bytes && Buffer.from(bytes);
 }
 
+// Every file the page keeps whose name in the user folder begins with
+// `prefix`, as {name: bytes}.
+async function savedFiles(page, prefix) {
+  const found = await page.evaluate((prefix) => new Promise((done, fail) => {
+    const open = indexedDB.open('/zelk');
+    open.onerror = () => fail(new Error('no IndexedDB database /zelk'));
+    open.onsuccess = () => {
+      const files = {};
+      const folder = '/zelk/data/zelk-racing/';
+      const cursor = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return done(files);
+        const key = String(c.key);
+        if (key.startsWith(folder + prefix) && c.value && c.value.contents) {
+          files[key.slice(folder.length)] = Array.from(c.value.contents);
+        }
+        c.continue();
+      };
+      cursor.onerror = () => fail(cursor.error);
+    };
+  }), prefix);
+  const out = {};
+  for (const [name, bytes] of Object.entries(found)) out[name] = Buffer.from(bytes);
+  return out;
+}
+
 const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
 // ---- the page's record -------------------------------------------------------
@@ -212,12 +244,15 @@ async function recordOf(page) {
 // The headless machine plays the page's record and must show each of the
 // page's `shots` in the same frame, pixel for pixel. It starts from the
 // hiscores the page has kept (an earlier test may have made some), so the
-// run must not have written any yet.
+// run must not have written any yet, and from the races the page has kept
+// (one of them may drive a ghost; the run's own, given up, drives none).
 async function expectReplayed(page, name, pageShots, {autopilot = false} = {}) {
   const {text} = await recordOf(page);
   fs.writeFileSync(path.join(work, `${name}.record.txt`), text);
   const hiscores = await savedFile(page, 'hiscore1.dat');
-  const replay = headlessRun(name, {frames: pageShots.map((s) => s.frame), input: text, autopilot, hiscores});
+  const files = {...(await savedFiles(page, 'replays/')), ...(await savedFiles(page, 'hiscore-replays.txt'))};
+  const replay =
+      headlessRun(name, {frames: pageShots.map((s) => s.frame), input: text, autopilot, hiscores, files});
   for (const shot of pageShots) {
     const diff = differences(shot.rgba, replay.frames[shot.frame]);
     if (diff !== 0) {
@@ -468,8 +503,18 @@ test('a hiscore made in a race is still in the table after a reload', async (bro
   if (!saved || saved.length !== 2620 || !saved.includes(Buffer.from(name))) {
     throw new Error('IndexedDB holds no hiscore file with the new entry');
   }
-  // The table after the race is the headless machine's table of that file.
-  const table = headlessRun('table', {frames: [400], input: ['300 down H', '302 up H'], hiscores: saved}).frames[400];
+  // The race was kept as a replay, and the new entry refers to it: the
+  // table marks it.
+  const index = await savedFile(page, 'hiscore-replays.txt');
+  const line = index && index.toString().split('\n').find((l) => l && !l.startsWith('#'));
+  const replayName = line && line.split(' ')[2];
+  const replay = replayName && (await savedFile(page, 'replays/' + replayName));
+  if (!replay) throw new Error('IndexedDB holds no replay of the race for the new entry');
+  // The table after the race is the headless machine's table of that file
+  // and that replay.
+  const files = {'hiscore-replays.txt': index, ['replays/' + replayName]: replay};
+  const table = headlessRun('table', {frames: [400], input: ['300 down H', '302 up H'], hiscores: saved, files})
+                    .frames[400];
   await waitForScreen(page, table, 'the hiscore table after the race', {first: 50});
   await page.screenshot({path: path.join(shots, 'table.png')});
   await press(page, 'Space');

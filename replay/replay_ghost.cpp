@@ -1,0 +1,116 @@
+#include "replay/replay_ghost.h"
+
+#include <cmath>
+
+#include "core/settings.h"
+#include "gfx/buffers.h"
+#include "hiscore/hiscore_io.h"
+#include "platform/crc32.h"
+#include "race/demo_race.h"
+#include "race/drivers.h"
+#include "race/race_loop.h"
+#include "replay/replay_player.h"
+#include "replay/replay_store.h"
+
+namespace zelk::replay {
+namespace {
+
+// A race the ghost joins: one player, no rival, the ghost switched on.
+bool RaceTakesAGhost() {
+  const core::GameSettings& s = core::gameSettings;
+  return s.ghostOn && s.players == 1 && !race::TwoCarsRace() && !race::demoRunning && !Watching();
+}
+
+}  // namespace
+
+std::string BestGhostReplay(Replay* best) {
+  const core::GameSettings& s = core::gameSettings;
+  const uint32_t crc = platform::Crc32(gfx::BackgroundBuffer, gfx::TRACK_FILE_SIZE);
+  std::string bestPath;
+  uint32_t bestTime = 0;
+  for (const std::string& path : ListReplays()) {
+    std::vector<uint8_t> bytes;
+    if (hiscore::ReadFileBytes(path, MAX_REPLAY_BYTES, bytes) != 0) continue;
+    Decoded d = DecodeReplay(bytes.data(), bytes.size());
+    const Replay& rp = d.replay;
+    if (d.problem != ReplayProblem::None || rp.trackFile != s.trackFileName || rp.trackCrc != crc ||
+        rp.trackSize != gfx::TRACK_FILE_SIZE || rp.laps != s.laps || rp.CarTwoRaces() ||
+        !rp.cars[1].finished) {
+      continue;
+    }
+    // The newest come first: of equal times the newest drives.
+    if (bestPath.empty() || rp.cars[1].finishTime < bestTime) {
+      bestPath = path;
+      bestTime = rp.cars[1].finishTime;
+      if (best) *best = std::move(d.replay);
+    }
+  }
+  return bestPath;
+}
+
+void GhostCar::RaceStarts() {
+  active_ = false;
+  drawn_ = false;
+  path_.clear();
+  if (!RaceTakesAGhost()) return;
+  path_ = BestGhostReplay(&replay_);
+  if (path_.empty()) return;
+  // The ghost's race stands at "GO!" as this one does, but with its clock.
+  ghost_ = race::CaptureRace();
+  ghost_.clockStart = replay_.clock;
+  ghost_.lakrisOn = replay_.lakrisOn;
+  nextCheck_ = 0;
+  active_ = true;
+}
+
+void GhostCar::FrameDrawn(uint32_t frame) {
+  drawn_ = false;
+  if (!active_) return;
+  const race::Car& car = ghost_.cars[1];
+  // The checkerboard changes fields every frame.
+  gfx::DrawGhostCar(static_cast<int16_t>(std::nearbyint(car.x)), static_cast<int16_t>(std::nearbyint(car.y)),
+                    car.facingIndex, static_cast<int>(frame & 1), patch_);
+  drawn_ = true;
+}
+
+void GhostCar::EraseFrame() {
+  if (drawn_) gfx::EraseGhostCar(patch_);
+  drawn_ = false;
+}
+
+void GhostCar::FrameDone(uint32_t frame, const race::CarInput inputs[3]) {
+  (void)frame;
+  (void)inputs;
+  if (active_ && ghost_.frame < replay_.Frames()) RunGhostFrame();
+}
+
+// One frame of the ghost's race in its own state; the live race is put
+// back as it was.
+void GhostCar::RunGhostFrame() {
+  const race::RaceState live = race::CaptureRace();
+  race::RestoreRace(ghost_);
+  const uint32_t f = ghost_.frame;
+  const race::CarInput controls[3] = {{}, replay_.controls[1][f], {}};
+  race::AdvanceRace(controls);
+  ghost_ = race::CaptureRace();
+  race::RestoreRace(live);
+  while (nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame < ghost_.frame) ++nextCheck_;
+  if (nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame == ghost_.frame &&
+      race::HashRace(ghost_) != replay_.checks[nextCheck_].hash) {
+    // A replay of another build: its car would no longer drive the record.
+    active_ = false;
+  }
+}
+
+void GhostCar::RaceEnds(uint32_t frames) {
+  (void)frames;
+  active_ = false;
+  drawn_ = false;
+}
+
+GhostCar& Ghost() {
+  static GhostCar ghost;
+  return ghost;
+}
+
+}  // namespace zelk::replay

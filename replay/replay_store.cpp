@@ -1,0 +1,270 @@
+#include "replay/replay_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "gfx/buffers.h"
+#include "hiscore/hiscore_file.h"
+#include "hiscore/hiscore_io.h"
+#include "platform/crc32.h"
+
+namespace zelk::replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* INDEX_HEADER = "# zelk replays of hiscore entries 1";
+constexpr size_t MAX_INDEX_BYTES = 1u << 20;
+
+void Warn(const std::string& line) { platform::TheMachine().ConsoleError("zelk: " + line + "\n"); }
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+bool FromHex(const std::string& hex, std::string& out) {
+  if (hex.size() % 2 != 0) return false;
+  out.clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int v = 0;
+    for (size_t j = i; j < i + 2; ++j) {
+      const char c = hex[j];
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (d < 0) return false;
+      v = v * 16 + d;
+    }
+    out += static_cast<char>(v);
+  }
+  return true;
+}
+
+// A replay's file name: the folder holds nothing else the game reads.
+bool IsReplayName(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, REPLAY_SUFFIX) == 0 &&
+         name.find('/') == std::string::npos && name[0] != '.';
+}
+
+std::string IndexPath() { return platform::ThePaths().UserFile(INDEX_FILE); }
+
+void WriteIndex(const std::vector<IndexLine>& lines) {
+  std::string text = std::string(INDEX_HEADER) + "\n";
+  for (const IndexLine& l : lines) {
+    text += std::to_string(l.laps) + " " + std::to_string(l.ticks) + " " + l.file + " " + Hex(l.name) + "\n";
+  }
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  if (const int error = hiscore::ReplaceFileAtomically(IndexPath(), bytes)) {
+    Warn("cannot write " + IndexPath() + ": " + std::strerror(error));
+  }
+}
+
+bool EntryMatches(const hiscore::HiscoreEntry& entry, const IndexLine& line) {
+  return entry.name == line.name && std::llround(entry.seconds * 100.0) == static_cast<long long>(line.ticks);
+}
+
+// The tables as they are now, by laps.
+hiscore::HiscoreTable TableOf(int laps) {
+  std::vector<uint8_t> bytes;
+  const std::string path = platform::ThePaths().UserFile(hiscore::HiscoreFileNameFor(laps));
+  if (hiscore::ReadFileBytes(path, hiscore::HISCORE_ENTRIES * hiscore::HISCORE_RECORD_SIZE, bytes) != 0)
+    return {};
+  return hiscore::DecodeHiscoreTable(bytes, hiscore::HISCORE_ENTRIES);
+}
+
+bool StillInTable(const IndexLine& line) {
+  for (const hiscore::HiscoreEntry& e : TableOf(line.laps)) {
+    if (EntryMatches(e, line)) return true;
+  }
+  return false;
+}
+
+bool WriteNew(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (const int error = hiscore::ReplaceFileAtomically(path, bytes)) {
+    Warn("cannot write the replay " + path + ": " + std::strerror(error));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ReplayFolder() { return platform::ThePaths().UserFile(REPLAY_FOLDER); }
+
+std::string ReplayFileName(const platform::CalendarTime& t, int track, int laps) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-T%d-L%d%s", t.year, t.month, t.day, t.hour,
+                t.minute, t.second, track, laps, REPLAY_SUFFIX);
+  return name;
+}
+
+std::string SaveNewReplay(const Replay& replay, const platform::CalendarTime& time) {
+  const fs::path folder = ReplayFolder();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) {
+      Warn("cannot make the folder " + folder.string() + " for replays: " + ec.message());
+      return {};
+    }
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
+  const std::string base = ReplayFileName(time, replay.trackNumber, replay.laps);
+  std::string name = base;
+  for (int n = 2; fs::exists(folder / name, ec); ++n) {
+    name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + REPLAY_SUFFIX;
+  }
+  const std::string path = (folder / name).string();
+  if (!WriteNew(path, EncodeReplay(replay))) return {};
+  PruneReplays();
+  return path;
+}
+
+bool RewriteReplay(const std::string& path, const Replay& replay) {
+  return WriteNew(path, EncodeReplay(replay));
+}
+
+std::vector<std::string> ListReplays() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(ReplayFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsReplayName(name) && it->is_regular_file(ec)) names.push_back(name);
+  }
+  // The names begin with the date and time: the newest sorts last.
+  std::sort(names.rbegin(), names.rend());
+  std::vector<std::string> paths;
+  for (const std::string& n : names) paths.push_back((fs::path(ReplayFolder()) / n).string());
+  return paths;
+}
+
+void PruneReplays() {
+  std::vector<IndexLine> kept;
+  std::set<std::string> referenced;
+  const std::vector<IndexLine> index = ReadIndex();
+  for (const IndexLine& line : index) {
+    if (!StillInTable(line)) continue;
+    kept.push_back(line);
+    referenced.insert(line.file);
+  }
+  if (kept != index) WriteIndex(kept);
+  const std::vector<std::string> all = ListReplays();
+  for (size_t i = KEEP_NEWEST; i < all.size(); ++i) {
+    const std::string name = fs::path(all[i]).filename().string();
+    if (referenced.count(name) != 0) continue;
+    std::error_code ec;
+    fs::remove(all[i], ec);
+    if (ec) Warn("cannot remove the old replay " + all[i] + ": " + ec.message());
+  }
+}
+
+std::vector<IndexLine> ReadIndex() {
+  std::vector<uint8_t> bytes;
+  if (hiscore::ReadFileBytes(IndexPath(), MAX_INDEX_BYTES, bytes) != 0) return {};
+  std::istringstream text(std::string(bytes.begin(), bytes.end()));
+  std::vector<IndexLine> lines;
+  std::string row;
+  while (std::getline(text, row)) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream fields(row);
+    IndexLine l;
+    std::string name;
+    if (!(fields >> l.laps >> l.ticks >> l.file)) continue;
+    fields >> name;  // an empty name has no field
+    if (!FromHex(name, l.name) || !IsReplayName(l.file) || (l.laps != 3 && l.laps != 6 && l.laps != 9))
+      continue;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+void AddToIndex(const IndexLine& line) {
+  std::vector<IndexLine> lines = ReadIndex();
+  lines.push_back(line);
+  WriteIndex(lines);
+}
+
+std::string ReplayOfEntry(int laps, const hiscore::HiscoreEntry& entry) {
+  for (const IndexLine& line : ReadIndex()) {
+    if (line.laps != laps || !EntryMatches(entry, line)) continue;
+    const fs::path path = fs::path(ReplayFolder()) / line.file;
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return path.string();
+  }
+  return {};
+}
+
+bool TrackChecksum(const std::string& trackFile, uint32_t& size, uint32_t& crc) {
+  std::vector<uint8_t> bytes;
+  if (hiscore::ReadFileBytes(platform::ThePaths().DataFile(trackFile), gfx::TRACK_FILE_SIZE, bytes) != 0) {
+    return false;
+  }
+  size = static_cast<uint32_t>(bytes.size());
+  crc = platform::Crc32(bytes.data(), bytes.size());
+  return true;
+}
+
+namespace {
+
+Loaded Refused(const std::string& problem, const std::string& screenLine) {
+  Loaded loaded;
+  loaded.problem = problem;
+  loaded.screenLine = screenLine;
+  return loaded;
+}
+
+const char* ScreenLine(ReplayProblem problem) {
+  switch (problem) {
+    case ReplayProblem::NotAReplay:
+      return "THE FILE IS NOT A REPLAY";
+    case ReplayProblem::Short:
+      return "THE REPLAY IS CUT SHORT";
+    case ReplayProblem::UnknownVersion:
+      return "THE REPLAY IS OF ANOTHER VERSION";
+    default:
+      return "THE REPLAY IS DAMAGED";
+  }
+}
+
+}  // namespace
+
+Loaded LoadReplay(const std::string& path) {
+  Loaded loaded;
+  std::vector<uint8_t> bytes;
+  if (path.empty()) return Refused("no replay", "THE REPLAY CANNOT BE READ");
+  if (const int error = hiscore::ReadFileBytes(path, MAX_REPLAY_BYTES + 1, bytes)) {
+    return Refused(path + " cannot be read (" + std::strerror(error) + ")", "THE REPLAY CANNOT BE READ");
+  }
+  if (bytes.size() > MAX_REPLAY_BYTES)
+    return Refused(path + " is too big to be a replay", "THE REPLAY IS DAMAGED");
+  Decoded decoded = DecodeReplay(bytes.data(), bytes.size());
+  if (decoded.problem != ReplayProblem::None) {
+    return Refused(path + " " + DescribeProblem(decoded.problem, decoded.detail),
+                   ScreenLine(decoded.problem));
+  }
+  const Replay& rp = decoded.replay;
+  uint32_t size = 0, crc = 0;
+  if (!TrackChecksum(rp.trackFile, size, crc)) {
+    return Refused(path + " was made on " + rp.trackFile + ", which cannot be read",
+                   "THE REPLAY'S TRACK CANNOT BE READ");
+  }
+  if (size != rp.trackSize || crc != rp.trackCrc) {
+    return Refused(path + " was made on another " + rp.trackFile + " (the track file has changed since)",
+                   "THE REPLAY IS OF ANOTHER TRACK FILE");
+  }
+  loaded.ok = true;
+  loaded.replay = std::move(decoded.replay);
+  return loaded;
+}
+
+}  // namespace zelk::replay

@@ -1,0 +1,150 @@
+// The ghost: the fastest finished replay of the track and laps drives a
+// see-through car beside the player, where its car 1 was in every frame,
+// and touches nothing: the race with a ghost is, byte for byte, the race
+// without one. No replay, two players or GHOST OFF: no ghost.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "replay/replay_format.h"
+#include "replay/replay_ghost.h"
+#include "replay_fixture.h"
+
+namespace zelk::testing {
+namespace {
+
+using soak::Screen;
+
+// A player's race: full throttle, a turn into the grass, Esc after a while.
+std::vector<DirectedMachine::Step> PlayersRace(std::vector<DirectedMachine::Step> steps) {
+  steps.push_back(Press(Screen::Title, TITLE_UP, dev::KEY_SPACE));
+  steps.push_back(Act(Screen::Race, 2, [](DirectedMachine& m) { m.InjectKey(dev::KEY_A); }));
+  steps.push_back(Act(Screen::Race, 150, [](DirectedMachine& m) { m.InjectKey(dev::KEY_F); }));
+  steps.push_back(Act(Screen::Race, 40, [](DirectedMachine& m) { m.InjectKey(dev::KEY_F | 0x80); }));
+  steps.push_back(Press(Screen::Race, 300, dev::KEY_ESC));
+  steps.push_back(Act(Screen::RaceSkipped, 5, [](DirectedMachine& m) {
+    m.InjectKey(dev::KEY_A | 0x80);
+    m.Close();
+  }));
+  return steps;
+}
+
+// Where the ghost's car is drawn in each frame, and whether it drives.
+class GhostWatch : public race::RaceSession {
+ public:
+  void FrameDone(uint32_t frame, const race::CarInput inputs[3]) override {
+    (void)inputs;
+    const replay::GhostCar& g = replay::Ghost();
+    driving = driving || g.Driving();
+    if (!g.Driving() || g.GhostRace().frame != frame) return;
+    const race::Car& c = g.GhostRace().cars[1];
+    places.push_back({c.x, c.y, c.facingIndex});
+  }
+  bool driving = false;
+  std::vector<CarPlace> places;
+};
+
+class GhostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.CopyGameData();
+    record_ = PlayGame(RaceToTheEnd(1, 1), true);
+    ASSERT_EQ(record_.code, 0);
+    const auto replays = ReplaysIn(dir_.Path());
+    ASSERT_EQ(replays.size(), 1u);
+    recordFile_ = replays[0];
+  }
+  GameRun RaceWithWatch(std::vector<DirectedMachine::Step> steps, GhostWatch& watch,
+                        std::vector<uint32_t> show = {}) {
+    race::AddRaceSession(&watch);
+    GameRun run = PlayGame(std::move(steps), false, "", std::move(show));
+    race::RemoveRaceSession(&watch);
+    return run;
+  }
+  TempDir dir_;
+  GameRun record_;
+  std::string recordFile_;
+};
+
+TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
+  // A slower copy of the record and a six-lap replay do not drive it.
+  replay::Decoded slow = replay::DecodeReplay(FileBytes(recordFile_).data(), FileBytes(recordFile_).size());
+  ASSERT_EQ(slow.problem, replay::ReplayProblem::None);
+  slow.replay.cars[1].finishTime += 100;
+  PutFile(dir_.Path() / "replays" / "29990101-000000-T1-L3.zrp", replay::EncodeReplay(slow.replay));
+  slow.replay.laps = 6;
+  slow.replay.cars[1].finishTime -= 1000;
+  PutFile(dir_.Path() / "replays" / "29990101-000001-T1-L6.zrp", replay::EncodeReplay(slow.replay));
+
+  const std::vector<uint32_t> show = {200, 201};
+  GhostWatch watch;
+  const GameRun withGhost = RaceWithWatch(PlayersRace({}), watch, show);
+  ASSERT_EQ(withGhost.code, 0) << withGhost.console;
+  ASSERT_TRUE(watch.driving);
+  EXPECT_EQ(fs::path(replay::Ghost().ReplayPath()).filename(), fs::path(recordFile_).filename());
+  // In every frame the ghost is where the record's car was.
+  ASSERT_GE(watch.places.size(), withGhost.screens.size() - 1);
+  for (size_t f = 0; f < watch.places.size(); ++f) {
+    ASSERT_EQ(watch.places[f], record_.places[f]) << "frame " << f;
+  }
+
+  // The same race in a folder without replays: no ghost, and the same
+  // race to the byte (its replay the same file), the screens alike but
+  // where the ghost is drawn.
+  TempDir bare;
+  bare.CopyGameData();
+  GhostWatch none;
+  const GameRun withoutGhost = RaceWithWatch(PlayersRace({}), none, show);
+  EXPECT_FALSE(none.driving);
+  EXPECT_EQ(withoutGhost.screens, withGhost.screens);
+  const auto mine = ReplaysIn(bare.Path());
+  ASSERT_EQ(mine.size(), 1u);
+  std::set<std::string> names;
+  for (const auto& p : ReplaysIn(dir_.Path())) names.insert(p);
+  std::string ghosted;
+  for (const auto& p : names) {
+    if (p.find("2999") == std::string::npos && fs::path(p).filename() != fs::path(recordFile_).filename()) {
+      ghosted = p;
+    }
+  }
+  ASSERT_FALSE(ghosted.empty());
+  EXPECT_EQ(FileBytes(mine[0]), FileBytes(ghosted));
+
+  // What the ghost adds: light greys, every other pixel, about where the
+  // record's car is, in the other field the next frame.
+  for (uint32_t f : show) {
+    const auto& a = withGhost.shown.at(f);
+    const auto& b = withoutGhost.shown.at(f);
+    const CarPlace at = record_.places[f];
+    int changed = 0;
+    for (int i = 0; i < gfx::SCREEN_BYTES; ++i) {
+      if (a[i] == b[i]) continue;
+      const int x = i % 320, y = i / 320;
+      EXPECT_LE(std::abs(x - at.x), 10) << "frame " << f;
+      EXPECT_LE(std::abs(y - at.y), 10) << "frame " << f;
+      EXPECT_EQ((x + y + f) % 2, 0u) << "frame " << f << " at " << x << "," << y;
+      ++changed;
+    }
+    EXPECT_GT(changed, 20) << "frame " << f;
+  }
+}
+
+TEST_F(GhostTest, NoGhostForTwoPlayersOrWithTheGhostOff) {
+  GhostWatch two;
+  RaceWithWatch(PlayersRace(ChooseRace(1, 2)), two);
+  EXPECT_FALSE(two.driving);
+  // GHOST is the options' last line.
+  std::vector<DirectedMachine::Step> off = {Press(Screen::Title, TITLE_UP, dev::KEY_F2)};
+  for (int i = 0; i < 8; ++i) off.push_back(Press(Screen::Options, 6, dev::KEY_DOWN));
+  off.push_back(Press(Screen::Options, 6, dev::KEY_ENTER));
+  off.push_back(Press(Screen::Options, 6, dev::KEY_ESC));
+  GhostWatch ghostOff;
+  RaceWithWatch(PlayersRace(off), ghostOff);
+  EXPECT_FALSE(ghostOff.driving);
+}
+
+}  // namespace
+}  // namespace zelk::testing
