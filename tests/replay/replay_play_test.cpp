@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "platform/crc32.h"
 #include "replay/replay_format.h"
 #include "replay_fixture.h"
@@ -80,7 +81,8 @@ class ReplayRefusalTest : public ::testing::Test {
   }
   static void Reseal(std::vector<uint8_t>& file) {
     const uint32_t crc = platform::Crc32(file.data(), file.size() - 4);
-    for (int i = 0; i < 4; ++i) file[file.size() - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      file[file.size() - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
   }
   TempDir dir_;
   std::vector<uint8_t> good_;
@@ -121,7 +123,8 @@ TEST_F(ReplayRefusalTest, BadReplaysAreRefusedByNameBeforeAnythingIsShown) {
   PutFile(dir_.Path() / "bana1.lev", track);
   const GameRun other = PlayGame({}, false, "good.zrp");
   EXPECT_EQ(other.code, 1);
-  EXPECT_EQ(other.console, "zelk: good.zrp was made on another bana1.lev (the track file has changed since)\n");
+  EXPECT_EQ(other.console,
+            "zelk: good.zrp was made on another bana1.lev (the track file has changed since)\n");
 }
 
 TEST_F(ReplayRefusalTest, AReplayThatStopsMatchingStopsThereWithAMessage) {
@@ -134,9 +137,38 @@ TEST_F(ReplayRefusalTest, AReplayThatStopsMatchingStopsThereWithAMessage) {
   PutFile(dir_.Path() / "older.zrp", replay::EncodeReplay(d.replay));
   const GameRun run = PlayGame({}, false, "older.zrp");
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console,
-            "zelk: older.zrp stopped matching the race at frame 700 (it was made by another build of the game)\n");
+  EXPECT_EQ(
+      run.console,
+      "zelk: older.zrp stopped matching the race at frame 700 (it was made by another build of the game)\n");
   EXPECT_EQ(run.screens.size(), 700u);
+}
+
+// A one-player race against a rival is a two-player race in every way: the
+// rival's controls are kept like a player's, and its race plays again.
+TEST(RivalReplayTest, ARaceAgainstARivalReplaysFrameForFrame) {
+  TempDir dir;
+  dir.CopyGameData();
+  std::vector<DirectedMachine::Step> steps = {Press(Screen::Title, TITLE_UP, dev::KEY_F2)};
+  for (int i = 0; i < 7; ++i) steps.push_back(Press(Screen::Options, 6, dev::KEY_DOWN));
+  steps.push_back(Press(Screen::Options, 6, dev::KEY_ENTER));  // ROOKIE
+  steps.push_back(Press(Screen::Options, 6, dev::KEY_ESC));
+  steps.push_back(Press(Screen::Title, 20, dev::KEY_SPACE));
+  steps.push_back(Act(Screen::RaceStatistics, 5, [](DirectedMachine& m) { m.Close(); }));
+  const GameRun raced = PlayGame(steps, true);
+  ASSERT_EQ(raced.code, 0) << raced.console;
+  const auto replays = ReplaysIn(dir.Path());
+  ASSERT_EQ(replays.size(), 1u);
+  const auto bytes = FileBytes(replays[0]);
+  const replay::Decoded kept = replay::DecodeReplay(bytes.data(), bytes.size());
+  ASSERT_EQ(kept.problem, replay::ReplayProblem::None);
+  EXPECT_EQ(kept.replay.players, 1);
+  EXPECT_EQ(kept.replay.rival, core::RivalLevel::Rookie);
+  EXPECT_EQ(kept.replay.cars[2].name, "ROOKIE");
+  ASSERT_EQ(kept.replay.controls[2].size(), kept.replay.Frames());
+
+  const GameRun watched = PlayGame({}, false, replays[0]);
+  EXPECT_EQ(watched.code, 0) << watched.console;
+  EXPECT_EQ(watched.screens, raced.screens);
 }
 
 }  // namespace
