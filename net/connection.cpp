@@ -301,11 +301,11 @@ void CheckSilence() {
     Unpair("NO ANSWER FROM " + Upper(g.asked), "no answer from " + g.asked);
     return;
   }
-  if (g.state == State::Greeting && Now() - g.greetingSince > limit) {
+  if (g.state == State::Greeting && Now() - g.greetingSince > GREETING_SECONDS * platform::PIT_CLOCK_HZ) {
     const std::string peer = g.link->PeerName();
     g.link->Drop(platform::NetDrop::Refused);
     Unpair("NO GREETING FROM THE OTHER MACHINE",
-           peer + " sent no greeting of this game in " + std::to_string(SILENCE_SECONDS) + " s: dropped");
+           peer + " sent no greeting of this game in " + std::to_string(GREETING_SECONDS) + " s: dropped");
   } else if (g.state == State::Paired && Now() - g.lastHeard > limit) {
     g.link->Drop(platform::NetDrop::Silence);
     Unpair("CONNECTION LOST", std::string("nothing heard from ") + otherPlayer() + " for " +

@@ -23,6 +23,10 @@ enum class Role { None, Host, Join };
 constexpr int SILENCE_SECONDS = 3;
 // Seconds a host has to answer a machine that joins.
 constexpr int CONNECT_SECONDS = 5;
+// Seconds the machines have to greet each other once connected: on a lossy
+// line a lost greeting is sent again only after a while, as the link does
+// not know the round trip yet.
+constexpr int GREETING_SECONDS = 10;
 
 // The command line's --host and --join. Throws platform::NetError when the
 // port cannot be had or the address does not resolve.

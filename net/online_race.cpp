@@ -13,6 +13,7 @@
 #include "gfx/screen.h"
 #include "net/connection.h"
 #include "net/input_bits.h"
+#include "net/online_replay.h"
 #include "net/race_game.h"
 #include "net/rollback.h"
 #include "platform/hardware.h"
@@ -138,21 +139,6 @@ void BackToTitle(const std::string& statusLine, const std::string& terminal) {
   Report(statusLine, terminal);
 }
 
-// Both cars' inputs of every confirmed frame, for a look at where the two
-// machines parted: one line a frame, "FRAME CAR1 CAR2" in hexadecimal.
-std::string WriteDiagnosisReplay(const RollbackSession& session, uint32_t race) {
-  const std::string name = platform::ThePaths().UserFile("online-race-" + std::to_string(race) + "-car" +
-                                                         std::to_string(session.LocalCar()) + ".inputs");
-  FILE* f = std::fopen(name.c_str(), "w");
-  if (!f) return "";
-  std::fprintf(f, "# both cars' inputs of an online race, frame by frame; out of step from frame %u\n",
-               session.DesyncFrame());
-  const std::vector<FrameInputs> inputs = session.ConfirmedInputs();
-  for (size_t i = 0; i < inputs.size(); ++i)
-    std::fprintf(f, "%zu %02x %02x\n", i, inputs[i].car[0], inputs[i].car[1]);
-  return std::fclose(f) == 0 ? name : "";
-}
-
 }  // namespace
 
 void RunOnlineRace() {
@@ -183,6 +169,8 @@ void RunOnlineRace() {
   race::PrepareRace();
   race::CountDown();
   game.Begin();
+  OnlineReplay kept;
+  kept.RaceStarts();
   const platform::PitTime since = platform::TheMachine().Now();
   const platform::NetStats before = LinkStats();
   const RaceRun run = RunFrames(game, session, start.race);
@@ -196,7 +184,10 @@ void RunOnlineRace() {
                   "the race ends at frame " + std::to_string(run.frames) + ": connection lost");
       break;
     case Outcome::Desynced: {
-      const std::string replay = WriteDiagnosisReplay(session, start.race);
+      // Both cars' inputs of every confirmed frame, for a look at where the
+      // two machines parted.
+      const auto frames = static_cast<uint32_t>(session.ConfirmedInputs().size());
+      const std::string replay = kept.Write(session, frames, false);
       BackToTitle("OUT OF STEP WITH THE OTHER MACHINE",
                   "the two machines' races differ at frame " + std::to_string(session.DesyncFrame()) +
                       "; both cars' inputs are in " +
@@ -206,6 +197,10 @@ void RunOnlineRace() {
     case Outcome::Finished:
       platform::NetLog("race " + std::to_string(start.race) + " over at frame " +
                        std::to_string(session.EndFrame()) + ", state " + game.ChecksumText());
+      {
+        const std::string replay = kept.Write(session, session.EndFrame() + 1, true);
+        if (!replay.empty()) platform::NetLog("the race is kept in " + replay);
+      }
       // Given up unless every car had finished and stopped.
       race::WriteRaceResult(!race::raceOver);
       race::ShowRaceResults();

@@ -235,6 +235,20 @@ TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   joinLine = swap(swap(joinLine, R"("car":1,"driver":"remote")", R"("car":1,"driver":"X")"),
                   R"("car":2,"driver":"autopilot")", R"("car":2,"driver":"Y")");
   EXPECT_EQ(hostLine, joinLine);
+  // Both kept the race as the same replay, and played offline it is the
+  // race both ran: its checksums every 70 frames and its final state match.
+  std::vector<fs::path> replays[2];
+  for (int side = 0; side < 2; ++side) {
+    const fs::path folder = (side == 0 ? hostDir : joinDir) / "replays";
+    if (fs::exists(folder)) {
+      for (const auto& e : fs::directory_iterator(folder)) replays[side].push_back(e.path());
+    }
+  }
+  ASSERT_EQ(replays[0].size(), 1u);
+  ASSERT_EQ(replays[1].size(), 1u);
+  EXPECT_EQ(ReadFile(replays[0][0]), ReadFile(replays[1][0]));
+  std::string watched;
+  EXPECT_EQ(RunHeadless("--replay " + replays[0][0].string(), hostDir, &watched), 0) << watched;
   // Each machine's table got its own player's time, and only that.
   const std::string hostTable = ReadFile(hostDir / "hiscore1.dat"),
                     joinTable = ReadFile(joinDir / "hiscore1.dat");
@@ -345,7 +359,7 @@ net::Hello GreetingFor(const fs::path& dir, const std::string& version) {
 
 TEST_F(OnlineGame, GarbageAndAnotherVersionAreRefusedAndTheHostListensOn) {
   const fs::path hostDir = MakeMachine(temp_.Path(), "host");
-  Process host(GAME, IdleArgs({"--host", "127.0.0.1:0", "--frames", "1500", "--dump-frames", "110"}), hostDir,
+  Process host(GAME, IdleArgs({"--host", "127.0.0.1:0", "--frames", "2000", "--dump-frames", "110"}), hostDir,
                "game");
   const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
   ASSERT_FALSE(port.empty());
@@ -366,10 +380,10 @@ TEST_F(OnlineGame, GarbageAndAnotherVersionAreRefusedAndTheHostListensOn) {
       for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<uint8_t>(i * 37 + k * 11);
       junk.Send(i % 2 ? platform::NetChannel::Inputs : platform::NetChannel::Session, bytes);
     }
-    junk.Pump(5000);
+    junk.Pump(12000);
     EXPECT_FALSE(junk.Paired());
     EXPECT_FALSE(
-        host.WaitFor("sent no greeting of this game in 3 s: dropped \\(40 malformed packets\\)", 3000)
+        host.WaitFor("sent no greeting of this game in 10 s: dropped \\(40 malformed packets\\)", 3000)
             .empty())
         << host.Err();
   }

@@ -1,0 +1,58 @@
+#include "net/online_replay.h"
+
+#include "core/random.h"
+#include "core/settings.h"
+#include "gfx/buffers.h"
+#include "net/input_bits.h"
+#include "platform/crc32.h"
+#include "platform/machine.h"
+#include "race/car.h"
+#include "race/drivers.h"
+#include "race/race_clock.h"
+#include "race/race_loop.h"
+#include "race/race_state.h"
+#include "replay/replay_store.h"
+
+namespace zelk::net {
+
+void OnlineReplay::RaceStarts() {
+  const core::GameSettings& s = core::gameSettings;
+  replay_ = replay::Replay{};
+  replay_.gameVersion = ZELK_VERSION;
+  replay_.trackNumber = s.trackNumber;
+  replay_.trackFile = s.trackFileName;
+  // The track file as it was read: no skid mark is in it before "GO!".
+  replay_.trackSize = gfx::TRACK_FILE_SIZE;
+  replay_.trackCrc = platform::Crc32(gfx::BackgroundBuffer, gfx::TRACK_FILE_SIZE);
+  replay_.players = 2;
+  replay_.laps = s.laps;
+  replay_.lakrisOn = s.lakrisOn;
+  replay_.rival = core::RivalLevel::Off;
+  replay_.seed = core::RandomState();
+  replay_.clock = race::raceClockStart;
+}
+
+std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames, bool stateAtEnd) {
+  const std::vector<FrameInputs> inputs = session.ConfirmedInputs();
+  if (frames == 0 || inputs.size() < frames) return "";
+  for (uint32_t f = 0; f < frames; ++f) {
+    replay_.controls[1].push_back(CarInputOf(inputs[f].car[0]));
+    replay_.controls[2].push_back(CarInputOf(inputs[f].car[1]));
+  }
+  // The checksums the two machines compared, at the replay's spacing, and
+  // the state the race ended in.
+  for (const auto& [frame, hash] : session.ConfirmedChecksums()) {
+    if (frame % replay::CHECK_EVERY == 0 && frame <= frames) replay_.checks.push_back({frame, hash});
+  }
+  if (stateAtEnd && (replay_.checks.empty() || replay_.checks.back().frame != frames)) {
+    replay_.checks.push_back({frames, race::HashRace(race::CaptureRace())});
+  }
+  replay_.winner = race::winner;
+  for (int k = 1; k <= 2; ++k) {
+    replay_.cars[k].finished = race::cars[k].finished;
+    replay_.cars[k].finishTime = race::cars[k].finished ? race::cars[k].finishTime : 0;
+  }
+  return replay::SaveNewReplay(replay_, platform::TheMachine().LocalTime());
+}
+
+}  // namespace zelk::net

@@ -1,0 +1,28 @@
+// An online race kept as a replay, as every race is: the track, the host's
+// settings, the clock both machines ran, both cars' confirmed inputs and
+// the race's checksums. Watched with --replay it is the race both machines
+// ran, frame for frame; when the machines went out of step, it is the
+// record of where.
+#pragma once
+
+#include <string>
+
+#include "net/rollback.h"
+#include "replay/replay_format.h"
+
+namespace zelk::net {
+
+class OnlineReplay {
+ public:
+  // At "GO!": what the race is run with.
+  void RaceStarts();
+  // The first `frames` confirmed frames go into replays/, with the state's
+  // checksum after them when the race stands there (`stateAtEnd`); the path
+  // written, or empty.
+  std::string Write(const RollbackSession& session, uint32_t frames, bool stateAtEnd);
+
+ private:
+  replay::Replay replay_;
+};
+
+}  // namespace zelk::net
