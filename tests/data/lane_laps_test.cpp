@@ -147,12 +147,9 @@ class EveryLane : public LaneLapsTest, public ::testing::WithParamInterface<std:
 
 // Each lap of the lane counts, in the frame the car comes onto the finish
 // line's columns: the lap times are the times the car took to come round.
-TEST_P(EveryLane, CountsEveryLapAsDriven) {
-  const auto [file, laneIndex] = GetParam();
-  const LaneCase& lane = LANES[laneIndex];
+void ExpectLapsAsDriven(const char* file, const LaneCase& lane) {
   const datagen::TrackSource source = SourceOf(file);
   const datagen::CentreLine centre(source.corners);
-  LoadTrack(TrackFile(file));
   race::ReadTrackData(gfx::BackgroundBuffer);
   const double lateral = lane.side * (source.width / 2 + lane.beyondVerge);
   const LaneRun run = DriveLane(OffsetLane(centre, lateral), centre, LAPS + 1);
@@ -172,6 +169,22 @@ TEST_P(EveryLane, CountsEveryLapAsDriven) {
   if (lane.beyondVerge > 0) {
     EXPECT_GT(run.roughFrames, run.frames * 9 / 10);
   }
+}
+
+TEST_P(EveryLane, CountsEveryLapAsDriven) {
+  const auto [file, laneIndex] = GetParam();
+  LoadTrack(TrackFile(file));
+  ExpectLapsAsDriven(file, LANES[laneIndex]);
+}
+
+// Treskoga's S runs there and back with 11 rows of turf between its two
+// stretches and a wall of tyres down the turf's middle (rows 108 to 110).
+// Right of the centre line by 4 pixels beyond the verge, a car runs along
+// the wall on both stretches: above it one way and below it the other,
+// each time past its own stretch's checkpoint.
+TEST_F(LaneLapsTest, AlongTheTyreWallInTheS) {
+  LoadTrack(TrackFile("bana3.lev"));
+  ExpectLapsAsDriven("bana3.lev", {"along the tyre wall in the S", 4.0, 1});
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryLane,

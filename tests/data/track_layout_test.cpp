@@ -86,10 +86,11 @@ TEST_P(TrackLayout, EachLineCrossesItsRoadAndTheGroundBeside) {
   }
 }
 
-// No line lies where a cut across the infield would take it: every pixel
-// within a line's reach is nearer the line's own stretch of road than any
-// other stretch (road farther than OWN_STRETCH along the road from where
-// the line crosses it), by a pixel at least.
+// No line lies where a cut across the infield would take it: no pixel
+// within a line's reach is nearer another stretch of road (road farther
+// than OWN_STRETCH along the road from where the line crosses it) than the
+// line's own. Only the middle row of ground shared by two stretches lies
+// as near both.
 TEST_P(TrackLayout, EveryLineKeepsNearerItsOwnRoadThanAnyOther) {
   constexpr float OWN_STRETCH = 60;
   for (const Line& line : track.Lines()) {
@@ -117,7 +118,38 @@ TEST_P(TrackLayout, EveryLineKeepsNearerItsOwnRoadThanAnyOther) {
         }
       }
     }
-    EXPECT_GE(least, 1.0) << "another stretch of road is as near at " << leastX << "," << leastY;
+    EXPECT_GE(least, 0.0) << "another stretch of road is nearer at " << leastX << "," << leastY;
+  }
+}
+
+// Where two lines cross stretches of road side by side, every row of the
+// ground between the two roads is on one of them, so a car anywhere across
+// that ground passes a line.
+TEST_P(TrackLayout, GroundBetweenTwoStretchesHasNoGapBetweenTheirLines) {
+  constexpr int SHARED_AT_MOST = 2 * 16;
+  const std::vector<Line> lines = track.Lines();
+  const auto onAny = [&](int x, int y) {
+    return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return OnLine(l, x, y); });
+  };
+  for (const Line& line : lines) {
+    SCOPED_TRACE(Describe(line));
+    const Line road = RoadPart(track, line);
+    const int middle = (road.top + road.bottom) / 2;
+    for (int x = line.x - LINE_REACH + 1; x <= line.x + LINE_REACH - 1; ++x) {
+      if (!track.Road(x, middle)) continue;
+      for (const int step : {-1, 1}) {
+        int y = middle;
+        while (y + step >= 0 && y + step < H && track.Road(x, y + step)) y += step;
+        const int first = y + step;
+        int last = first;
+        while (last >= 0 && last < H && !track.Road(x, last)) last += step;
+        const int rows = std::abs(last - first);
+        // Only where the road on the far side is another line's.
+        if (last >= 0 && last < H && rows <= SHARED_AT_MOST && onAny(x, last) && !OnLine(line, x, last)) {
+          for (int r = first; r != last; r += step) EXPECT_TRUE(onAny(x, r)) << x << "," << r;
+        }
+      }
+    }
   }
 }
 
