@@ -62,10 +62,7 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
   core::Randomize(seed);
   core::gameSettings.players = 1;
   core::gameSettings.laps = static_cast<int16_t>(laps);
-  race::ReadTrackData(gfx::BackgroundBuffer);
-  race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
-                 race::trackData.checkpointCount);
-  race::winner = 0;
+  race::PutCarsOnGrid();
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   race::raceClock = 0;

@@ -29,6 +29,9 @@ void RacingFrameAfterRetrace();
 // (startX, startY). The keys stay as the players set them, and finishTime is
 // only read once it has been written.
 void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount);
+// The track data read from the track in BackgroundBuffer, both cars set up
+// at its start positions, and no winner yet.
+void PutCarsOnGrid();
 
 // Car k at its position rounded to whole pixels, with its rotation index.
 void DrawRaceCar(int k);

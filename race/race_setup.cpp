@@ -37,6 +37,14 @@ void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount) {
   for (int i = 1; i <= checkpointCount && i <= MAX_CHECKPOINTS; ++i) car.checkpointPassed[i] = true;
 }
 
+void PutCarsOnGrid() {
+  ReadTrackData(gfx::BackgroundBuffer);
+  // Car 2 is set up in a one-player race too; it just stays where it is.
+  SetUpCar(cars[1], trackData.car1StartX, trackData.car1StartY, trackData.checkpointCount);
+  SetUpCar(cars[2], trackData.car2StartX, trackData.car2StartY, trackData.checkpointCount);
+  winner = 0;
+}
+
 void DrawRaceCar(int k) {
   const Car& car = cars[k];
   gfx::DrawCar(static_cast<int16_t>(std::nearbyint(car.x)), static_cast<int16_t>(std::nearbyint(car.y)),
@@ -48,15 +56,11 @@ void PrepareRace() {
   dev::ClearKeys();
   core::LoadTrack(settings.trackFileName);
   core::ShowPicture(gfx::BackgroundBuffer);
-  ReadTrackData(gfx::BackgroundBuffer);
+  PutCarsOnGrid();
   KeepTrackPicture();
   winnerName.clear();
   loserName.clear();
-  // Car 2 is set up in a one-player race too; it just stays where it is.
-  SetUpCar(cars[1], trackData.car1StartX, trackData.car1StartY, trackData.checkpointCount);
-  SetUpCar(cars[2], trackData.car2StartX, trackData.car2StartY, trackData.checkpointCount);
   raceOver = false;
-  winner = 0;
   ClearLapTimes();
   DrawRaceCar(1);
   if (TwoCarsRace()) DrawRaceCar(2);

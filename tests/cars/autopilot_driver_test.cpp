@@ -22,11 +22,7 @@ class AutopilotDriverTest : public CarsTest {
     CarsTest::SetUp();
     Background() = SyntheticTrack();
     gfx::BackgroundBuffer = Background().data();
-    race::ReadTrackData(gfx::BackgroundBuffer);
-    race::SetUpCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY,
-                   race::trackData.checkpointCount);
-    race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
-                   race::trackData.checkpointCount);
+    race::PutCarsOnGrid();
   }
   void TearDown() override {
     race::EngageAutopilot(false, false);

@@ -23,27 +23,7 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class AutopilotTest : public CarsTest {
- protected:
-  void LoadTrack(const std::vector<uint8_t>& file) {
-    Background() = file;
-    gfx::BackgroundBuffer = Background().data();
-  }
-  void TearDown() override {
-    core::gameSettings = core::GameSettings{};
-    CarsTest::TearDown();
-  }
-};
-
-std::string Seconds(const std::vector<double>& ticks) {
-  std::string s;
-  char text[32];
-  for (double t : ticks) {
-    std::snprintf(text, sizeof text, "%.2f ", t / 100.0);
-    s += text;
-  }
-  return s;
-}
+using AutopilotTest = CarsTest;
 
 TEST_F(AutopilotTest, LapsTheSyntheticOvalWithBothCars) {
   LoadTrack(SyntheticTrack());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/car_textures.h"
@@ -31,9 +32,16 @@ class CarsTest : public HeadlessTest {
     gfx::dirtyRects[1] = gfx::dirtyRects[2] = gfx::DirtyRect{};
   }
   void TearDown() override {
+    core::gameSettings = core::GameSettings{};
     gfx::ReleaseCarTextures();
     gfx::BackgroundBuffer = nullptr;
     HeadlessTest::TearDown();
+  }
+
+  // A whole track file (picture, palette, track data) as the background.
+  void LoadTrack(const std::vector<uint8_t>& file) {
+    background_ = file;
+    gfx::BackgroundBuffer = background_.data();
   }
 
   uint8_t* Screen() { return gfx::Screen(); }

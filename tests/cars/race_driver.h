@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/settings.h"
@@ -34,26 +36,39 @@ struct CarRun {
   double topSpeed = 0;
 };
 
+// Lap times in ticks as seconds, "30.90 31.02 ".
+inline std::string Seconds(const std::vector<double>& ticks) {
+  std::string s;
+  char text[32];
+  for (double t : ticks) {
+    std::snprintf(text, sizeof text, "%.2f ", t / 100.0);
+    s += text;
+  }
+  return s;
+}
+
 struct RaceRun {
   CarRun cars[3];
   int frames = 0;
   int winner = 0;
 };
 
-// Races on the track file in gfx::BackgroundBuffer until every racing car
-// has finished and stopped, or `maxFrames` have passed.
-inline RaceRun DriveRace(int players, int laps, int maxFrames) {
+// A race of `players` and `laps` about to start on the track file in
+// gfx::BackgroundBuffer: the cars on the grid, no keys held, the screen
+// showing the track and the race clock at 0.
+inline void StartTestRace(int players, int laps) {
   core::gameSettings.players = static_cast<int16_t>(players);
   core::gameSettings.laps = static_cast<int16_t>(laps);
-  race::ReadTrackData(gfx::BackgroundBuffer);
-  race::SetUpCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY,
-                 race::trackData.checkpointCount);
-  race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
-                 race::trackData.checkpointCount);
-  race::winner = 0;
+  race::PutCarsOnGrid();
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   race::raceClock = 0;
+}
+
+// Races on the track file in gfx::BackgroundBuffer until every racing car
+// has finished and stopped, or `maxFrames` have passed.
+inline RaceRun DriveRace(int players, int laps, int maxFrames) {
+  StartTestRace(players, laps);
 
   RaceRun run;
   race::CarInput inputs[3];

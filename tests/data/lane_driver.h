@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "cars/race_driver.h"
 #include "core/settings.h"
 #include "datagen/centre_line.h"
 #include "dev/keyboard.h"
@@ -267,17 +268,7 @@ using DecideFn = std::function<race::CarInput(int car, int frame)>;
 using WatchFn = std::function<bool(int frame, uint32_t clock)>;
 
 inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide, const WatchFn& watch) {
-  core::gameSettings.players = static_cast<int16_t>(players);
-  core::gameSettings.laps = static_cast<int16_t>(laps);
-  race::ReadTrackData(gfx::BackgroundBuffer);
-  race::SetUpCar(race::cars[1], race::trackData.car1StartX, race::trackData.car1StartY,
-                 race::trackData.checkpointCount);
-  race::SetUpCar(race::cars[2], race::trackData.car2StartX, race::trackData.car2StartY,
-                 race::trackData.checkpointCount);
-  race::winner = 0;
-  dev::ClearKeys();
-  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-  race::raceClock = 0;
+  StartTestRace(players, laps);
   race::CarInput inputs[3];
   int frame = 0;
   for (; frame < maxFrames; ++frame) {

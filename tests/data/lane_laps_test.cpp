@@ -37,17 +37,7 @@ datagen::TrackSource SourceOf(const std::string& file) {
   return {};
 }
 
-class LaneLapsTest : public CarsTest {
- protected:
-  void LoadTrack(const std::vector<uint8_t>& file) {
-    Background() = file;
-    gfx::BackgroundBuffer = Background().data();
-  }
-  void TearDown() override {
-    core::gameSettings = core::GameSettings{};
-    CarsTest::TearDown();
-  }
-};
+using LaneLapsTest = CarsTest;
 
 // What car 1 did on its lane: the lap times the race counted, and the race
 // clock each time the car came onto the finish line's columns, once round.
@@ -117,16 +107,6 @@ std::vector<uint8_t> TrackFile(const std::string& name) {
   const std::vector<uint8_t> file = ReadBytes(GameDataDir() / name);
   EXPECT_EQ(file.size(), static_cast<size_t>(gfx::TRACK_FILE_SIZE)) << name;
   return file;
-}
-
-std::string Seconds(const std::vector<double>& ticks) {
-  std::string s;
-  char text[32];
-  for (double t : ticks) {
-    std::snprintf(text, sizeof text, "%.2f ", t / 100.0);
-    s += text;
-  }
-  return s;
 }
 
 // A lane beside the centre line, `beyond` pixels past the verge (inside it
