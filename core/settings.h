@@ -25,6 +25,29 @@ struct GameSettings {
 
 extern GameSettings gameSettings;
 
+// A race run on settings that are not the player's (the title's demo, an
+// online race on the host's choices) borrows the race's fields of
+// gameSettings while it lives: the track, the laps, the skid marks and the
+// players. The player's own values come back when it ends; whatever else
+// changes meanwhile (the sound, toggled in the race) stays as it is.
+class BorrowedRaceSettings {
+ public:
+  BorrowedRaceSettings(int track, int laps, bool lakris, int players);
+  ~BorrowedRaceSettings();
+  BorrowedRaceSettings(const BorrowedRaceSettings&) = delete;
+  BorrowedRaceSettings& operator=(const BorrowedRaceSettings&) = delete;
+
+ private:
+  friend GameSettings PlayerSettings();
+  GameSettings own_;
+  BorrowedRaceSettings* outer_;
+};
+
+// The settings as the player chose them: gameSettings, with the race's
+// fields the player's own while a race borrows them. What the settings file
+// keeps.
+GameSettings PlayerSettings();
+
 // "bana" + the track number + ".lev".
 std::string TrackFileNameFor(int trackNumber);
 // "ROOKIE", "PRO", "ACE" ("OFF" for none): the rival's name on the screens.

@@ -87,14 +87,6 @@ RaceSettings CurrentSettings() {
   return r;
 }
 
-void ApplySettings(const RaceSettings& r) {
-  core::GameSettings& s = core::gameSettings;
-  s.trackNumber = r.track;
-  s.trackFileName = core::TrackFileNameFor(r.track);
-  s.laps = r.laps;
-  s.lakrisOn = r.lakris;
-}
-
 void Send(const Message& m) {
   if (!g.link) return;
   const std::vector<uint8_t> bytes = Encode(m);
@@ -197,8 +189,8 @@ void OnSession(const Message& m) {
   }
   const bool host = g.role == Role::Host;
   if (const auto* s = std::get_if<Settings>(&m); s && !host) {
+    // Kept apart from the player's own settings: they are the race's only.
     g.hostSettings = s->settings;
-    ApplySettings(s->settings);
   } else if (const auto* st = std::get_if<Start>(&m); st && !host) {
     g.startReceived = *st;
     g.startDue = true;
@@ -353,6 +345,10 @@ void LeaveGame() {
 Role CurrentRole() { return g.state == State::Off || g.state == State::Closed ? Role::None : g.role; }
 bool Paired() { return g.state == State::Paired; }
 int LocalCar() { return g.role == Role::Join ? 2 : 1; }
+std::optional<RaceSettings> HostSettings() {
+  if (g.role != Role::Join || g.state != State::Paired) return std::nullopt;
+  return g.hostSettings;
+}
 uint32_t RoundTripMs() { return g.link ? g.link->RoundTripMs() : 0; }
 uint64_t MalformedPackets() { return g.malformed; }
 platform::NetStats LinkStats() { return g.link ? g.link->Stats() : platform::NetStats{}; }

@@ -40,6 +40,10 @@ Role CurrentRole();
 bool Paired();
 // The car this machine drives in an online race: 1 hosting, 2 joining.
 int LocalCar();
+// The host's choices for the races, on the joining machine while paired
+// (nothing otherwise, nor before the host has sent them). They apply to the
+// online races only: the player's own settings stay the player's.
+std::optional<RaceSettings> HostSettings();
 uint32_t RoundTripMs();
 // Packets of the paired machine that were refused as malformed.
 uint64_t MalformedPackets();

@@ -11,6 +11,7 @@
 #include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
+#include "hiscore/hiscore_file.h"
 #include "net/connection.h"
 #include "net/input_bits.h"
 #include "net/online_replay.h"
@@ -130,6 +131,20 @@ void LogFigures(const RollbackSession& session, platform::PitTime since, const p
   platform::NetLog(line);
 }
 
+// A time goes into the table of the race's laps, which on the joining
+// machine need not be the player's own; the player's table is the one
+// bound again afterwards.
+class RaceTable {
+ public:
+  explicit RaceTable(int laps) {
+    hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(laps));
+    hiscore::EnsureHiscoreFile();
+  }
+  ~RaceTable() { hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(core::PlayerSettings().laps)); }
+  RaceTable(const RaceTable&) = delete;
+  RaceTable& operator=(const RaceTable&) = delete;
+};
+
 // Back to the title picture without results: the race did not finish.
 void BackToTitle(const std::string& statusLine, const std::string& terminal) {
   dev::SpeakerOff();
@@ -143,13 +158,11 @@ void BackToTitle(const std::string& statusLine, const std::string& terminal) {
 
 void RunOnlineRace() {
   const RaceStart start = TakeRaceStart();
-  core::GameSettings& settings = core::gameSettings;
-  const int16_t players = settings.players;
-  settings.trackNumber = start.settings.track;
-  settings.trackFileName = core::TrackFileNameFor(start.settings.track);
-  settings.laps = start.settings.laps;
-  settings.lakrisOn = start.settings.lakris;
-  settings.players = 2;
+  // The race runs on the host's choices with two players; the player's own
+  // settings come back after it and are what the settings file keeps.
+  const core::BorrowedRaceSettings borrowed(start.settings.track, start.settings.laps, start.settings.lakris,
+                                            2);
+  const RaceTable table(start.settings.laps);
   const int local = LocalCar();
   race::remoteCar = 3 - local;
 
@@ -207,7 +220,6 @@ void RunOnlineRace() {
       break;
   }
   race::remoteCar = 0;
-  settings.players = players;
   BackOnTitle();
 }
 

@@ -11,6 +11,7 @@
 #include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "race/race_state.h"
+#include "replay/replay_recorder.h"
 #include "replay/replay_store.h"
 
 namespace zelk::net {
@@ -30,6 +31,9 @@ void OnlineReplay::RaceStarts() {
   replay_.rival = core::RivalLevel::Off;
   replay_.seed = core::RandomState();
   replay_.clock = race::raceClockStart;
+  // Until this race is written, a name entered links no replay: the last
+  // local race's file is not this race's.
+  replay::Recorder().RaceKeptAs("", replay_);
 }
 
 std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames, bool stateAtEnd) {
@@ -52,7 +56,11 @@ std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames,
     replay_.cars[k].finished = race::cars[k].finished;
     replay_.cars[k].finishTime = race::cars[k].finished ? race::cars[k].finishTime : 0;
   }
-  return replay::SaveNewReplay(replay_, platform::TheMachine().LocalTime());
+  const std::string path = replay::SaveNewReplay(replay_, platform::TheMachine().LocalTime());
+  // A name entered for the table goes into the file and links the entry to
+  // it, as after a local race.
+  replay::Recorder().RaceKeptAs(path, replay_);
+  return path;
 }
 
 }  // namespace zelk::net

@@ -18,7 +18,8 @@ class OnlineReplay {
   void RaceStarts();
   // The first `frames` confirmed frames go into replays/, with the state's
   // checksum after them when the race stands there (`stateAtEnd`); the path
-  // written, or empty.
+  // written, or empty. A name entered for the table afterwards links its
+  // entry to the file, as after any race.
   std::string Write(const RollbackSession& session, uint32_t frames, bool stateAtEnd);
 
  private:

@@ -37,13 +37,11 @@ bool AnyKeyHeld() {
 // session follows a demo: nothing records it, no ghost or network joins it.
 class DemoScope {
  public:
-  explicit DemoScope(int track) : saved_(core::gameSettings), sessions_(RaceSessions()) {
+  explicit DemoScope(int track)
+      : saved_(core::gameSettings),
+        sessions_(RaceSessions()),
+        borrowed_(track, 3, true, core::gameSettings.players) {
     for (RaceSession* session : sessions_) RemoveRaceSession(session);
-    core::GameSettings& s = core::gameSettings;
-    s.trackNumber = static_cast<int16_t>(track);
-    s.trackFileName = core::TrackFileNameFor(track);
-    s.laps = 3;
-    s.lakrisOn = true;
     demoRunning = true;
     dev::keyWatch = &EndOnKey;
   }
@@ -60,6 +58,9 @@ class DemoScope {
  private:
   core::GameSettings saved_;
   std::vector<RaceSession*> sessions_;
+  // The demo's track, three laps and skid marks: never the player's, also
+  // for a settings file written meanwhile (full screen toggled).
+  core::BorrowedRaceSettings borrowed_;
 };
 
 }  // namespace

@@ -84,6 +84,12 @@ void ReplayRecorder::NameEntered(int car, const std::string& name, uint32_t tick
   AddToIndex({replay_.laps, ticks, name, std::filesystem::path(path_).filename().string()});
 }
 
+void ReplayRecorder::RaceKeptAs(const std::string& path, const Replay& replay) {
+  recording_ = false;
+  path_ = path;
+  replay_ = replay;
+}
+
 ReplayRecorder& Recorder() {
   static ReplayRecorder recorder;
   return recorder;

@@ -18,6 +18,11 @@ class ReplayRecorder : public race::RaceSession {
   void RaceEnds(uint32_t frames) override;
   void NameEntered(int car, const std::string& name, uint32_t ticks) override;
 
+  // A race that kept its own record (an online race): its file (empty when
+  // none was written) and what is in it, for the name entered after it, as
+  // after a race this recorder followed.
+  void RaceKeptAs(const std::string& path, const Replay& replay);
+
   // The file the last race went into (empty if none).
   const std::string& LastReplay() const { return path_; }
 

@@ -1,5 +1,6 @@
 #include "screens/options_menu.h"
 
+#include <optional>
 #include <string>
 
 #include "core/settings.h"
@@ -7,6 +8,7 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
+#include "net/connection.h"
 #include "platform/machine.h"
 #include "screens/key_setup.h"
 #include "settings/settings_file.h"
@@ -35,6 +37,13 @@ constexpr uint8_t SELECTED_COLOUR = 255;
 constexpr uint8_t LINE_COLOUR = 245;
 constexpr uint8_t HEADING_COLOUR = 250;
 constexpr uint8_t FOOTER_COLOUR = 252;
+// The lines the host of an online race chooses, on the joining machine.
+constexpr uint8_t HOSTS_COLOUR = 250;
+constexpr uint8_t NOTE_COLOUR = 248;
+constexpr int16_t FOOTER_Y = 192;
+// Passes the note stays in place of the footer (2 s).
+constexpr int NOTE_PASSES = 140;
+const char* const HOSTS_NOTE = "THE HOST CHOOSES THESE FOR THE RACE";
 
 const char* const TRACK_NAMES[4] = {"", "KALDMORA RACEWAY", "VIDMOSSA GRAVEL-PIT", "TRESKOGA STADIUM"};
 
@@ -49,6 +58,37 @@ core::RivalLevel NextRival(core::RivalLevel level) {
   return static_cast<core::RivalLevel>((static_cast<int>(level) + 1) % 4);
 }
 
+// What the lines show: the player's settings, and on the joining machine
+// of an online race the host's choices for it, two players and all.
+struct Shown {
+  core::GameSettings settings;
+  bool hosts = false;
+  bool operator==(const Shown& o) const {
+    const core::GameSettings &a = settings, &b = o.settings;
+    return hosts == o.hosts && a.trackNumber == b.trackNumber && a.laps == b.laps &&
+           a.lakrisOn == b.lakrisOn && a.players == b.players;
+  }
+};
+
+Shown WhatIsShown() {
+  Shown shown{core::gameSettings, false};
+  if (const std::optional<net::RaceSettings> race = net::HostSettings()) {
+    shown.hosts = true;
+    shown.settings.trackNumber = race->track;
+    shown.settings.laps = race->laps;
+    shown.settings.lakrisOn = race->lakris;
+    shown.settings.players = 2;
+  }
+  return shown;
+}
+
+bool HostsLine(int16_t row) {
+  return row == LAKRIS_ROW || row == TRACK_ROW || row == LAPS_ROW || row == PLAYERS_ROW;
+}
+
+std::optional<Shown> lastShown;
+int notePasses = 0;
+
 void MoveCursor(int16_t step) {
   RestoreArea(CURSOR_X, menuRow, 35, 10);
   dev::ClearKeys();
@@ -59,6 +99,13 @@ void MoveCursor(int16_t step) {
 // old value's pixels go.
 void ActOnSelectedLine() {
   core::GameSettings& s = core::gameSettings;
+  if (WhatIsShown().hosts && HostsLine(menuRow)) {
+    // Not the player's to change here: the note says whose they are.
+    RestoreArea(0, FOOTER_Y, gfx::SCREEN_WIDTH, 8);
+    notePasses = NOTE_PASSES;
+    dev::ClearKeys();
+    return;
+  }
   switch (menuRow) {
     case SOUND_ROW:
       s.soundOn = !s.soundOn;
@@ -105,17 +152,27 @@ void ActOnSelectedLine() {
   dev::ClearKeys();
 }
 
-std::string TrackLine() {
-  const int track = core::gameSettings.trackNumber;
+std::string TrackLine(int track) {
   return std::string("TRACK      : ") + (track >= 1 && track <= 3 ? TRACK_NAMES[track] : "");
 }
 
 void DrawLines(int16_t selected) {
-  const core::GameSettings& s = core::gameSettings;
-  auto colour = [selected](int16_t row) { return row == selected ? SELECTED_COLOUR : LINE_COLOUR; };
+  const Shown shown = WhatIsShown();
+  // The host's choices changed, or came or went: their lines are drawn anew.
+  if (lastShown && (lastShown->hosts || shown.hosts) && !(*lastShown == shown)) {
+    for (int16_t row : {LAKRIS_ROW, TRACK_ROW, LAPS_ROW, PLAYERS_ROW}) {
+      RestoreArea(LINE_X, row, gfx::SCREEN_WIDTH - LINE_X, 10);
+    }
+  }
+  lastShown = shown;
+  const core::GameSettings& s = shown.settings;
+  auto colour = [selected, &shown](int16_t row) {
+    if (row == selected) return SELECTED_COLOUR;
+    return shown.hosts && HostsLine(row) ? HOSTS_COLOUR : LINE_COLOUR;
+  };
   text::DrawText(LINE_X, SOUND_ROW, colour(SOUND_ROW), std::string("SOUND      : ") + OnOff(s.soundOn));
   text::DrawText(LINE_X, LAKRIS_ROW, colour(LAKRIS_ROW), std::string("LAKRIS     : ") + OnOff(s.lakrisOn));
-  text::DrawText(LINE_X, TRACK_ROW, colour(TRACK_ROW), TrackLine());
+  text::DrawText(LINE_X, TRACK_ROW, colour(TRACK_ROW), TrackLine(s.trackNumber));
   text::DrawText(LINE_X, LAPS_ROW, colour(LAPS_ROW), "LAPS       :     ");
   text::DrawInt(172, LAPS_ROW, colour(LAPS_ROW), s.laps);
   text::DrawText(LINE_X, PLAYERS_ROW, colour(PLAYERS_ROW),
@@ -143,7 +200,13 @@ void MenuPass() {
   if (dev::KeyDown[dev::KEY_ENTER] == 1) ActOnSelectedLine();
   DrawFrame();
   DrawLines(selected);
-  text::DrawText(76, 192, FOOTER_COLOUR, "PRESS ESC TO CONTINUE...");
+  if (notePasses > 0) {
+    const int width = text::GLYPH_ADVANCE * static_cast<int>(std::string(HOSTS_NOTE).size());
+    text::DrawText((gfx::SCREEN_WIDTH - width) / 2, FOOTER_Y, NOTE_COLOUR, HOSTS_NOTE);
+    if (--notePasses == 0) RestoreArea(0, FOOTER_Y, gfx::SCREEN_WIDTH, 8);
+    return;
+  }
+  text::DrawText(76, FOOTER_Y, FOOTER_COLOUR, "PRESS ESC TO CONTINUE...");
 }
 
 }  // namespace
@@ -152,6 +215,8 @@ int16_t menuRow = FIRST_ROW;
 
 void OptionsMenu() {
   menuRow = FIRST_ROW;
+  lastShown.reset();
+  notePasses = 0;
   gfx::RestoreScreen();
   do {
     MenuPass();

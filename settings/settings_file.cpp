@@ -300,6 +300,11 @@ void ApplySettings() {
 }
 
 std::string SettingsText() {
+  // The player's own choices, also while a race runs on others' (the demo's,
+  // the host's): the table reads the game's settings, so it reads them from
+  // the player's for the while.
+  const core::GameSettings live = core::gameSettings;
+  core::gameSettings = core::PlayerSettings();
   std::string text = HEADER;
   std::string section;
   for (const Setting& s : Table()) {
@@ -318,6 +323,7 @@ std::string SettingsText() {
     }
     text += std::string(s.name) + " = " + s.value.format(value) + "\n";
   }
+  core::gameSettings = live;
   return text;
 }
 
