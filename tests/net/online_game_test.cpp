@@ -19,10 +19,17 @@
 #include <thread>
 
 #include "headless_fixture.h"
+#include "hiscore/hiscore_file.h"
+#include "hiscore/hiscore_record.h"
+#include "net/connection.h"
 #include "net/protocol.h"
 #include "platform/crc32.h"
 #include "platform/net_link.h"
 #include "race/screen_reader.h"
+#include "replay/replay_fixture.h"
+#include "replay/replay_format.h"
+#include "replay/replay_store.h"
+#include "settings/settings_file.h"
 
 namespace zelk::testing {
 namespace {
@@ -246,7 +253,19 @@ TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   }
   ASSERT_EQ(replays[0].size(), 1u);
   ASSERT_EQ(replays[1].size(), 1u);
-  EXPECT_EQ(ReadFile(replays[0][0]), ReadFile(replays[1][0]));
+  // Each holds the name its own player entered for the table, and is
+  // otherwise the other's byte for byte.
+  replay::Replay kept[2];
+  for (int side = 0; side < 2; ++side) {
+    const std::string bytes = ReadFile(replays[side][0]);
+    replay::Decoded d = replay::DecodeReplay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_EQ(d.problem, replay::ReplayProblem::None);
+    kept[side] = d.replay;
+  }
+  EXPECT_EQ(kept[0].cars[1].name, "HOST");
+  EXPECT_EQ(kept[1].cars[2].name, "JOIN");
+  for (replay::Replay& r : kept) r.cars[1].name = r.cars[2].name = "";
+  EXPECT_EQ(kept[0], kept[1]);
   std::string watched;
   EXPECT_EQ(RunHeadless("--replay " + replays[0][0].string(), hostDir, &watched), 0) << watched;
   // Each machine's table got its own player's time, and only that.
@@ -304,6 +323,195 @@ TEST_F(OnlineGame, APeerThatVanishesMidRaceEndsTheRaceCleanly) {
   EXPECT_NE(host.Err().find("connection lost"), std::string::npos) << host.Err();
   EXPECT_LT(seconds, 8.0);
   EXPECT_EQ(ReadFile(hostDir / "hiscore1.dat"), tableBefore);
+}
+
+// Ten slow times: a finished race goes in at the top.
+void PutSlowTable(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  for (int i = 0; i < 10; ++i) {
+    std::vector<uint8_t> record(hiscore::HISCORE_RECORD_SIZE);
+    hiscore::EncodeHiscoreEntry({"SLOW " + std::to_string(i + 1), 1000.0 + i}, record.data());
+    out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  }
+}
+
+std::string SettingOf(const std::string& ini, const std::string& name) {
+  std::smatch m;
+  return std::regex_search(ini, m, std::regex("\n" + name + " = ([a-z0-9]+)\n")) ? m[1].str() : "";
+}
+
+// The joining machine in this process, with its settings file kept as a
+// player's game keeps it, played from what it shows; its car is the
+// autopilot's. Returns the exit status.
+int JoinHere(uint16_t port, std::vector<DirectedMachine::Step> steps, FrameProbe& probe,
+             std::string& console) {
+  platform::MachineConfig config = QuietConfig();
+  config.frameLimit = 60000;
+  DirectedMachine machine(std::move(steps), config);
+  race::AddRaceSession(&probe);
+  settings::OpenSettings(settings::SETTINGS_FILE, true, {});
+  platform::SetMachine(&machine);
+  net::JoinGame(platform::NetAddress{"127.0.0.1", port});
+  const int code = shell::RunProgramOn(machine, true);
+  race::RemoveRaceSession(&probe);
+  settings::CloseSettings();
+  console = machine.ConsoleCapture();
+  EXPECT_TRUE(machine.AllStepsDone()) << "the joiner's run ended on " << ScreenName(machine.Seen().back());
+  return code;
+}
+
+std::vector<uint8_t> Grab(DirectedMachine& m) { return {m.Screen(), m.Screen() + gfx::SCREEN_BYTES}; }
+
+// The host races 3 laps of track 3 without skid marks; the player who joins
+// keeps track 2 and 9 laps in their settings file. The host's choices are
+// the race's only: the joiner's options show them and leave them be, the
+// file the joiner writes (from the options, and in the middle of the race
+// as full screen does) keeps the joiner's own, and the joiner's time goes
+// into the 3-lap table. The entry is linked to the race's replay on each
+// machine: the replay stays past the newest 50 and plays from the table.
+TEST_F(OnlineGame, TheHostsChoicesAreTheRacesOnlyAndItsEntryKeepsItsReplay) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  const fs::path joinDir = MakeMachine(temp_.Path(), "join");
+  {
+    // The host starts the race some seconds in: the joiner looks at
+    // the options first.
+    std::ofstream keys(hostDir / "keys.txt");
+    for (int frame = 500; frame < 20000; frame += 50) {
+      keys << frame << " down SPACE\n" << frame + 2 << " up SPACE\n";
+      keys << frame + 20 << " text HOST\n" << frame + 22 << " down ENTER\n" << frame + 24 << " up ENTER\n";
+    }
+  }
+  for (const fs::path& dir : {hostDir, joinDir}) PutSlowTable(dir / "hiscore1.dat");
+  const std::string ownFile = "[game]\nsound = on\nskid_marks = on\ntrack = 2\nlaps = 9\nplayers = 1\n";
+  std::ofstream(joinDir / "settings.ini") << ownFile;
+
+  Process host(
+      GAME,
+      GameArgs({"--host", "127.0.0.1:0", "--track", "3", "--laps", "3", "--lakris", "off", "--races", "1"}),
+      hostDir, "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty()) << host.Err();
+
+  std::vector<uint8_t> hostsOptions, afterEnter, ownOptions, tableAfterRace;
+  std::string afterOptions, duringRace;
+  bool keptPastNewest = false, oldOneGone = false;
+  const auto settingsNow = [] { return ReadFile(settings::SETTINGS_FILE); };
+  std::vector<DirectedMachine::Step> steps = {
+      Press(Screen::Title, TITLE_UP, dev::KEY_F2),
+      Act(Screen::Options, 10, [&](DirectedMachine& m) { hostsOptions = Grab(m); }),
+      Press(Screen::Options, 4, dev::KEY_ENTER),  // the sound: the player's own
+      Press(Screen::Options, 4, dev::KEY_DOWN),
+      Press(Screen::Options, 4, dev::KEY_ENTER),  // LAKRIS
+      Press(Screen::Options, 4, dev::KEY_DOWN),
+      Press(Screen::Options, 4, dev::KEY_ENTER),  // TRACK
+      Press(Screen::Options, 4, dev::KEY_DOWN),
+      Press(Screen::Options, 4, dev::KEY_ENTER),  // LAPS
+      Act(Screen::Options, 6, [&](DirectedMachine& m) { afterEnter = Grab(m); }),
+      Press(Screen::Options, 4, dev::KEY_ESC),
+      Act(Screen::Title, 2, [&](DirectedMachine&) { afterOptions = settingsNow(); }),
+      // Full screen toggled in the race writes the file there and then.
+      Act(Screen::Race, 200,
+          [&](DirectedMachine&) {
+            settings::SaveSettings();
+            duringRace = settingsNow();
+          }),
+      Press(Screen::RaceStatistics, 10, dev::KEY_SPACE),
+      Press(Screen::RaceStatistics, 10, dev::KEY_SPACE),
+      Act(Screen::NameEntry, 10, [](DirectedMachine& m) { m.Type("JOIN"); }),
+      Press(Screen::NameEntry, 5, dev::KEY_ENTER),
+      Act(Screen::Hiscores, 20,
+          [&](DirectedMachine& m) {
+            tableAfterRace = Grab(m);
+            // Fifty newer replays and an older one nobody refers to.
+            const std::vector<std::string> ours = ReplaysIn(".");
+            if (ours.size() != 1) return;
+            for (int i = 0; i < 50; ++i) {
+              char name[40];
+              std::snprintf(name, sizeof name, "29990101-0000%02d-T3-L3.zrp", i);
+              fs::copy_file(ours[0], fs::path("replays") / name);
+            }
+            fs::copy_file(ours[0], "replays/19990101-000000-T3-L3.zrp");
+            replay::PruneReplays();
+            keptPastNewest = fs::exists(ours[0]);
+            oldOneGone = !fs::exists("replays/19990101-000000-T3-L3.zrp");
+          }),
+      Press(Screen::Hiscores, 2, dev::KEY_ENTER),  // watches the new entry's race
+      Act(Screen::Race, 10, [](DirectedMachine&) {}),
+      Act(Screen::Hiscores, 10, [](DirectedMachine&) {}),
+      Press(Screen::Hiscores, 2, dev::KEY_SPACE),
+      // By now the host has left: the options are the player's again.
+      Press(Screen::Title, 400, dev::KEY_F2),
+      Act(Screen::Options, 10, [&](DirectedMachine& m) { ownOptions = Grab(m); }),
+      Press(Screen::Options, 4, dev::KEY_ESC),
+      Act(Screen::Title, 10, [](DirectedMachine& m) { m.Close(); }),
+  };
+  const fs::path before = fs::current_path();
+  fs::current_path(joinDir);
+  FrameProbe probe;
+  std::string console;
+  const int code = JoinHere(static_cast<uint16_t>(std::stoi(port)), std::move(steps), probe, console);
+  fs::current_path(before);
+  ASSERT_EQ(code, 0) << console;
+  ASSERT_EQ(host.Wait(30000), 0) << host.Err();
+
+  // Every file the joiner wrote kept the joiner's choices, with the one
+  // change the joiner made.
+  const std::string atEnd = ReadFile(joinDir / "settings.ini");
+  for (const std::string& ini : {afterOptions, duringRace, atEnd}) {
+    EXPECT_EQ(SettingOf(ini, "track"), "2") << ini;
+    EXPECT_EQ(SettingOf(ini, "laps"), "9") << ini;
+    EXPECT_EQ(SettingOf(ini, "skid_marks"), "on") << ini;
+    EXPECT_EQ(SettingOf(ini, "players"), "1") << ini;
+    EXPECT_EQ(SettingOf(ini, "sound"), "off") << ini;
+  }
+
+  // The joiner's options showed the host's race, in the host's colour, and
+  // Enter left it as it was, saying whose it is.
+  ASSERT_FALSE(hostsOptions.empty() || afterEnter.empty());
+  for (const auto* screen : {&hostsOptions, &afterEnter}) {
+    EXPECT_EQ(ReadText(screen->data(), 81, 90, 250, 29), "TRACK      : TRESKOGA STADIUM");
+    EXPECT_EQ(ReadText(screen->data(), 81, 120, 250, 16), "PLAYERS    : TWO");
+  }
+  EXPECT_EQ(ReadText(hostsOptions.data(), 81, 75, 250, 16), "LAKRIS     : OFF");
+  EXPECT_EQ(ReadText(hostsOptions.data(), 172, 105, 250, 1), "3");
+  EXPECT_EQ(ReadText(afterEnter.data(), 172, 105, 255, 1), "3");
+  EXPECT_EQ(ReadText(afterEnter.data(), 81, 60, 245, 16), "SOUND      : OFF");
+  EXPECT_EQ(ReadText(afterEnter.data(), 37, 192, 248, 35), "THE HOST CHOOSES THESE FOR THE RACE");
+  // Once the host had gone, the player's own, as always.
+  EXPECT_FALSE(ownOptions.empty());
+  if (!ownOptions.empty()) {
+    EXPECT_EQ(ReadText(ownOptions.data(), 81, 90, 245, 32), "TRACK      : VIDMOSSA GRAVEL-PIT");
+    EXPECT_EQ(ReadText(ownOptions.data(), 172, 105, 245, 1), "9");
+    EXPECT_EQ(ReadText(ownOptions.data(), 76, 192, 252, 24), "PRESS ESC TO CONTINUE...");
+  }
+
+  // Each time is in the 3-lap table of its machine, and the entry refers to
+  // the race's replay there.
+  EXPECT_NE(ReadFile(joinDir / "hiscore1.dat").find("JOIN"), std::string::npos);
+  EXPECT_EQ(ReadFile(joinDir / "hiscore3.dat").find("JOIN"), std::string::npos);
+  EXPECT_NE(ReadFile(hostDir / "hiscore1.dat").find("HOST"), std::string::npos);
+  for (const fs::path& dir : {hostDir, joinDir}) {
+    const std::string index = ReadFile(dir / replay::INDEX_FILE);
+    const std::vector<std::string> files = ReplaysIn(dir);
+    ASSERT_FALSE(files.empty()) << dir;
+    const std::string race = fs::path(files.front()).filename().string();
+    EXPECT_TRUE(std::regex_search(index, std::regex("(^|\\n)3 \\d+ " + race + " "))) << index;
+    EXPECT_EQ(fs::path(race).stem().string().substr(15), "-T3-L3") << race;
+  }
+  // The replay outlived the newest 50, and the table played it whole, as
+  // the race ran.
+  EXPECT_TRUE(keptPastNewest);
+  EXPECT_TRUE(oldOneGone);
+  ASSERT_FALSE(tableAfterRace.empty());
+  EXPECT_EQ(ReadText(tableAfterRace.data(), 20, 65, 249, 4), "JOIN");
+  const std::string bytes = ReadFile(ReplaysIn(joinDir).front());
+  const replay::Decoded kept =
+      replay::DecodeReplay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  ASSERT_EQ(kept.problem, replay::ReplayProblem::None);
+  EXPECT_EQ(kept.replay.cars[2].name, "JOIN");
+  EXPECT_EQ(probe.screens.size(), kept.replay.Frames());
+  EXPECT_EQ(console.find("NO LONGER MATCHES"), std::string::npos) << console;
+  EXPECT_EQ(console.find("no longer matches"), std::string::npos) << console;
 }
 
 // A machine of our own that speaks the protocol as told: garbage, another
