@@ -4,7 +4,9 @@
 // start-up; written (whole, atomically) when the options screen or the key
 // setup is left and when full screen is toggled. The command line's
 // settings override the file for one run and are not written back unless
-// the player changes them in the game.
+// the player changes them in the game. A race run on settings that are not
+// the player's (the title's demo, an online race on the host's choices)
+// leaves the file the player's own, whenever it is written.
 //
 // Adding a setting is one line in the table of settings_file.cpp.
 #pragma once
