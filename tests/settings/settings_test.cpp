@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hardening/screen_director.h"
 #include "headless_fixture.h"
 #include "hiscore/hiscore_file.h"
 #include "race/car.h"
@@ -272,6 +273,52 @@ TEST_F(SettingsTest, BuiltInDefaultsNeitherReadNorWriteTheFile) {
   EXPECT_TRUE(core::gameSettings.soundOn);
   EXPECT_EQ(core::gameSettings.laps, 3);
   EXPECT_FALSE(fs::exists(File()));
+}
+
+// A race on settings that are not the player's borrows the race's fields:
+// a settings file written meanwhile (full screen toggled) keeps the
+// player's, and the player's come back after it; the sound, the player's
+// also in the race, stays as changed there.
+TEST_F(SettingsTest, ARaceOnOthersSettingsLeavesTheFileThePlayers) {
+  Write(File(), "[game]\ntrack = 2\nlaps = 9\nskid_marks = off\nsound = on\n");
+  ASSERT_TRUE(OpenSettings(File(), true, {}).empty());
+  StartGame();
+  {
+    const core::BorrowedRaceSettings demo(1, 3, true, 1);
+    const core::BorrowedRaceSettings online(3, 6, true, 2);
+    EXPECT_EQ(core::gameSettings.trackFileName, "bana3.lev");
+    EXPECT_EQ(core::gameSettings.players, 2);
+    core::gameSettings.soundOn = false;
+    SaveSettings();
+  }
+  const std::string text = Read(File());
+  for (const char* line :
+       {"track = 2\n", "laps = 9\n", "skid_marks = off\n", "players = 1\n", "sound = off\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  const core::GameSettings& s = core::gameSettings;
+  EXPECT_EQ(s.trackNumber, 2);
+  EXPECT_EQ(s.trackFileName, "bana2.lev");
+  EXPECT_EQ(s.laps, 9);
+  EXPECT_FALSE(s.lakrisOn);
+  EXPECT_EQ(s.players, 1);
+  EXPECT_FALSE(s.soundOn);
+
+  // The title's demo in a whole run: the file written in the middle of it.
+  std::string duringDemo;
+  platform::MachineConfig config = testing::QuietConfig();
+  config.frameLimit = 20000;
+  testing::DirectedMachine machine({{testing::Screen::Race, 50,
+                                     [&](testing::DirectedMachine& m) {
+                                       SaveSettings();
+                                       duringDemo = Read(File());
+                                       m.Close();
+                                     }}},
+                                   config);
+  ASSERT_TRUE(OpenSettings(File(), true, {}).empty());
+  EXPECT_EQ(shell::RunProgramOn(machine, false), 0);
+  EXPECT_TRUE(machine.AllStepsDone()) << "no demo came";
+  EXPECT_EQ(duringDemo, text);
 }
 
 }  // namespace
