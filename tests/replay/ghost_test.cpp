@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +46,11 @@ class GhostWatch : public race::RaceSession {
   std::vector<CarPlace> places;
 };
 
+// Copies of the record put beside it, dated in the future so that they
+// are listed before it.
+constexpr const char* SLOW_COPY = "29990101-000000-T1-L3.zrp";
+constexpr const char* SIX_LAP_COPY = "29990101-000001-T1-L6.zrp";
+
 class GhostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,10 +78,10 @@ TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
   replay::Decoded slow = replay::DecodeReplay(FileBytes(recordFile_).data(), FileBytes(recordFile_).size());
   ASSERT_EQ(slow.problem, replay::ReplayProblem::None);
   slow.replay.cars[1].finishTime += 100;
-  PutFile(dir_.Path() / "replays" / "29990101-000000-T1-L3.zrp", replay::EncodeReplay(slow.replay));
+  PutFile(dir_.Path() / "replays" / SLOW_COPY, replay::EncodeReplay(slow.replay));
   slow.replay.laps = 6;
   slow.replay.cars[1].finishTime -= 1000;
-  PutFile(dir_.Path() / "replays" / "29990101-000001-T1-L6.zrp", replay::EncodeReplay(slow.replay));
+  PutFile(dir_.Path() / "replays" / SIX_LAP_COPY, replay::EncodeReplay(slow.replay));
 
   const std::vector<uint32_t> show = {200, 201};
   GhostWatch watch;
@@ -102,16 +106,17 @@ TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
   EXPECT_EQ(withoutGhost.screens, withGhost.screens);
   const auto mine = ReplaysIn(bare.Path());
   ASSERT_EQ(mine.size(), 1u);
-  std::set<std::string> names;
-  for (const auto& p : ReplaysIn(dir_.Path())) names.insert(p);
-  std::string ghosted;
-  for (const auto& p : names) {
-    if (p.find("2999") == std::string::npos && fs::path(p).filename() != fs::path(recordFile_).filename()) {
-      ghosted = p;
-    }
+  // The ghosted race's own replay: the one file in the folder that is
+  // neither the record nor one of the two copies put there. (By file name:
+  // the folder's path is the temporary folder's, digits and all.)
+  std::vector<std::string> ghosted;
+  for (const auto& p : ReplaysIn(dir_.Path())) {
+    const std::string name = fs::path(p).filename().string();
+    if (name != fs::path(recordFile_).filename() && name != SLOW_COPY && name != SIX_LAP_COPY)
+      ghosted.push_back(p);
   }
-  ASSERT_FALSE(ghosted.empty());
-  EXPECT_EQ(FileBytes(mine[0]), FileBytes(ghosted));
+  ASSERT_EQ(ghosted.size(), 1u);
+  EXPECT_EQ(FileBytes(mine[0]), FileBytes(ghosted[0]));
 
   // What the ghost adds: light greys, every other pixel, about where the
   // record's car is, in the other field the next frame.
