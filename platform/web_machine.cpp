@@ -144,6 +144,7 @@ void WebMachine::WaitUntil(PitTime due) {
     const PitTime now = clock_.Now();
     if (now > due + (resync_ ? 0 : MAX_LAG)) {
       clock_.Drop(now - due);
+      page::NoteTimeLost(static_cast<double>(now - due) * 1000.0 / PIT_CLOCK_HZ);
       break;
     }
     if (now + SHORT_WAIT >= due) break;

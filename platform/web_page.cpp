@@ -31,6 +31,8 @@ EM_JS(void, js_status, (const char* text), { Module.zelk.status(UTF8ToString(tex
 
 EM_JS(void, js_note_frame, (double frame), { Module.zelk.shownFrame = frame; });
 
+EM_JS(void, js_note_lost, (double ms), { Module.zelk.lostMs += ms; });
+
 EM_JS(void, js_ended, (), { Module.zelk.ended(); });
 
 EM_JS(int, js_has_focus, (), { return document.visibilityState === 'visible' && document.hasFocus() ? 1 : 0; });
@@ -69,6 +71,7 @@ void SetConsoleHtml(const std::string& html) { js_console_html(html.c_str()); }
 void SetConsoleColours(const std::string& css) { js_colours(css.c_str()); }
 void SetStatus(const std::string& text) { js_status(text.c_str()); }
 void NoteFrame(uint64_t frame) { js_note_frame(static_cast<double>(frame)); }
+void NoteTimeLost(double ms) { js_note_lost(ms); }
 void ProgramEnded() { js_ended(); }
 bool HasFocus() { return js_has_focus() != 0; }
 bool IsHidden() { return js_is_hidden() != 0; }

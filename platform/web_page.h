@@ -22,6 +22,9 @@ void SetConsoleHtml(const std::string& html);
 void SetStatus(const std::string& text);
 // The canvas already shows the screen of `frame` (nothing changed).
 void NoteFrame(uint64_t frame);
+// The game gave up `ms` of the page's clock: the browser came back to it
+// too late to make them up. Added up in Module.zelk.lostMs.
+void NoteTimeLost(double ms);
 // The program has ended: the page offers to play again.
 void ProgramEnded();
 // True while the page is shown and its window has the keyboard.

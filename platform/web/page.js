@@ -18,6 +18,7 @@
     context: canvas.getContext('2d', {alpha: false}),
     shownFrame: 0,      // the retrace whose screen the canvas shows
     firstFrameMs: 0,    // performance.now() when the first frame was shown
+    lostMs: 0,          // time the game gave up when the busy browser came back late
     state: 'loading',   // loading, running, ended
     saves: {kept: true, syncs: 0, busy: false, pending: false, error: ''},
   };

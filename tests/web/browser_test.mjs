@@ -46,6 +46,11 @@ const work = opts.keep ? path.resolve(opts.keep) : fs.mkdtempSync(path.join(os.t
 const shots = path.join(work, 'shots');
 fs.mkdirSync(shots, {recursive: true});
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+// How long a wait for the page's game to get somewhere (a frame, a screen,
+// a file kept) may take. A busy machine gives the browser less time and the
+// game then gives up the time it cannot make up, so these waits are long;
+// each ends as soon as the game gets there.
+const WAIT_MS = 180000;
 
 // The display's rate (a retrace every 1796/125875 s) and the sound's, as
 // the game's machines have them.
@@ -54,6 +59,8 @@ const SAMPLE_RATE = 48000;
 // A race reaches its first driven frame this long after Space: the track
 // fades in (64 frames), then the countdown takes 4.6 s.
 const RACE_FRAMES_AFTER_SPACE = 420;
+// The countdown's first light, a second before its first beep.
+const FIRST_LIGHT_AFTER_SPACE = RACE_FRAMES_AFTER_SPACE - Math.round(4.6 * FRAMES_PER_SECOND);
 
 // ---- the headless machine's runs -------------------------------------------
 
@@ -121,9 +128,20 @@ async function canvas(page) {
 
 const frameOf = (page) => page.evaluate(() => Module.zelk.shownFrame);
 
-async function waitForFrame(page, frame, timeout = 30000) {
-  await page.waitForFunction((f) => Module.zelk.shownFrame >= f, {timeout}, frame);
+async function waitForFrame(page, frame) {
+  await page.waitForFunction((f) => Module.zelk.shownFrame >= f, {}, frame);
 }
+
+// Lets the game run `frames` frames: a pause between two of a player's
+// actions, as long for the game however busy the browser is.
+async function waitFrames(page, frames) {
+  await waitForFrame(page, (await frameOf(page)) + frames);
+}
+
+// The frame shown, the page's clock and the time the game gave up so far,
+// read at one moment.
+const clockOf = (page) =>
+  page.evaluate(() => ({frame: Module.zelk.shownFrame, ms: performance.now(), lostMs: Module.zelk.lostMs}));
 
 // The column of the times on the results screen.
 const TIMES_COLUMN = {x0: 260, x1: 319, y0: 80, y1: 140};
@@ -145,7 +163,7 @@ function differences(rgba, rgb, first = 0, last = 199, skip = null) {
 }
 
 // Waits until the canvas shows `rgb` in rows first..last; returns that shot.
-async function waitForScreen(page, rgb, what, {first = 0, last = 199, skip = null, timeoutMs = 20000} = {}) {
+async function waitForScreen(page, rgb, what, {first = 0, last = 199, skip = null, timeoutMs = WAIT_MS} = {}) {
   const until = Date.now() + timeoutMs;
   let best = Infinity;
   for (;;) {
@@ -174,14 +192,16 @@ async function openPage(browser, query, {pads = false} = {}) {
     if (m.type() === 'error') console.log(`  page console: ${m.text()}`);
   });
   if (pads) await page.evaluateOnNewDocument(installTestPads);
+  page.setDefaultTimeout(WAIT_MS);
   await page.setViewport({width: 1024, height: 768});
   await page.goto(`${base}/${query}`);
   return page;
 }
 
 async function waitForTitle(page) {
-  // The title picture has faded in by frame 100.
-  await page.waitForFunction(() => Module.zelk && Module.zelk.shownFrame >= 120, {timeout: 30000});
+  // The title picture has faded in by frame 100. (A predicate that throws
+  // stops puppeteer's polling for good: the page's script may not be in yet.)
+  await page.waitForFunction(() => window.Module && Module.zelk && Module.zelk.shownFrame >= 120);
 }
 
 // A file of the game's user data folder as the page left it in IndexedDB.
@@ -309,21 +329,21 @@ const PAD = {A: 0, B: 1, X: 2, Y: 3, LT: 6, RT: 7, BACK: 8, START: 9, UP: 12, DO
 const STICK_X = 0;
 
 // The page reads its pads once a frame: a press and the pause after it
-// last many frames, even on a busy machine.
-const PAD_HOLD_MS = 200;
+// last this many of the game's frames, however busy the browser is.
+const PAD_HOLD_FRAMES = 14;
 
-async function padButton(page, index, button, holdMs = PAD_HOLD_MS, value = 1) {
+async function padButton(page, index, button, holdFrames = PAD_HOLD_FRAMES, value = 1) {
   await page.evaluate((i, b, v) => testPads.button(i, b, v), index, button, value);
-  await sleep(holdMs);
+  await waitFrames(page, holdFrames);
   await page.evaluate((i, b) => testPads.button(i, b, 0), index, button);
-  await sleep(PAD_HOLD_MS);
+  await waitFrames(page, PAD_HOLD_FRAMES);
 }
 
-async function padStick(page, index, value, holdMs = PAD_HOLD_MS) {
+async function padStick(page, index, value, holdFrames = PAD_HOLD_FRAMES) {
   await page.evaluate((i, a, v) => testPads.axis(i, a, v), index, STICK_X, value);
-  await sleep(holdMs);
+  await waitFrames(page, holdFrames);
   await page.evaluate((i, a) => testPads.axis(i, a, 0), index, STICK_X);
-  await sleep(PAD_HOLD_MS);
+  await waitFrames(page, PAD_HOLD_FRAMES);
 }
 
 // The downs and ups of a record from `frame` on, as "down A up A ...".
@@ -340,10 +360,23 @@ async function tapSound(page) {
     const context = z.audio.context;
     const recorder = context.createScriptProcessor(4096, 1, 1);
     z.tapped = [];
-    recorder.onaudioprocess = (e) => z.tapped.push(new Float32Array(e.inputBuffer.getChannelData(0)));
+    z.tapBlocks = 0;
+    recorder.onaudioprocess = (e) => {
+      z.tapped.push(new Float32Array(e.inputBuffer.getChannelData(0)));
+      z.tapBlocks++;
+    };
     z.audio.node.connect(recorder);
     recorder.connect(context.destination);
   });
+}
+
+// Waits until the tap has had a few more blocks of 4096 samples: then what
+// the page has played up to now has come through the graph's buffers (a
+// busy browser hands them over late). Polled by the clock, not by the
+// display's frames, which stop while the page is hidden.
+async function soundArrives(page, blocks = 4) {
+  const from = await page.evaluate(() => Module.zelk.tapBlocks);
+  await page.waitForFunction((n) => Module.zelk.tapBlocks >= n, {polling: 50}, from + blocks);
 }
 
 // The samples tapped since the last call, in -1..1.
@@ -418,6 +451,12 @@ function stretchesOf(samples) {
   return tones;
 }
 
+// A browser back late makes up to a tenth of a second with frames run at
+// once (more it gives up, see Module.zelk.lostMs): until they run, the
+// speaker sounds as it did.
+const CATCH_UP_SECONDS = 0.1;
+const CATCH_UP_FRAMES = Math.ceil(CATCH_UP_SECONDS * FRAMES_PER_SECOND) + 1;
+
 const peak = (samples) => samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
 const hz = (divisor) => 1193181 / divisor;
 const describe = (tones) => tones.map((t) => `${t.hz.toFixed(1)} Hz ${t.seconds.toFixed(2)} s`).join(', ');
@@ -455,9 +494,9 @@ test('keyboard: a tap of Space starts a race, the car moves on the accelerator, 
   await waitForFrame(page, space.frame + RACE_FRAMES_AFTER_SPACE);
   // Player 1's accelerator (A) and a turn to the left (S).
   await page.keyboard.down('KeyA');
-  await sleep(1500);
+  await waitFrames(page, 105);
   await press(page, 'KeyS', 300);
-  await sleep(500);
+  await waitFrames(page, 35);
   const moving = await canvas(page);
   await page.keyboard.up('KeyA');
   await page.screenshot({path: path.join(shots, 'race.png')});
@@ -489,12 +528,12 @@ test('a hiscore made in a race is still in the table after a reload', async (bro
   await waitForTitle(page);
   await press(page, 'Space');
   // The results screen (its times depend on the frame that saw Space) ...
-  const shown = await waitForScreen(page, results, 'the race results', {timeoutMs: 60000, skip: TIMES_COLUMN});
+  const shown = await waitForScreen(page, results, 'the race results', {skip: TIMES_COLUMN});
   await page.screenshot({path: path.join(shots, 'results.png')});
   // ... is the whole screen of the headless replay, times and all.
   await expectReplayed(page, 'results-replay', [shown], {autopilot: true});
   await press(page, 'Space');
-  await sleep(1500);
+  await waitFrames(page, 105);
   await page.keyboard.type(name, {delay: 50});
   await press(page, 'Enter');
   // The page keeps the file in IndexedDB as soon as it is written.
@@ -559,9 +598,9 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   await padButton(page, 0, PAD.LT);
   await padButton(page, 0, PAD.X);
   // Half-pressed triggers and a stick short of the edge count; a light touch does not.
-  await padButton(page, 0, PAD.RT, PAD_HOLD_MS, 0.5);
+  await padButton(page, 0, PAD.RT, PAD_HOLD_FRAMES, 0.5);
   await padStick(page, 0, -0.5);
-  await padButton(page, 0, PAD.LT, PAD_HOLD_MS, 0.1);
+  await padButton(page, 0, PAD.LT, PAD_HOLD_FRAMES, 0.1);
   await padStick(page, 0, 0.2);
   record = await recordOf(page);
   const raceKeys = 'down S up S down S up S down F up F down F up F down A up A down A up A ' +
@@ -571,9 +610,9 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   }
   // A drives the car, the stick turns it.
   await page.evaluate((a) => testPads.button(0, a, 1), PAD.A);
-  await sleep(1200);
-  await padStick(page, 0, -1, 300);
-  await sleep(400);
+  await waitFrames(page, 84);
+  await padStick(page, 0, -1, 21);
+  await waitFrames(page, 28);
   const moving = await canvas(page);
   await page.evaluate((a) => testPads.button(0, a, 0), PAD.A);
   await page.screenshot({path: path.join(shots, 'pad-race.png')});
@@ -581,14 +620,14 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   if (!moved || moved.count < 40) throw new Error('the car did not move');
 
   // Back, held, gives the race up; Start then leaves the skipped screen.
-  await padButton(page, 0, PAD.BACK, 600);
+  await padButton(page, 0, PAD.BACK, 42);
   const skipped = headlessRun('pad-skipped', {
     frames: [900],
     input: ['100 down SPACE', '102 up SPACE', '600 down ESC', '640 up ESC'],
   }).frames[900];
   const given = await waitForScreen(page, skipped, 'the skipped race screen');
   await padButton(page, 0, PAD.START);
-  await sleep(500);
+  await waitFrames(page, 35);
 
   // On the screens: A is Enter (nothing on the title), X is F2 (the
   // options), the D-pad's arrows move in them, B (Esc) leaves them; Y is H
@@ -596,14 +635,14 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   const screensFrom = await frameOf(page);
   await padButton(page, 0, PAD.A);
   await padButton(page, 0, PAD.X);
-  await sleep(400);
+  await waitFrames(page, 28);
   await padButton(page, 0, PAD.DOWN);
   await padButton(page, 0, PAD.UP);
   await page.screenshot({path: path.join(shots, 'pad-options.png')});
   await padButton(page, 0, PAD.B);
-  await sleep(400);
+  await waitFrames(page, 28);
   await padButton(page, 0, PAD.Y);
-  await sleep(600);
+  await waitFrames(page, 42);
   const hiscores = await canvas(page);
   await page.screenshot({path: path.join(shots, 'pad-hiscores.png')});
   record = await recordOf(page);
@@ -616,7 +655,7 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   await expectReplayed(page, 'pad-replay', [moving, given, hiscores]);
   // (The table wipes itself away in 80 frames.)
   await padButton(page, 0, PAD.START);
-  await sleep(1500);
+  await waitFrames(page, 105);
 
   // A second pad drives the yellow car with player 2's keys (the arrows,
   // Ctrl, Alt); a pad pulled out lets go of what it held.
@@ -631,10 +670,10 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   await padButton(page, 1, PAD.LEFT);
   await padButton(page, 0, PAD.A);
   await page.evaluate((a) => testPads.button(1, a, 1), PAD.B);
-  await sleep(150);
+  await waitFrames(page, 10);
   await page.evaluate(() => testPads.pull(1));
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('no longer drives'));
-  await sleep(150);
+  await waitFrames(page, 10);
   record = await recordOf(page);
   const twoKeys = 'down CTRL up CTRL down LEFT up LEFT down A up A down ALT up ALT';
   if (keysFrom(record, twoFrom) !== twoKeys) {
@@ -648,39 +687,51 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
        const page = await openPage(browser, `?seed=${SEED}&record`);
        await waitForTitle(page);
        await tapSound(page);
-       await sleep(300);
+       await soundArrives(page);
        const titleSound = await tappedSound(page);
        await press(page, 'Space');
        let record = await recordOf(page);
        const space = record.events.find((e) => e.key === 'SPACE').frame;
+       // Half a second into the first light: the race is set up, no beep yet.
+       await waitForFrame(page, space + FIRST_LIGHT_AFTER_SPACE + 35);
+       const raceFrom = await clockOf(page);
        await waitForFrame(page, space + RACE_FRAMES_AFTER_SPACE + 70);
+       await soundArrives(page);
        const raceSound = await tappedSound(page);
-       const raceEnd = await frameOf(page);
+       const raceTo = await clockOf(page);
+       const raceEnd = raceTo.frame;
+       // The time the page gave up in the countdown sounded on in the page.
+       const lostSeconds = (raceTo.lostMs - raceFrom.lostMs) / 1000;
        // Sound off (keypad minus) on the title, then a race in silence.
        await press(page, 'Escape', 600);
-       await sleep(500);
+       await waitFrames(page, 35);
        await press(page, 'Space');
-       await sleep(500);
+       await waitFrames(page, 35);
        await tappedSound(page);
        const offFrom = await frameOf(page);
        await press(page, 'NumpadSubtract');
-       await sleep(300);
+       await waitFrames(page, 21);
        await press(page, 'Space');
        record = await recordOf(page);
        const quietSpace = record.events.filter((e) => e.key === 'SPACE').pop().frame;
        await waitForFrame(page, quietSpace + RACE_FRAMES_AFTER_SPACE + 70);
-       const quietSound = await tappedSound(page);
        const quietEnd = await frameOf(page);
+       await soundArrives(page);
+       const quietSound = await tappedSound(page);
        // Sound on again (keypad plus): the short confirmation beep.
        await press(page, 'Escape', 600);
-       await sleep(500);
+       await waitFrames(page, 35);
        await press(page, 'Space');
-       await sleep(500);
+       await waitFrames(page, 35);
+       await soundArrives(page);
        await tappedSound(page);
+       const beepFrom = await clockOf(page);
        await press(page, 'NumpadAdd');
-       await sleep(500);
+       await waitFrames(page, 35);
+       await soundArrives(page);
        const beepSound = await tappedSound(page);
-       const beepEnd = await frameOf(page);
+       const beepTo = await clockOf(page);
+       const beepEnd = beepTo.frame;
 
        // The same run in the headless machine, from the page's record.
        const {text} = await recordOf(page);
@@ -691,10 +742,16 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
        if (peak(titleSound) > 0.01) throw new Error('the title is not silent');
        // The countdown: 450 Hz twice, then 600 Hz ("GO!"), with their lengths
        // and gaps, as the headless machine's sound of the same run has them.
-       const pageBeeps = tonesOf(raceSound).filter((t) => t.seconds > 0.3);
-       const wavBeeps = tonesOf(replay.subarray(at(space), at(raceEnd))).filter((t) => t.seconds > 0.3);
+       // (The engine after them is far lower, and may hold a pitch as long.)
+       const isBeep = (t) => t.seconds > 0.3 && t.hz > 200;
+       const pageBeeps = tonesOf(raceSound).filter(isBeep);
+       const wavBeeps = tonesOf(replay.subarray(at(space), at(raceEnd))).filter(isBeep);
        console.log(`  page: ${describe(pageBeeps)}`);
        console.log(`  headless: ${describe(wavBeeps)}`);
+       if (lostSeconds > 0) console.log(`  the page gave up ${lostSeconds.toFixed(3)} s in the countdown`);
+       // The page's sound is as long as the headless run's, or longer by the
+       // time the busy page took to come back.
+       const longer = 0.1 + CATCH_UP_SECONDS + lostSeconds;
        const expected = [hz(2651), hz(2651), hz(1988)];
        if (pageBeeps.length !== 3 || wavBeeps.length !== 3) throw new Error('not three beeps in the countdown');
        for (let i = 0; i < 3; i++) {
@@ -702,10 +759,10 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
          if (Math.abs(p.hz - expected[i]) > 0.01 * expected[i] || Math.abs(p.hz - w.hz) > 0.005 * w.hz) {
            throw new Error(`beep ${i + 1}: ${p.hz.toFixed(1)} Hz, the headless run's ${w.hz.toFixed(1)} Hz`);
          }
-         if (Math.abs(p.seconds - w.seconds) > 0.1) {
+         if (p.seconds < w.seconds - 0.1 || p.seconds > w.seconds + longer) {
            throw new Error(`beep ${i + 1}: ${p.seconds.toFixed(3)} s, the headless run's ${w.seconds.toFixed(3)} s`);
          }
-         if (i > 0 && Math.abs((p.start - pageBeeps[i - 1].start) - (w.start - wavBeeps[i - 1].start)) > 0.1) {
+         if (i > 0 && Math.abs((p.start - pageBeeps[i - 1].start) - (w.start - wavBeeps[i - 1].start)) > longer) {
            throw new Error(`beep ${i + 1} does not come when the headless run's does`);
          }
        }
@@ -720,7 +777,9 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
        if (peak(replay.subarray(at(offFrom), at(quietEnd))) > 0.01) throw new Error('the headless run is not silent');
        // Sound on: one beep of 600 Hz for a tenth of a second.
        const beeps = tonesOf(beepSound);
-       if (beeps.length !== 1 || Math.abs(beeps[0].hz - hz(1988)) > 6 || Math.abs(beeps[0].seconds - 0.095) > 0.06) {
+       const beepLonger = CATCH_UP_SECONDS + (beepTo.lostMs - beepFrom.lostMs) / 1000;
+       if (beeps.length !== 1 || Math.abs(beeps[0].hz - hz(1988)) > 6 || beeps[0].seconds < 0.095 - 0.06 ||
+           beeps[0].seconds > 0.095 + 0.06 + beepLonger) {
          throw new Error(`sound on: ${describe(beeps)}, not one beep of 600 Hz for 0.1 s`);
        }
        await page.close();
@@ -734,31 +793,35 @@ test('a hidden page stops the race and its clock, lets go of the keys and goes o
   const space = (await recordOf(page)).events.find((e) => e.key === 'SPACE').frame;
   await waitForFrame(page, space + RACE_FRAMES_AFTER_SPACE);
   await page.keyboard.down('KeyA');
-  await sleep(1000);
+  await waitFrames(page, 70);
   await tappedSound(page);
-  await sleep(300);
+  await soundArrives(page);
   const before = await tappedSound(page);
   // Another tab comes to the front: this one is hidden and without the focus.
+  // (Waits while it is hidden poll by the clock: a hidden page draws no frames.)
   const other = await browser.newPage();
   await other.bringToFront();
-  await page.waitForFunction(() => document.visibilityState === 'hidden');
-  await sleep(200);
+  await page.waitForFunction(() => document.visibilityState === 'hidden', {polling: 50});
+  // The sound from before is through the graph's buffers.
+  await soundArrives(page);
   await tappedSound(page);
   const hiddenAt = await frameOf(page);
+  // Two seconds of the real clock: the game must stand still through them.
   await sleep(2000);
   const hiddenSound = await tappedSound(page);
   const stillAt = await frameOf(page);
   const status = await statusLine(page);
   await page.bringToFront();
   await other.close();
-  await page.waitForFunction(() => document.visibilityState === 'visible' && document.hasFocus());
-  const backAt = await frameOf(page);
+  await page.waitForFunction(() => document.visibilityState === 'visible' && document.hasFocus(), {polling: 50});
+  const back = await clockOf(page);
   await sleep(1000);
-  const onAt = await frameOf(page);
+  const on = await clockOf(page);
+  const [backAt, onAt] = [back.frame, on.frame];
   // The key that was held when the page went is up for the game; its late
   // release in the browser changes nothing.
   await page.keyboard.up('KeyA');
-  await sleep(300);
+  await soundArrives(page);
   const after = await tappedSound(page);
   const shot = await canvas(page);
   await page.screenshot({path: path.join(shots, 'after-pause.png')});
@@ -766,8 +829,16 @@ test('a hidden page stops the race and its clock, lets go of the keys and goes o
               `${onAt} a second after`);
   if (!/paused/.test(status)) throw new Error(`the page's line said "${status}" while hidden`);
   if (stillAt - hiddenAt > 1) throw new Error(`the game ran on while hidden (frames ${hiddenAt}..${stillAt})`);
-  if (onAt - backAt < 30 || onAt - backAt > 110) {
-    throw new Error(`after the pause ${onAt - backAt} frames in a second, not about 70`);
+  // Shown again, the game keeps to the page's clock from where it stopped:
+  // no burst of the frames it missed, and none missing but for the time a
+  // busy browser made it give up.
+  const elapsedMs = on.ms - back.ms;
+  const lostMs = on.lostMs - back.lostMs;
+  const most = elapsedMs * FRAMES_PER_SECOND / 1000 + CATCH_UP_FRAMES;
+  const least = (elapsedMs - lostMs) * FRAMES_PER_SECOND / 1000 - CATCH_UP_FRAMES;
+  if (onAt - backAt > most || onAt - backAt < least) {
+    throw new Error(`after the pause ${onAt - backAt} frames in ${elapsedMs.toFixed(0)} ms ` +
+                    `(${lostMs.toFixed(0)} ms given up), not ${least.toFixed(0)}..${most.toFixed(0)}`);
   }
   if (peak(before) < 0.1 || peak(after) < 0.1) throw new Error('no engine sound around the pause');
   if (hiddenSound.length < SAMPLE_RATE || peak(hiddenSound) > 0.01) {
@@ -788,7 +859,7 @@ test('Esc on the title ends the game with the closing screen as the page\'s text
   const page = await openPage(browser, `?seed=${SEED}`);
   await waitForTitle(page);
   await press(page, 'Escape');
-  await page.waitForFunction(() => Module.zelk.state === 'ended', {timeout: 10000});
+  await page.waitForFunction(() => Module.zelk.state === 'ended');
   const view = await page.evaluate(() => {
     const pre = document.getElementById('console');
     const title = [...pre.querySelectorAll('span')].find((s) => s.textContent.includes('ZELK Racing Version 1.01'));
@@ -807,7 +878,8 @@ test('Esc on the title ends the game with the closing screen as the page\'s text
     throw new Error(`the title line's colours are ${view.titleColours}`);
   }
   if (!view.again) throw new Error('no button to play again');
-  await page.click('#again');
+  // The button reloads the page: the title is the new page's.
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
   await waitForTitle(page);
   await page.close();
 });
