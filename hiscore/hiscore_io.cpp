@@ -172,6 +172,60 @@ int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& b
   return SyncFolderOf(target);
 }
 
+namespace {
+
+// A file system without hard links (FAT, the browser's) says so with one
+// of these.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == EMLINK || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Gives the written temporary file `temp` the name `path` if no file has
+// it. The temporary name is gone afterwards, whatever happened.
+int TakeFreeName(const std::string& temp, const std::string& path, mode_t mode) {
+  // A hard link takes a name only while it is free, in one step.
+  int error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+  if (!NoHardLinks(error)) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  // Otherwise the name is held by an empty file made only if none was
+  // there, and the written one is renamed over it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) {
+    error = errno;
+    ::unlink(temp.c_str());
+    return error;
+  }
+  ::close(fd);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ::unlink(path.c_str());
+    ::unlink(temp.c_str());
+    return error;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CreateFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return EEXIST;
+  mode_t mode = 0;
+  if (int e = NewFileMode(path, mode)) return e;
+  std::string temp;
+  int error = WriteTemp(path, mode, bytes, temp);
+  if (error == 0) error = Hook(WriteStep::RenameOverOld);
+  if (error != 0) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    return error;
+  }
+  if (int e = TakeFreeName(temp, path, mode)) return e;
+  if (int e = Hook(WriteStep::SyncFolder)) return e;
+  return SyncFolderOf(path);
+}
+
 void HiscoreFileError(const std::string& path, int error) {
   core::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error),
                   error);

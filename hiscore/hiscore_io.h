@@ -51,6 +51,11 @@ int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>
 // is as it was. Each writer has a temporary file of its own, so writers in
 // other processes never write into each other's.
 int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes a new file as ReplaceFileAtomically does, but gives it `path` only
+// while no file has that name: EEXIST, and nothing left behind, when one
+// has, even one that another process made a moment before. A `path` that is
+// a symbolic link is a name taken.
+int CreateFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Ends the program with "Runtime error <code>: <file>: <reason>" and the
 // code as the exit status.

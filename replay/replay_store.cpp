@@ -1,6 +1,8 @@
 #include "replay/replay_store.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,33 @@ bool StillInTable(const IndexLine& line) {
   return false;
 }
 
+// Where a name sorts among the replays from the oldest: by the moment and
+// race it names, then by the number a later replay of the same moment got
+// ("-2", "-3" ... before the suffix; the first has none). A name of another
+// form sorts by itself.
+struct NameOrder {
+  std::string moment;
+  unsigned long copy = 1;
+};
+
+bool Older(const NameOrder& a, const NameOrder& b) {
+  return a.moment != b.moment ? a.moment < b.moment : a.copy < b.copy;
+}
+
+NameOrder OrderOf(const std::string& name) {
+  const std::string stem = name.substr(0, name.size() - std::strlen(REPLAY_SUFFIX));
+  const size_t laps = stem.rfind("-L");
+  const size_t dash = stem.rfind('-');
+  if (laps == std::string::npos || dash <= laps + 2 || stem.size() - dash > 10) return {stem, 1};
+  for (size_t i = dash + 1; i < stem.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return {stem, 1};
+  }
+  for (size_t i = laps + 2; i < dash; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return {stem, 1};
+  }
+  return {stem.substr(0, dash), std::stoul(stem.substr(dash + 1))};
+}
+
 bool WriteNew(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (const int error = hiscore::ReplaceFileAtomically(path, bytes)) {
     Warn("cannot write the replay " + path + ": " + std::strerror(error));
@@ -119,13 +148,30 @@ std::string SaveNewReplay(const Replay& replay, const platform::CalendarTime& ti
     }
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
+  // A name after every replay of the same moment, so that the new one is
+  // listed as the newest (the first of the moment may have been removed as
+  // the oldest), and taken in one step: another game saving a race in the
+  // same second (a second window, the other side of an online race on this
+  // computer) gets the next.
   const std::string base = ReplayFileName(time, replay.trackNumber, replay.laps);
-  std::string name = base;
-  for (int n = 2; fs::exists(folder / name, ec); ++n) {
-    name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + REPLAY_SUFFIX;
+  const std::string moment = base.substr(0, base.size() - std::strlen(REPLAY_SUFFIX));
+  unsigned long copy = 0;
+  for (const std::string& p : ListReplays()) {
+    const NameOrder o = OrderOf(fs::path(p).filename().string());
+    if (o.moment == moment) copy = std::max(copy, o.copy);
   }
-  const std::string path = (folder / name).string();
-  if (!WriteNew(path, EncodeReplay(replay))) return {};
+  const std::vector<uint8_t> bytes = EncodeReplay(replay);
+  std::string path;
+  for (;;) {
+    ++copy;
+    path = (folder / (copy == 1 ? base : moment + "-" + std::to_string(copy) + REPLAY_SUFFIX)).string();
+    const int error = hiscore::CreateFileAtomically(path, bytes);
+    if (error == 0) break;
+    if (error != EEXIST) {
+      Warn("cannot write the replay " + path + ": " + std::strerror(error));
+      return {};
+    }
+  }
   PruneReplays();
   return path;
 }
@@ -141,8 +187,12 @@ std::vector<std::string> ListReplays() {
     const std::string name = it->path().filename().string();
     if (IsReplayName(name) && it->is_regular_file(ec)) names.push_back(name);
   }
-  // The names begin with the date and time: the newest sorts last.
-  std::sort(names.rbegin(), names.rend());
+  // Newest first: the names begin with the date and time, and a later
+  // replay of the same second has the higher number.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const NameOrder x = OrderOf(a), y = OrderOf(b);
+    return Older(y, x) || (!Older(x, y) && a > b);
+  });
   std::vector<std::string> paths;
   for (const std::string& n : names) paths.push_back((fs::path(ReplayFolder()) / n).string());
   return paths;

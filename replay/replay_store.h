@@ -29,8 +29,8 @@ std::string ReplayFolder();
 std::string ReplayFileName(const platform::CalendarTime& time, int track, int laps);
 
 // Writes a new replay into the folder under the name for `time` (with
-// "-2", "-3" ... before the suffix should the name be taken), then removes
-// the replays no longer kept. The path written, or empty after a line on
+// "-2", "-3" ... before the suffix should the name be taken, even by another
+// game a moment before), then removes the replays no longer kept. The path written, or empty after a line on
 // the console saying why not.
 std::string SaveNewReplay(const Replay& replay, const platform::CalendarTime& time);
 // Writes `replay` over the file at `path` (a name entered after the race).
@@ -53,7 +53,8 @@ void AddToIndex(const IndexLine& line);
 // The path of the replay of an entry in the table of `laps`, or empty.
 std::string ReplayOfEntry(int laps, const hiscore::HiscoreEntry& entry);
 
-// Every replay in the folder, newest first (paths).
+// Every replay in the folder, newest first (paths): by the moment in the
+// name, then by its number ("-2" is newer than none, "-10" than "-9").
 std::vector<std::string> ListReplays();
 
 // A replay read from a file and checked against the track file it was made
