@@ -352,27 +352,54 @@ const keysFrom = (record, frame) =>
 
 // ---- the page's sound -----------------------------------------------------------
 
-// Taps the page's sound: a recorder node on the game's own audio graph
-// keeps every sample the game's square wave gives the speakers.
+// Taps the page's sound: a recorder on the game's own audio graph keeps
+// every sample the game's square wave gives the speakers. It runs on the
+// browser's audio thread and hands the samples over in blocks, so a busy
+// page gets them late but never loses one; a moment the game's own sound
+// was not ready in time is silence in them.
+const TAP_BLOCK = 4096;
+const TAP_WORKLET = `
+class Tap extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.block = new Float32Array(${TAP_BLOCK});
+    this.filled = 0;
+  }
+  process(inputs) {
+    const input = inputs[0][0];
+    for (let i = 0; i < (input ? input.length : 128); i++) {
+      this.block[this.filled++] = input ? input[i] : 0;
+      if (this.filled === this.block.length) {
+        this.port.postMessage(this.block);
+        this.block = new Float32Array(${TAP_BLOCK});
+        this.filled = 0;
+      }
+    }
+    return true;
+  }
+}
+registerProcessor('zelk-tap', Tap);
+`;
+
 async function tapSound(page) {
-  await page.evaluate(() => {
+  await page.evaluate(async (code) => {
     const z = Module.zelk;
     const context = z.audio.context;
-    const recorder = context.createScriptProcessor(4096, 1, 1);
+    await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], {type: 'text/javascript'})));
+    const recorder = new AudioWorkletNode(context, 'zelk-tap', {channelCount: 1, channelCountMode: 'explicit'});
     z.tapped = [];
     z.tapBlocks = 0;
-    recorder.onaudioprocess = (e) => {
-      z.tapped.push(new Float32Array(e.inputBuffer.getChannelData(0)));
+    recorder.port.onmessage = (e) => {
+      z.tapped.push(e.data);
       z.tapBlocks++;
     };
     z.audio.node.connect(recorder);
     recorder.connect(context.destination);
-  });
+  }, TAP_WORKLET);
 }
 
-// Waits until the tap has had a few more blocks of 4096 samples: then what
-// the page has played up to now has come through the graph's buffers (a
-// busy browser hands them over late). Polled by the clock, not by the
+// Waits until the tap has had a few more blocks: then what the page has
+// played up to now has come through the graph's buffers. Polled by the clock, not by the
 // display's frames, which stop while the page is hidden.
 async function soundArrives(page, blocks = 4) {
   const from = await page.evaluate(() => Module.zelk.tapBlocks);
@@ -456,6 +483,21 @@ function stretchesOf(samples) {
 // speaker sounds as it did.
 const CATCH_UP_SECONDS = 0.1;
 const CATCH_UP_FRAMES = Math.ceil(CATCH_UP_SECONDS * FRAMES_PER_SECOND) + 1;
+
+// The stretches of at least 2 ms of silence, as {from, to} in seconds.
+function silences(samples) {
+  const gaps = [];
+  let from = -1;
+  for (let i = 0; i <= samples.length; i++) {
+    const quiet = i < samples.length && Math.abs(samples[i]) < 0.05;
+    if (quiet && from < 0) from = i;
+    if (!quiet && from >= 0) {
+      if (i - from >= SAMPLE_RATE / 500) gaps.push({from: from / SAMPLE_RATE, to: i / SAMPLE_RATE});
+      from = -1;
+    }
+  }
+  return gaps;
+}
 
 const peak = (samples) => samples.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
 const hz = (divisor) => 1193181 / divisor;
@@ -767,10 +809,16 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
          }
        }
        // Then the engine of the car at rest: 40 to 46 Hz (a random step each frame).
+       // (A period across a moment the page's sound was not ready is not one.)
        const engine = risingEdges(raceSound).filter((t) => t > pageBeeps[2].start + pageBeeps[2].seconds + 0.1);
-       const periods = engine.slice(1).map((t, i) => t - engine[i]);
+       const gaps = silences(raceSound);
+       const periods = engine.slice(1).map((t, i) => [engine[i], t])
+                           .filter(([a, b]) => !gaps.some((g) => g.from < b && g.to > a))
+                           .map(([a, b]) => b - a);
        if (periods.length < 30 || periods.some((p) => p < 1 / 48 || p > 1 / 38)) {
-         throw new Error(`no engine sound of 40..46 Hz after "GO!" (${periods.length} periods)`);
+         const odd = periods.filter((p) => p < 1 / 48 || p > 1 / 38).map((p) => (p * 1000).toFixed(1));
+         throw new Error(`no engine sound of 40..46 Hz after "GO!" (${periods.length} periods, ` +
+                         `${odd.length} of another length: ${odd.slice(0, 8).join(', ')} ms)`);
        }
        // Sound off: silent, as in the headless machine.
        if (peak(quietSound) > 0.01) throw new Error(`the race with the sound off is not silent (${peak(quietSound)})`);
