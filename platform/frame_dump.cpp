@@ -20,6 +20,21 @@ void ScreenToRgb(const uint8_t* screen, const uint8_t* palette, uint8_t* rgb) {
   }
 }
 
+namespace {
+
+// While it is written a dump has this after its name.
+constexpr const char* PART_SUFFIX = ".part";
+
+// The file written as `part` takes its name, or goes.
+bool Publish(const std::string& part, const std::string& name, std::string* why) {
+  if (std::rename(part.c_str(), name.c_str()) == 0) return true;
+  *why = std::strerror(errno);
+  std::remove(part.c_str());
+  return false;
+}
+
+}  // namespace
+
 bool WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* screen, const uint8_t* palette,
                     std::string* problem) {
   char name[32];
@@ -27,14 +42,17 @@ bool WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* scree
   const std::string base = dir + "/" + name;
   std::vector<uint8_t> rgb(static_cast<size_t>(SCREEN_BYTES) * 3);
   ScreenToRgb(screen, palette, rgb.data());
+  const std::string png = base + ".png";
   std::string why;
-  if (!WritePng(base + ".png", SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data(), &why)) {
-    *problem = "cannot write the frame dump " + QuoteName(base + ".png") + ": " + why;
+  if (!WritePng(png + PART_SUFFIX, SCREEN_WIDTH, SCREEN_HEIGHT, rgb.data(), &why) ||
+      !Publish(png + PART_SUFFIX, png, &why)) {
+    *problem = "cannot write the frame dump " + QuoteName(png) + ": " + why;
     return false;
   }
   const std::string bin = base + ".bin";
+  const std::string part = bin + PART_SUFFIX;
   errno = 0;
-  FILE* file = std::fopen(bin.c_str(), "wb");
+  FILE* file = std::fopen(part.c_str(), "wb");
   bool ok = file != nullptr;
   if (ok) {
     ok = std::fwrite(screen, 1, SCREEN_BYTES, file) == SCREEN_BYTES &&
@@ -44,9 +62,14 @@ bool WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* scree
   if (!ok) {
     *problem =
         "cannot write the frame dump " + QuoteName(bin) + ": " + std::strerror(errno != 0 ? errno : EIO);
-    std::remove(bin.c_str());
+    std::remove(part.c_str());
+    return false;
   }
-  return ok;
+  if (!Publish(part, bin, &why)) {
+    *problem = "cannot write the frame dump " + QuoteName(bin) + ": " + why;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zelk::platform

@@ -6,6 +6,7 @@
 // mount namespace for the one run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,12 @@ TEST_F(CommandLineFilesTest, AMissingDumpFolderIsMadeAndFilled) {
   for (const char* name : {"frame-000002.png", "frame-000002.bin", "frame-000004.png"}) {
     EXPECT_GT(fs::file_size(At("new/dumps") / name), 0u) << name;
   }
+  // Each written under a name of its own, then renamed: none is left.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(At("new/dumps"))) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame-000002.bin", "frame-000002.png", "frame-000004.bin",
+                                             "frame-000004.png"}));
 }
 
 // The closing screen on a terminal of its own (script), then without one.

@@ -572,10 +572,10 @@ TEST_F(OnlineGame, GarbageAndAnotherVersionAreRefusedAndTheHostListensOn) {
   const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
   ASSERT_FALSE(port.empty());
   const auto p = static_cast<uint16_t>(std::stoi(port));
-  // The title says where the host waits.
+  // The title says where the host waits. (A dump is there only once it is
+  // whole.)
   const fs::path dump = hostDir / "frame-000110.bin";
-  for (int i = 0; i < 500 && !fs::exists(dump); ++i) std::this_thread::sleep_for(milliseconds(10));
-  std::this_thread::sleep_for(milliseconds(50));
+  for (int i = 0; i < 3000 && !fs::exists(dump); ++i) std::this_thread::sleep_for(milliseconds(10));
   EXPECT_EQ(StatusLine(dump, 251), "WAITING FOR A PLAYER ON PORT " + port);
 
   {
