@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -135,16 +136,20 @@ int ProbeFile(const std::string& path) {
 }
 
 int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
-  bytes.assign(maxBytes, 0);
+  bytes.clear();
   int fd = -1;
-  if (const int error = OpenTable(path, fd)) {
-    bytes.clear();
-    return error;
-  }
+  if (const int error = OpenTable(path, fd)) return error;
+  // Room for what the file holds now, one byte more to see that it ends
+  // there, and more only as it turns out longer: a bound of megabytes costs
+  // nothing for a file of kilobytes.
+  struct stat st {};
+  const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  bytes.resize(std::min(maxBytes, std::max<size_t>(size + 1, 4096)));
   size_t got = 0;
   int error = 0;
   while (got < maxBytes) {
-    const ssize_t n = ::read(fd, bytes.data() + got, maxBytes - got);
+    if (got == bytes.size()) bytes.resize(std::min(maxBytes, 2 * bytes.size()));
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;
