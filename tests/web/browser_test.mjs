@@ -739,9 +739,10 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
        const raceFrom = await clockOf(page);
        await waitForFrame(page, space + RACE_FRAMES_AFTER_SPACE + 70);
        await soundArrives(page);
-       const raceSound = await tappedSound(page);
+       // (Read before the sound: handing it over keeps the page busy.)
        const raceTo = await clockOf(page);
        const raceEnd = raceTo.frame;
+       const raceSound = await tappedSound(page);
        // The time the page gave up in the countdown sounded on in the page.
        const lostSeconds = (raceTo.lostMs - raceFrom.lostMs) / 1000;
        // Sound off (keypad minus) on the title, then a race in silence.
@@ -771,9 +772,9 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
        await press(page, 'NumpadAdd');
        await waitFrames(page, 35);
        await soundArrives(page);
-       const beepSound = await tappedSound(page);
        const beepTo = await clockOf(page);
        const beepEnd = beepTo.frame;
+       const beepSound = await tappedSound(page);
 
        // The same run in the headless machine, from the page's record.
        const {text} = await recordOf(page);
