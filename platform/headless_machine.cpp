@@ -94,23 +94,44 @@ void HeadlessMachine::RenderSoundUntil(PitTime t) {
   }
 }
 
+namespace {
+
+// The processor time this process has had. A loop that never waits spends
+// it as fast as the machine lets it; a program that only gets less of the
+// processor, on a machine busy with other work, does not.
+double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / NS_PER_SECOND;
+}
+
+// A program that has not waited for this many times the limit on the
+// real clock has stopped somewhere that spends no processor time.
+constexpr double REAL_TIME_FACTOR = 10;
+
+}  // namespace
+
 void HeadlessMachine::Watch() {
   using namespace std::chrono;
   uint64_t seen = IdleCount();
   auto since = steady_clock::now();
+  double processorSince = ProcessorSeconds();
   std::unique_lock<std::mutex> lock(watchdogMutex_);
   while (!watchdogWake_.wait_for(lock, milliseconds(50), [this] { return stopWatchdog_; })) {
     const uint64_t count = IdleCount();
     if (count != seen) {
       seen = count;
       since = steady_clock::now();
+      processorSince = ProcessorSeconds();
       continue;
     }
-    if (duration<double>(steady_clock::now() - since).count() >= headless_.watchdogSeconds) {
+    const double running = ProcessorSeconds() - processorSince;
+    const double real = duration<double>(steady_clock::now() - since).count();
+    if (running >= headless_.watchdogSeconds || real >= REAL_TIME_FACTOR * headless_.watchdogSeconds) {
       std::fprintf(stderr,
-                   "zelk: headless watchdog: the program has not waited for %.0f s; it was last in "
-                   "'%s'\n",
-                   headless_.watchdogSeconds, LastWait());
+                   "zelk: headless watchdog: the program has not waited for %.0f s (%.0f s of processor "
+                   "time); it was last in '%s'\n",
+                   real, running, LastWait());
       std::fflush(stderr);
       _exit(3);
     }

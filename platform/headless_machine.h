@@ -24,9 +24,11 @@ namespace zelk::platform {
 constexpr uint64_t HEADLESS_FREE_MEMORY = 600 * 1024;
 
 struct HeadlessConfig {
-  std::string wavFile;          // empty: no sound file
-  uint32_t timeOfDay = 0;       // what the clock of the day reads
-  double watchdogSeconds = 10;  // 0: no watchdog
+  std::string wavFile;     // empty: no sound file
+  uint32_t timeOfDay = 0;  // what the clock of the day reads
+  // The processor time the program may run without waiting (0: no
+  // watchdog); ten times as long on the real clock ends it as well.
+  double watchdogSeconds = 10;
 };
 
 class HeadlessMachine : public Machine {
