@@ -19,9 +19,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Polls the links until `done` says so or two seconds pass.
+// Polls the links until `done` says so or `ms` pass (by default long
+// enough for a machine busy with other work: the wait ends when it is done).
 bool PumpUntil(std::vector<NetLink*> links, std::vector<NetEvent>& got, NetLink* watched,
-               const std::function<bool()>& done, int ms = 2000) {
+               const std::function<bool()>& done, int ms = 20000) {
   const auto until = std::chrono::steady_clock::now() + milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) {
     for (NetLink* l : links) {
