@@ -216,7 +216,7 @@ TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   relay.Signal(SIGINT);
   relay.Wait(5000);
   const Figures h = ReadFigures(host.Err()), j = ReadFigures(joiner.Err());
-  ASSERT_GT(h.frames, 1000) << host.Err();
+  ASSERT_GT(h.frames, 1000) << host.Err() << "the joiner:\n" << joiner.Err();
   EXPECT_EQ(h.frames, j.frames);
   EXPECT_EQ(h.state, j.state) << host.Err() << joiner.Err();
   EXPECT_EQ(h.malformed, 0);
