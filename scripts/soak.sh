@@ -49,11 +49,13 @@ input="$build/soak-input-$seed-$frames.txt"
 "$build/zelk-soak-input" --frames "$frames" --seed "$seed" >"$input" || exit 1
 echo "soak: $(grep -vc '^#' "$input") key and text events in $input"
 
-# A small quarantine keeps freed memory from showing as growth; the
-# sanitizers end the run at their first report.
+# A small quarantine keeps freed memory from showing as growth (with one of
+# 16 MB the second half of a short soak stood up to 8 MB over the first on
+# a busy machine, and not at all on an idle one); the sanitizers end the run
+# at their first report.
 cd "$work"
 # Options already set (CI sets some) are kept; the quarantine is added to them.
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:quarantine_size_mb=16" \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:quarantine_size_mb=1" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   "$build/zelk-soak" --input "$input" --frames "$frames" --seed "$seed" --max-growth-kb "$growth" \
   2>&1 | tee "$build/soak-report.txt"
