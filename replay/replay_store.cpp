@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -108,14 +109,18 @@ NameOrder OrderOf(const std::string& name) {
   const std::string stem = name.substr(0, name.size() - std::strlen(REPLAY_SUFFIX));
   const size_t laps = stem.rfind("-L");
   const size_t dash = stem.rfind('-');
-  if (laps == std::string::npos || dash <= laps + 2 || stem.size() - dash > 10) return {stem, 1};
-  for (size_t i = dash + 1; i < stem.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return {stem, 1};
-  }
+  // A copy's number: one to nine digits after the laps' own digits.
+  if (laps == std::string::npos || dash <= laps + 2 || dash + 1 == stem.size() || stem.size() - dash > 10)
+    return {stem, 1};
   for (size_t i = laps + 2; i < dash; ++i) {
     if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return {stem, 1};
   }
-  return {stem.substr(0, dash), std::stoul(stem.substr(dash + 1))};
+  unsigned long copy = 0;
+  const char* first = stem.data() + dash + 1;
+  const char* last = stem.data() + stem.size();
+  const auto [end, error] = std::from_chars(first, last, copy);
+  if (error != std::errc() || end != last) return {stem, 1};
+  return {stem.substr(0, dash), copy};
 }
 
 bool WriteNew(const std::string& path, const std::vector<uint8_t>& bytes) {

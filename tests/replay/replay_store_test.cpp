@@ -115,6 +115,28 @@ TEST_F(ReplayStoreTest, GamesSavingInTheSameSecondNeverTakeOneAnothersFile) {
   EXPECT_EQ(TempFilesIn(replay::ReplayFolder()), 0);
 }
 
+TEST_F(ReplayStoreTest, AnyNameInTheFolderIsSortedOrLeftAlone) {
+  // Names a player, another program or a damaged disk may leave there.
+  const char* const names[] = {
+      "20261222-103015-T1-L3-.zrp",  "20261222-103015-T1-L-.zrp",    "20261222-103015-T1-L3--.zrp",
+      "20261222-103015-T1-L3-+5.zrp", "20261222-103015-T1-L3- 5.zrp", "20261222-103015-T1-L3-0.zrp",
+      "20261222-103015-T1-L3-77.zrp", "20261222-103015-T1-L3-9999999999.zrp", "-L3-.zrp",
+      "-L.zrp",  "-.zrp",  "L3-7.zrp",  "-L-L-.zrp",  "x.zrp",  "\xff\xfe-L3-2.zrp",  ".hidden-L3-.zrp",
+  };
+  fs::create_directories(replay::ReplayFolder());
+  for (const char* name : names) {
+    ASSERT_EQ(hiscore::ReplaceFileAtomically((fs::path(replay::ReplayFolder()) / name).string(), {1, 2}), 0)
+        << name;
+  }
+  const std::vector<std::string> listed = replay::ListReplays();
+  EXPECT_EQ(listed.size(), std::size(names) - 1);  // the hidden one is not a replay's name
+  // Saving and pruning among them: the new one comes after every copy of its moment.
+  const std::string saved = replay::SaveNewReplay(RaceNumbered(1), MOMENT);
+  EXPECT_EQ(NameOf(saved), "20261222-103015-T1-L3-78.zrp");
+  replay::PruneReplays();
+  EXPECT_EQ(replay::ListReplays().size(), std::size(names));
+}
+
 TEST(CreateFileAtomicallyTest, ANameTakenIsLeftAsItIs) {
   TempDir dir;
   const std::vector<uint8_t> first = {1, 2, 3}, second = {4, 5};
