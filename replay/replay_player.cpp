@@ -13,6 +13,7 @@
 #include "race/race_results.h"
 #include "race/race_session.h"
 #include "race/race_state.h"
+#include "race/results_file.h"
 
 namespace zelk::replay {
 namespace {
@@ -126,6 +127,9 @@ Watched WatchReplay(const Replay& replay) {
     // The sound keys of the race are the viewer's; the rest goes back.
     const bool sound = core::gameSettings.soundOn;
     if (watched.end == WatchEnd::Played) {
+      // A replay played to its end gives the race's results line, as the
+      // race did (with --results): two builds' lines of one file compare.
+      race::WriteRaceResult(!race::raceOver);
       keyEnded = false;
       race::ShowRaceStatistics(&WaitForKeyOrAWhile);
       gfx::RestoreScreen();
