@@ -16,7 +16,7 @@
 #include "gfx/car_textures.h"
 #include "net/input_bits.h"
 #include "net/race_game.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "race/race_phases.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_machine.h"
-#include "platform/input_script.h"
+#include "platform/headless/headless_machine.h"
+#include "platform/run/input_script.h"
 #include "race/race_loop.h"
 #include "shell/startup.h"
 #include "tests/support/quiet_machine.h"

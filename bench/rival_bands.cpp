@@ -21,7 +21,7 @@
 #include "gfx/car_rasterizer.h"
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"

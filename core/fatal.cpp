@@ -6,7 +6,7 @@
 #include "gfx/buffers.h"
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::core {
 

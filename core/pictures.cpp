@@ -8,7 +8,7 @@
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::core {
 namespace {

@@ -1,6 +1,6 @@
 #include "dev/keyboard.h"
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::dev {
 namespace {

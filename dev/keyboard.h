@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/scan_codes.h"
+#include "platform/pc/scan_codes.h"
 
 namespace zelk::dev {
 

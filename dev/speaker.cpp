@@ -1,7 +1,7 @@
 #include "dev/speaker.h"
 
 #include "dev/timer.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::dev {
 

@@ -1,7 +1,7 @@
 #include "dev/timer.h"
 
 #include "dev/keyboard.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::dev {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/run/input_script.h"
 
 namespace zelk::fuzz {
 

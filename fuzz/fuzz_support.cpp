@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "shell/startup.h"
 
 namespace zelk::fuzz {

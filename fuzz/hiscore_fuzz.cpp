@@ -25,7 +25,7 @@
 #include "hiscore/hiscore_record.h"
 #include "hiscore/hiscore_screen.h"
 #include "hiscore/real48.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "gfx/buffers.h"
 #include "core/settings.h"
 

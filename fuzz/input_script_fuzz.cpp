@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/input_script.h"
+#include "platform/run/input_script.h"
 
 using namespace zelk;
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/crc32.h"
+#include "platform/checksum/crc32.h"
 #include "replay/replay_format.h"
 
 using namespace zelk;

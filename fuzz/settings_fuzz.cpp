@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "fuzz_support.h"
 #include "hiscore/hiscore_file.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "race/car.h"
 #include "settings/ini_text.h"
 #include "settings/settings_file.h"

@@ -14,7 +14,7 @@
 
 #include "dev/keyboard.h"
 #include "fuzz_input.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "gfx/buffers.h"
 #include "text/enter_text.h"
 #include "text/font.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/hardware.h"
+#include "platform/pc/hardware.h"
 
 namespace zelk::gfx {
 

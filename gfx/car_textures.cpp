@@ -7,7 +7,7 @@
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
 #include "gfx/screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::gfx {
 namespace {

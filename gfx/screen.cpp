@@ -5,7 +5,7 @@
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/car_textures.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::gfx {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/hardware.h"
+#include "platform/pc/hardware.h"
 
 namespace zelk::gfx {
 

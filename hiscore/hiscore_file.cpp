@@ -9,7 +9,7 @@
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_lock.h"
 #include "hiscore/hiscore_record.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::hiscore {
 namespace {

@@ -11,7 +11,7 @@
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "text/draw_text.h"
 
 namespace zelk::hiscore {

@@ -7,7 +7,7 @@
 #include "core/status_line.h"
 #include "net/rollback.h"
 #include "net/track_checksum.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::net {
 namespace {

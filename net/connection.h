@@ -11,7 +11,7 @@
 #include <string>
 
 #include "net/protocol.h"
-#include "platform/net_link.h"
+#include "platform/net/net_link.h"
 
 namespace zelk::net {
 

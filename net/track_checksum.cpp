@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "platform/crc32.h"
-#include "platform/machine.h"
+#include "platform/checksum/crc32.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::net {
 

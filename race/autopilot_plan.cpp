@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::race {
 namespace {

@@ -2,7 +2,7 @@
 // throttle, reverse, drag, brake, rough ground, the move and the screen edge.
 #pragma once
 
-#include "platform/hardware.h"
+#include "platform/pc/hardware.h"
 #include "race/car_input.h"
 
 namespace zelk::race {

@@ -7,7 +7,7 @@
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
 #include "gfx/buffers.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "race/drivers.h"
 #include "race/race_phases.h"
 #include "race/race_sessions.h"

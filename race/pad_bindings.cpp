@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "race/car.h"
 #include "race/demo_race.h"
 #include "race/race_loop.h"

@@ -1,6 +1,6 @@
 #include "race/race_clock.h"
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::race {
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings.h"
-#include "platform/machine.h"
-#include "platform/quote.h"
+#include "platform/machine/machine.h"
+#include "platform/files/quote.h"
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/lap_times.h"

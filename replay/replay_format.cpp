@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/crc32.h"
+#include "platform/checksum/crc32.h"
 
 namespace zelk::replay {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "gfx/buffers.h"
 #include "hiscore/hiscore_io.h"
-#include "platform/crc32.h"
+#include "platform/checksum/crc32.h"
 #include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_loop.h"

@@ -15,7 +15,7 @@
 #include "gfx/buffers.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
-#include "platform/crc32.h"
+#include "platform/checksum/crc32.h"
 
 namespace zelk::replay {
 namespace {

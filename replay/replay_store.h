@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hiscore/hiscore_record.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "replay/replay_format.h"
 
 namespace zelk::replay {

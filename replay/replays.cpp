@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "race/race_session.h"
 #include "hiscore/hiscore_screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "replay/replay_ghost.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 
 namespace zelk::screens {
 namespace {

@@ -1,6 +1,6 @@
 #include "screens/closing_screen.h"
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screens/closing_grid.h"
 
 namespace zelk::screens {

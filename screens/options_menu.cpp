@@ -9,7 +9,7 @@
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "net/connection.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screens/key_setup.h"
 #include "settings/settings_file.h"
 #include "text/draw_text.h"

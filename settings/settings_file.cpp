@@ -13,7 +13,7 @@
 #include "dev/key_names.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "race/car.h"
 #include "settings/ini_text.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/machine/window.h"
 
 namespace zelk::settings {
 

@@ -15,7 +15,7 @@
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "net/connection.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/pad_bindings.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::shell {
 

@@ -2,12 +2,17 @@
 # The order of the game's folders, lowest first. A folder may include its
 # own headers and those of the folders before it, never one after it; only
 # the machine layer (platform) may touch SDL, sockets, the browser or a wall
-# clock. docs/architecture.md explains the order.
+# clock. The machine layer's rooms have an order of their own, the machines
+# last: a machine's room looks down at the rooms below it, never across at
+# another machine; SDL stays in platform/sdl, the browser in platform/web,
+# sockets in platform/net. docs/architecture.md explains the order.
 #   tests/layering.sh order          every include looks down
 #   tests/layering.sh machine-free   no machine calls above the machine layer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LAYERS=(platform dev gfx text core hiscore race replay settings net screens shell)
+PLATFORM_ROOMS=(pc files console checksum sound pictures run net machine keys cli)
+MACHINES=(headless sdl web)
 
 rank() {
   local i
@@ -34,6 +39,7 @@ check_order() {
       done < <(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "$file" || true)
     done < <(find "$folder" -name '*.cpp' -o -name '*.h' | sort)
   done
+  check_platform_order || bad=1
   # Every folder of game code has a place in the order.
   for folder in */; do
     folder=${folder%/}
@@ -46,6 +52,64 @@ check_order() {
   return $bad
 }
 
+# A room's place in platform/: the machines share the last place.
+room_rank() {
+  local i
+  for i in "${!PLATFORM_ROOMS[@]}"; do [ "${PLATFORM_ROOMS[$i]}" = "$1" ] && { echo "$i"; return; }; done
+  for i in "${MACHINES[@]}"; do [ "$i" = "$1" ] && { echo "${#PLATFORM_ROOMS[@]}"; return; }; done
+  echo -1
+}
+
+check_platform_order() {
+  local bad=0 file line room target own their
+  if find platform -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) | grep -q .; then
+    echo "platform/ holds code outside its rooms:" >&2
+    find platform -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) >&2
+    bad=1
+  fi
+  while IFS= read -r file; do
+    room=${file#platform/}
+    room=${room%%/*}
+    own=$(room_rank "$room")
+    if [ "$own" -lt 0 ]; then
+      echo "$file: room platform/$room has no place in the order" >&2
+      bad=1
+      continue
+    fi
+    while IFS= read -r line; do
+      target=${line#*\"platform/}
+      target=${target%%/*}
+      their=$(room_rank "$target")
+      if [ "$their" -lt 0 ]; then
+        echo "$file includes \"${line#*\"}: platform/$target has no place in the order" >&2
+        bad=1
+      elif [ "$target" != "$room" ] && [ "$their" -ge "$own" ]; then
+        echo "$file includes \"${line#*\"}: platform/$target does not stand below platform/$room" >&2
+        bad=1
+      fi
+    done < <(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"platform/' "$file" || true)
+  done < <(find platform -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) | sort)
+  return $bad
+}
+
+# Each machine's own calls stay in its room.
+check_platform_rooms() {
+  local bad=0
+  if grep -rnE '#[[:space:]]*include[[:space:]]*<(SDL|X11/)' platform --include='*.cpp' --include='*.h' | grep -v '^platform/sdl/' >&2; then
+    echo "the lines above include SDL or X11 outside platform/sdl" >&2
+    bad=1
+  fi
+  if grep -rnE '#[[:space:]]*include[[:space:]]*<emscripten|EM_ASM|EM_JS' platform --include='*.cpp' --include='*.h' | grep -v '^platform/web/' >&2; then
+    echo "the lines above touch the browser outside platform/web" >&2
+    bad=1
+  fi
+  if grep -rnE '#[[:space:]]*include[[:space:]]*<(enet/|sys/socket.h|netinet/|arpa/inet.h|netdb.h)' platform --include='*.cpp' --include='*.h' | grep -v '^platform/net/' >&2; then
+    echo "the lines above open sockets outside platform/net" >&2
+    bad=1
+  fi
+  return $bad
+}
+
 check_machine_free() {
   local above=("${LAYERS[@]:1}")
   if grep -rnE 'SDL|<chrono>|std::chrono|[^a-zA-Z_]time\(|gettimeofday|clock_gettime|<ctime>|<sys/socket.h>|<enet/|emscripten' \
@@ -53,6 +117,7 @@ check_machine_free() {
     echo "the lines above call the machine from game code" >&2
     return 1
   fi
+  check_platform_rooms
 }
 
 case "${1:-order}" in

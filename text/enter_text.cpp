@@ -4,7 +4,7 @@
 
 #include "dev/keyboard.h"
 #include "gfx/screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "gfx/buffers.h"
 #include "text/draw_text.h"
 

@@ -1,4 +1,4 @@
-// The page's side of the web machine (platform/web_machine.cpp): the canvas
+// The page's side of the web machine (platform/web/web_machine.cpp): the canvas
 // and its size, the console's text, the sound's output, and the game's files
 // in the browser's IndexedDB. The machine reaches it through Module.zelk.
 (function() {
@@ -165,7 +165,7 @@
   // ---- the game's files ------------------------------------------------------
   // The game finds its data in the packed files and writes its user data
   // and settings into folders kept in the browser's IndexedDB, as an
-  // installed game does under the user's home (see platform/paths.h).
+  // installed game does under the user's home (see platform/files/paths.h).
   // After every write: once the file is closed, renamed or deleted, the
   // folder is written to IndexedDB (one sync at a time, the next one
   // straight after when more came meanwhile).

@@ -1,5 +1,5 @@
 # The game as a web page, built with Emscripten: the game's code as it is,
-# the web machine (platform/web_*.cpp) in place of the window, and the data
+# the web machine (platform/web/) in place of the window, and the data
 # files of a native build packed beside it. The page lands in
 # CMAKE_RUNTIME_OUTPUT_DIRECTORY: index.html, zelk.js, zelk.wasm, zelk.data.
 
@@ -14,12 +14,9 @@ endforeach()
 # Catching the game's exceptions (the program's way out) in WebAssembly.
 add_compile_options(-fexceptions)
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp dev/*.cpp gfx/*.cpp text/*.cpp core/*.cpp hiscore/*.cpp race/*.cpp replay/*.cpp settings/*.cpp
-  net/*.cpp screens/*.cpp shell/*.cpp)
-# No SDL, no libpng, no zlib, no UDP, no window of another kind.
-list(FILTER WEB_SOURCES EXCLUDE REGEX
-  "/platform/(sdl_[^/]*|no_window|png_writer|screenshot|free_memory|crc32|enet_link)\\.cpp$")
+# The machine layer's rooms with the page's own services and the web machine
+# (platform/CMakeLists.txt picks them): no SDL, no libpng, no zlib, no UDP.
+add_subdirectory(${CMAKE_SOURCE_DIR}/platform ${CMAKE_BINARY_DIR}/platform)
 
 # nlohmann/json is one header: Debian's, seen through a folder of its own
 # (the system's include folder would bring the host's C library with it).
@@ -32,10 +29,13 @@ find_path(ZELK_XXHASH_INCLUDE xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PAT
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/xxhash-include)
 file(CREATE_LINK ${ZELK_XXHASH_INCLUDE}/xxhash.h ${CMAKE_BINARY_DIR}/xxhash-include/xxhash.h SYMBOLIC)
 
-add_executable(zelk ${WEB_SOURCES})
-target_include_directories(zelk PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/json-include
-                                        ${CMAKE_BINARY_DIR}/xxhash-include)
-target_compile_definitions(zelk PRIVATE ZELK_VERSION="${PROJECT_VERSION}")
+add_library(zelk_core STATIC ${ZELK_GAME_SOURCES})
+target_include_directories(zelk_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(zelk_core PUBLIC ${CMAKE_BINARY_DIR}/json-include PRIVATE ${CMAKE_BINARY_DIR}/xxhash-include)
+target_link_libraries(zelk_core PUBLIC zelk_platform)
+
+add_executable(zelk ${CMAKE_SOURCE_DIR}/shell/main.cpp)
+target_link_libraries(zelk PRIVATE zelk_core zelk_web)
 set_target_properties(zelk PROPERTIES SUFFIX ".js")
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)

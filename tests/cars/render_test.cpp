@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cars_fixture.h"
-#include "platform/frame_dump.h"
-#include "platform/png_writer.h"
+#include "platform/pictures/frame_dump.h"
+#include "platform/pictures/png_writer.h"
 #include "race/race_phases.h"
 #include "synthetic_track.h"
 

@@ -21,7 +21,7 @@
 #include "headless_fixture.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_record.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen_director.h"
 #include "shell/startup.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "tools/soak/screen_probe.h"
 
 namespace zelk::testing {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hardening_fixture.h"
-#include "platform/signals.h"
+#include "platform/machine/signals.h"
 #include "routes.h"
 
 namespace zelk::testing {

@@ -13,7 +13,7 @@
 #include "headless_fixture.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::hiscore {
 namespace {

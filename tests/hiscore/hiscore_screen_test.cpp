@@ -13,7 +13,7 @@
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore_test_support.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "screen_fixture.h"
 #include "text/draw_text.h"
 

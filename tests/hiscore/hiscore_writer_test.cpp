@@ -15,7 +15,7 @@
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "core/settings.h"
 
 namespace zelk::hiscore {

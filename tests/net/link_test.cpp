@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/net_link.h"
+#include "platform/net/net_link.h"
 
 namespace zelk::platform {
 namespace {

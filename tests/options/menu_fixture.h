@@ -14,7 +14,7 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "race/car.h"
 #include "screen_fixture.h"
 

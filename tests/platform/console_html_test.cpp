@@ -1,6 +1,6 @@
 // The console as the page's text: colours as classes, text escaped, the
 // closing screen in its cells and colours.
-#include "platform/console_html.h"
+#include "platform/console/console_html.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The CRC-32: zlib's, and the table the page uses in its place, give the
 // known check value and agree on any bytes, in one piece or many.
-#include "platform/crc32.h"
+#include "platform/checksum/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/crc32_table.h"
+#include "platform/checksum/crc32_table.h"
 
 namespace zelk::platform {
 namespace {

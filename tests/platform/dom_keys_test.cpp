@@ -1,9 +1,9 @@
 // The browser's key names (KeyboardEvent.code) to the keys of the PC keyboard.
-#include "platform/dom_keys.h"
+#include "platform/keys/dom_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/key_map.h"
+#include "platform/keys/key_map.h"
 
 namespace zelk::platform {
 namespace {

@@ -1,6 +1,6 @@
 // The screen scaled into a window: where it goes, that every pixel shows the
 // right source pixel, and that an update draws and reports only what changed.
-#include "platform/frame_scaler.h"
+#include "platform/pictures/frame_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 
 namespace zelk::platform {
 namespace {

@@ -1,5 +1,5 @@
 // Keys of a modern keyboard as the PC keyboard's set-1 codes.
-#include "platform/key_map.h"
+#include "platform/keys/key_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A pad's controls as keys: what each control holds in a race (through the
 // player's bindings) and on the screens, the changes between the two, the
 // stick's and triggers' thresholds and the D-pad's repeat.
-#include "platform/pad_keys.h"
+#include "platform/keys/pad_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Where the game finds its data and keeps the files it writes: the current
 // folder when it holds the data, else the installed data and the user's
 // folders, from the environment as the XDG base directories describe it.
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "platform/quote.h"
-#include "platform/wav_writer.h"
+#include "platform/files/quote.h"
+#include "platform/run/wav_writer.h"
 
 namespace zelk::testing {
 namespace {

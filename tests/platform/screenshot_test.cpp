@@ -1,6 +1,6 @@
 // F12's two pictures: the screen pixel for pixel in its true colours, and
 // the picture at the size and shape the window shows it.
-#include "platform/screenshot.h"
+#include "platform/pictures/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "platform/frame_dump.h"
-#include "platform/machine.h"
+#include "platform/pictures/frame_dump.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/hardware.h"
-#include "platform/square_synth.h"
+#include "platform/pc/hardware.h"
+#include "platform/sound/square_synth.h"
 
 namespace zelk::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 
 namespace zelk::testing {
 namespace {

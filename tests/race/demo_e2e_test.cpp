@@ -12,7 +12,7 @@
 
 #include "e2e_support.h"
 #include "headless_fixture.h"
-#include "platform/input_script.h"
+#include "platform/run/input_script.h"
 #include "race/race_session.h"
 #include "screen_reader.h"
 #include "shell/startup.h"

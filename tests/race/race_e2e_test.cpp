@@ -17,7 +17,7 @@
 
 #include "e2e_support.h"
 #include "headless_fixture.h"
-#include "platform/input_script.h"
+#include "platform/run/input_script.h"
 #include "results_screens.h"
 #include "wav_reader.h"
 

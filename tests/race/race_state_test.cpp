@@ -17,7 +17,7 @@
 #include "dev/timer.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "race/autopilot.h"
 #include "race/race_clock.h"
 #include "race/race_loop.h"

@@ -19,7 +19,7 @@
 #include "gfx/screen.h"
 #include "hardening/screen_director.h"
 #include "headless_fixture.h"
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "race/car.h"
 #include "race/race_loop.h"
 #include "race/race_session.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crc32.h"
+#include "platform/checksum/crc32.h"
 #include "replay/replay_format.h"
 
 namespace zelk::replay {

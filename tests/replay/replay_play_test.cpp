@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "platform/crc32.h"
+#include "platform/checksum/crc32.h"
 #include "replay/replay_format.h"
 #include "replay_fixture.h"
 

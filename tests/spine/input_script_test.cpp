@@ -1,8 +1,8 @@
-#include "platform/input_script.h"
+#include "platform/run/input_script.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/options.h"
+#include "platform/cli/options.h"
 
 namespace zelk::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "dev/keyboard.h"
 #include "headless_fixture.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "gfx/screen.h"
 #include "headless_fixture.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "gfx/buffers.h"
 
 namespace zelk {

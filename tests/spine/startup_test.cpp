@@ -11,7 +11,7 @@
 #include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "headless_fixture.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace zelk {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 #include "quiet_machine.h"
 
 namespace zelk::testing {

@@ -3,7 +3,7 @@
 // the program up).
 #pragma once
 
-#include "platform/headless_machine.h"
+#include "platform/headless/headless_machine.h"
 
 namespace zelk::testing {
 

@@ -7,7 +7,7 @@
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
-#include "platform/input_script.h"
+#include "platform/run/input_script.h"
 
 namespace zelk::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "platform/cp437.h"
+#include "platform/console/cp437.h"
 #include "screens/closing_grid.h"
 
 namespace zelk {

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "headless_fixture.h"
-#include "platform/headless_machine.h"
-#include "platform/sdl_pads.h"
+#include "platform/headless/headless_machine.h"
+#include "platform/sdl/sdl_pads.h"
 
 namespace zelk::testing {
 

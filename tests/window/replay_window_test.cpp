@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_machine.h"
+#include "platform/sdl/sdl_machine.h"
 #include "race/autopilot.h"
 #include "race/race_loop.h"
 #include "replay/replay_fixture.h"

@@ -20,7 +20,7 @@
 #include "dev/timer.h"
 #include "headless_fixture.h"
 #include "pad_machine.h"
-#include "platform/sdl_machine.h"
+#include "platform/sdl/sdl_machine.h"
 #include "race/race_loop.h"
 #include "shell/startup.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/buffers.h"
-#include "platform/hardware.h"
+#include "platform/pc/hardware.h"
 
 namespace zelk::datagen {
 

@@ -1,7 +1,7 @@
 #include "png_file.h"
 
-#include "platform/frame_dump.h"
-#include "platform/png_writer.h"
+#include "platform/pictures/frame_dump.h"
+#include "platform/pictures/png_writer.h"
 #include "source_file.h"
 
 namespace zelk::datagen {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "race/race_loop.h"
 #include "gfx/buffers.h"
 #include "text/draw_text.h"

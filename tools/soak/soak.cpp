@@ -28,8 +28,8 @@
 
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_record.h"
-#include "platform/headless_machine.h"
-#include "platform/input_script.h"
+#include "platform/headless/headless_machine.h"
+#include "platform/run/input_script.h"
 #include "screen_probe.h"
 #include "shell/startup.h"
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/run/input_script.h"
 
 namespace {
 

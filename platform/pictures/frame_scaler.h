@@ -1,0 +1,71 @@
+// The 320x200 screen scaled into the pixels of a window: nearest neighbour
+// (crisp pixel art), letterboxed, and incremental. Each Update draws only the
+// rows that changed since the last one, narrowed to the columns that changed,
+// and names the rectangles of the target that need to reach the display; a
+// new palette, a new target or Invalidate() draws everything again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc/hardware.h"
+
+namespace zelk::platform {
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// Where the picture goes in a target of width x height: as large as fits,
+// centred, with pixels 1.2 times as tall as wide (the 4:3 monitor the mode
+// was made for) or, with squarePixels, square.
+PixelRect Letterbox(int width, int height, bool squarePixels);
+
+// The window's first size: `scale` times the picture when scale > 0, else
+// the largest whole multiple that fits in maxWidth x maxHeight (at least 1).
+PixelRect InitialWindowSize(int maxWidth, int maxHeight, bool squarePixels, int scale);
+
+// Bit positions of a 32-bit pixel's colour channels, and the bits always set
+// (an opaque alpha).
+struct PixelLayout {
+  int redShift = 16;
+  int greenShift = 8;
+  int blueShift = 0;
+  uint32_t opaque = 0;
+};
+
+class FrameScaler {
+ public:
+  // The target: 32-bit pixels, `pitch` bytes from one row to the next.
+  void SetTarget(uint32_t* pixels, int pitch, int width, int height, PixelLayout layout, bool squarePixels);
+  void Invalidate() { full_ = true; }
+  // Draws what changed since the last Update; the rectangles it returns are
+  // the parts of the target that changed (empty when nothing did).
+  const std::vector<PixelRect>& Update(const uint8_t* screen, const uint8_t* palette);
+  const PixelRect& View() const { return view_; }
+
+ private:
+  void DrawAll(const uint8_t* screen);
+  void DrawRows(const uint8_t* screen, int firstRow, int lastRow, int firstCol, int lastCol);
+  void MakeColours(const uint8_t* palette);
+  int FirstTargetColumn(int sourceColumn) const;
+
+  uint32_t* pixels_ = nullptr;
+  int pitch_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  PixelLayout layout_;
+  PixelRect view_;
+  bool full_ = true;
+  std::vector<int> sourceColumn_;  // for each target column of the view
+  std::vector<int> firstRow_;      // for each source row (and one past the last): its first target row
+  uint32_t colours_[256] = {};
+  uint8_t shownScreen_[SCREEN_BYTES] = {};
+  uint8_t shownPalette_[PALETTE_BYTES] = {};
+  std::vector<PixelRect> changed_;
+};
+
+}  // namespace zelk::platform

@@ -1,0 +1,241 @@
+// The machine in a window. Time is the system's monotonic clock: every wait
+// sleeps to the absolute moment the next tick or retrace is due, then picks
+// up the window's events, so the keyboard and timer handlers still run on
+// the game's thread in the order their events happened.
+#include "platform/sdl/sdl_machine.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "platform/keys/key_fetch.h"
+#include "platform/pictures/screenshot.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_frame_log.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_pacer.h"
+#include "platform/sdl/sdl_pads.h"
+#include "platform/sdl/sdl_video.h"
+#include "platform/machine/signals.h"
+
+namespace zelk::platform {
+namespace {
+
+// When a wait finds itself this late (the program was held up: a slow
+// start, a stall of the system), the time lost is given up rather than made
+// up with a burst of frames.
+constexpr PitTime MAX_LAG = PIT_CLOCK_HZ / 30;
+// A wait shorter than this (the end of a retrace, 64 microseconds after its
+// start) does not sleep: a sleep would end later than that anyway. The game
+// runs that little ahead of the clock, and the next wait's absolute
+// deadline takes it back.
+constexpr PitTime SHORT_WAIT = PIT_CLOCK_HZ / 5000;
+
+// Without a display SDL falls back on drivers that show nothing; the game
+// would run unseen. Those are for whoever asks for them by name.
+void RefuseInvisibleDisplay() {
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_Quit();
+    throw std::runtime_error("no display to show it on (is DISPLAY set?)");
+  }
+}
+
+class SdlMachine final : public Machine, private InputSink, private PadKeySink {
+ public:
+  SdlMachine(MachineConfig config, WindowOptions window);
+  ~SdlMachine() override { Release(); }
+  void Release() override;
+
+ protected:
+  void WaitUntil(PitTime due) override;
+  void OnGraphicsMode(bool on) override;
+  void Present() override;
+  void OnSpeakerChange() override { audio_.Set(SpeakerIsOn(), SpeakerCurrentDivisor()); }
+
+ private:
+  void Key(uint8_t code) override;
+  void DeliverHeldBackKeys();
+  void Text(std::string_view utf8) override { QueueText(utf8); }
+  void CloseRequested() override;
+  void ToggleFullscreen() override { FullscreenChanged(video_.ToggleFullscreen()); }
+  void FocusChanged(bool focused) override;
+  void WindowResized() override { video_.Resized(); }
+  void WindowExposed() override { video_.Invalidate(); }
+  void Screenshot() override;
+  void PadEvent(const SDL_Event& e) override { pads_.Handle(e); }
+  void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
+  void UpdatePads();
+  void PauseWhileUnfocused();
+
+  WindowOptions options_;
+  Pacer pacer_;
+  SdlVideo video_;
+  SdlInput input_;
+  SdlAudio audio_;
+  SdlPads pads_;
+  FrameLog log_;
+  bool resync_ = false;
+  bool released_ = false;
+  bool closing_ = false;
+  bool hadFocus_ = false;
+  bool unfocused_ = false;
+  // A tap between two fetches of the window's events is seen for a frame.
+  KeyFetch fetch_;
+};
+
+SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
+    : Machine(std::move(config)), options_(window), video_(window) {
+  // SIGINT and SIGTERM are the program's own (they end it at its next wait).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Draw into the window's own pixels: a GPU texture path buys nothing for
+  // 320x200 and, without a GPU, runs a software OpenGL at great cost.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZELK Racing");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  RefuseInvisibleDisplay();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open()) {
+    std::fprintf(stderr, "zelk: no sound: %s\n", SDL_GetError());
+  }
+  if (!pads_.Open()) std::fprintf(stderr, "zelk: no gamepads: %s\n", SDL_GetError());
+}
+
+void SdlMachine::Release() {
+  if (released_) return;
+  released_ = true;
+  const AudioStats audio = audio_.Stats();
+  audio_.Close();
+  pads_.Close();
+  video_.Close();
+  SDL_Quit();
+  log_.Write(audio);
+}
+
+void SdlMachine::WaitUntil(PitTime due) {
+  const bool retrace = due == RetraceStart(Frame() + 1);
+  const PitTime now = pacer_.Now();
+  if (now > due + (resync_ ? 0 : MAX_LAG)) {
+    pacer_.Drop(now - due);
+  } else if (now + SHORT_WAIT < due) {
+    pacer_.SleepUntil(due, retrace);
+  }
+  resync_ = false;
+  if (retrace && !released_) {
+    // The window's events are fetched once a display frame, just before the
+    // retrace: the game looks at the keys after it, and each look at the X
+    // server costs. The keys of the frame go before the retrace itself.
+    BeginInputForNextRetrace();
+    DeliverHeldBackKeys();
+    input_.Pump(*this);
+    UpdatePads();
+    if (unfocused_ && options_.pauseOnFocusLoss && video_.IsOpen()) PauseWhileUnfocused();
+    EndInputForNextRetrace();
+  }
+  SetNow(due);
+}
+
+void SdlMachine::Key(uint8_t code) {
+  fetch_.Key(code, [this](uint8_t c) { QueueKey(c); });
+}
+
+// The events that waited, before the new fetch's own.
+void SdlMachine::DeliverHeldBackKeys() {
+  fetch_.NextFetch([this](uint8_t c) { QueueKey(c); });
+}
+
+// The pads' keys of the frame, with the keyboard's. Nothing reaches the game
+// from them while the window is in the background, as from the keyboard.
+void SdlMachine::UpdatePads() {
+  const PadMode mode = PadModeNow(GetPadBindings(), GameReadsKeys(), !unfocused_);
+  pads_.Update(mode, GetPadBindings(), Now(), *this);
+}
+
+void SdlMachine::Screenshot() {
+  const PixelRect view = video_.View();
+  // Beside the game's other files: the current folder when it runs from
+  // its own folder, the user's data folder when installed.
+  const std::filesystem::path& folder = Config().paths.userData;
+  const std::string dir = folder.empty() ? "." : folder.string();
+  const auto files =
+      WriteScreenshot(dir, ScreenshotStamp(), screen_, palette_, view.w, view.h, video_.SquarePixels());
+  if (files) {
+    const std::string where = folder.empty() ? "" : ", in " + folder.string();
+    std::fprintf(stderr, "%s%s\n", ScreenshotMessage(*files).c_str(), where.c_str());
+  } else {
+    std::fprintf(stderr, "zelk: cannot write the screenshot into %s\n",
+                 folder.empty() ? "the current folder" : folder.c_str());
+  }
+}
+
+void SdlMachine::OnGraphicsMode(bool on) {
+  if (released_) return;
+  if (!on) {
+    input_.ReleaseAll(*this);
+    // The window closes: what waited goes now, the keys up as they are.
+    fetch_.Flush([this](uint8_t c) { QueueKey(c); });
+    video_.Close();
+    return;
+  }
+  try {
+    video_.Open();
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "zelk: %s\n", e.what());
+    throw ProgramExit{1};
+  }
+  hadFocus_ = false;
+  unfocused_ = false;
+  log_.WindowOpened();
+  // Black from the start, and the window's pixels made now rather than at
+  // the first retrace; the time the window took to open is not made up.
+  video_.Present(screen_, palette_);
+  resync_ = true;
+}
+
+void SdlMachine::Present() {
+  if (!video_.IsOpen()) return;
+  log_.Presented();
+  video_.Present(screen_, palette_);
+}
+
+void SdlMachine::CloseRequested() {
+  closing_ = true;
+  RequestExit(0);
+}
+
+void SdlMachine::FocusChanged(bool focused) {
+  if (focused) hadFocus_ = true;
+  // Only a window that had the focus pauses when it goes: some desktops
+  // (or none at all) never give a new window the focus.
+  unfocused_ = !focused && hadFocus_;
+}
+
+// The game stands still while the window is in the background: its clock,
+// the race clock and the sound stop, and they go on afterwards without a jump.
+void SdlMachine::PauseWhileUnfocused() {
+  const PitTime stoppedAt = pacer_.Now();
+  const int64_t startNs = Pacer::MonotonicNs();
+  audio_.Hold(true);
+  video_.ShowPaused(true);
+  while (unfocused_ && !closing_ && PendingSignal() == 0) {
+    SDL_WaitEventTimeout(nullptr, 100);
+    input_.Pump(*this);
+    video_.Present(screen_, palette_);  // redraws the window if it was uncovered
+  }
+  video_.ShowPaused(false);
+  audio_.Hold(false);
+  const PitTime now = pacer_.Now();
+  if (now > stoppedAt) pacer_.Drop(now - stoppedAt);
+  log_.Paused(Pacer::MonotonicNs() - startNs);
+}
+
+}  // namespace
+
+std::unique_ptr<Machine> CreateSdlMachine(MachineConfig config, WindowOptions window) {
+  return std::make_unique<SdlMachine>(std::move(config), window);
+}
+
+}  // namespace zelk::platform

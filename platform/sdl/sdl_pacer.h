@@ -1,0 +1,36 @@
+// The window's clock: the system's monotonic clock counted in timer input
+// clocks (1,193,181 a second), and sleeps to absolute deadlines on it, so
+// that small errors of one sleep never add up over a run.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine/machine.h"
+
+namespace zelk::platform {
+
+class Pacer {
+ public:
+  Pacer();  // the clock reads 0 now
+
+  PitTime Now() const;
+  // Returns when the clock reads `t` or later. A precise sleep wakes a
+  // little early and spins the last stretch, for the retraces that a player
+  // sees; the others may end some tens of microseconds late.
+  void SleepUntil(PitTime t, bool precise);
+  // The clock stops for `lost` timer clocks: time that went by while the
+  // program could not run (a stall, a pause) is not made up by rushing.
+  void Drop(PitTime lost);
+
+  // The monotonic clock in nanoseconds, and the moment the clock reads t.
+  static int64_t MonotonicNs();
+  int64_t NsAt(PitTime t) const;
+
+ private:
+  int64_t epochNs_;
+  // How late the system's wake-ups come, on average: a precise sleep wakes
+  // this much early (and a little more), so its spin stays short.
+  int64_t wakeLatenessNs_ = 50'000;
+};
+
+}  // namespace zelk::platform

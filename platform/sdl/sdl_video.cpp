@@ -1,0 +1,184 @@
+#include "platform/sdl/sdl_video.h"
+
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
+#include <stdexcept>
+#include <string>
+
+namespace zelk::platform {
+namespace {
+
+constexpr const char* TITLE = "ZELK Racing";
+constexpr const char* PAUSED_TITLE = "ZELK Racing \u2014 paused";
+// Room left on the desktop for the window's frame and title bar.
+constexpr int FRAME_ALLOWANCE = 64;
+
+// Whether a window manager runs on the window's X display: it is what makes
+// a window full screen when asked to, and without one (a bare X server, a
+// kiosk) the request changes nothing but SDL's own record of the window.
+// Other window systems always have their compositor.
+bool WindowManagerActs(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return found;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
+PixelRect FirstWindowSize(const WindowOptions& options) {
+  SDL_Rect desktop{0, 0, 1280, 1024};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+  return InitialWindowSize(desktop.w, desktop.h - FRAME_ALLOWANCE, options.squarePixels, options.scale);
+}
+
+}  // namespace
+
+void SdlVideo::Open() {
+  if (window_) return;
+  const PixelRect size = FirstWindowSize(options_);
+  window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                             SDL_WINDOW_RESIZABLE);
+  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+  // Full screen from a window of its own size, so that F11 has a window to
+  // go back to.
+  if (options_.fullscreen) EnterFullscreen();
+  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  SDL_StartTextInput();
+  attached_ = false;
+}
+
+void SdlVideo::Close() {
+  if (!window_) return;
+  SDL_StopTextInput();
+  Detach();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  coversDisplay_ = false;
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlVideo::Detach() {
+  if (staging_) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  surface_ = nullptr;
+  attached_ = false;
+}
+
+bool SdlVideo::Attach() {
+  Detach();
+  surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_ || surface_->w <= 0 || surface_->h <= 0) {
+    surface_ = nullptr;
+    return false;
+  }
+  const SDL_PixelFormat* format = surface_->format;
+  SDL_Surface* target = surface_;
+  if (format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
+    // An unusual display: draw 32-bit pixels aside and let SDL convert them.
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!staging_) return false;
+    target = staging_;
+  }
+  PixelLayout layout;
+  layout.redShift = target->format->Rshift;
+  layout.greenShift = target->format->Gshift;
+  layout.blueShift = target->format->Bshift;
+  layout.opaque = target->format->Amask;
+  scaler_.SetTarget(static_cast<uint32_t*>(target->pixels), target->pitch, target->w, target->h, layout,
+                    options_.squarePixels);
+  attached_ = true;
+  return true;
+}
+
+void SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
+  if (!window_) return;
+  if (!attached_ && !Attach()) return;
+  const std::vector<PixelRect>& changed = scaler_.Update(screen, palette);
+  if (changed.empty()) return;
+  rects_.clear();
+  for (const PixelRect& r : changed) {
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    if (staging_) SDL_BlitSurface(staging_, &rect, surface_, &rect);
+    rects_.push_back(rect);
+  }
+  if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) {
+    // The surface went stale (a resize we have not heard of yet): make it
+    // again and draw everything at the next retrace.
+    attached_ = false;
+  }
+}
+
+void SdlVideo::ShowPaused(bool paused) {
+  if (window_) SDL_SetWindowTitle(window_, paused ? PAUSED_TITLE : TITLE);
+}
+
+bool SdlVideo::IsFullscreen() const {
+  return coversDisplay_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlVideo::EnterFullscreen() {
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  if (WindowManagerActs(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_Rect display{0, 0, 0, 0};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) return;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  coversDisplay_ = true;
+}
+
+void SdlVideo::LeaveFullscreen() {
+  if (coversDisplay_) {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    coversDisplay_ = false;
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+  }
+  // Back to the size and place it had, which SDL's record may have lost
+  // to the full-screen size on the way.
+  if (windowed_.w > 0 && windowed_.h > 0) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+}
+
+bool SdlVideo::ToggleFullscreen() {
+  if (!window_) return options_.fullscreen;
+  const bool full = IsFullscreen();
+  if (full) {
+    LeaveFullscreen();
+  } else {
+    EnterFullscreen();
+  }
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  // The window's surface is taken up again at the window's new size.
+  attached_ = false;
+  // A window opened again (after a name entry, say) opens as it is now.
+  options_.fullscreen = IsFullscreen();
+  return options_.fullscreen;
+}
+
+}  // namespace zelk::platform

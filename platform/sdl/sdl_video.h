@@ -1,0 +1,65 @@
+// The game's window: opens in the graphics mode, shows the 320x200 screen
+// letterboxed at the shape of a VGA monitor, and sends the display only the
+// parts of the picture that changed. It draws into the window's own surface
+// (no renderer), so presenting costs next to nothing without a GPU.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/pictures/frame_scaler.h"
+#include "platform/sdl/sdl_machine.h"
+
+namespace zelk::platform {
+
+class SdlVideo {
+ public:
+  explicit SdlVideo(WindowOptions options) : options_(options) {}
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+  ~SdlVideo() { Close(); }
+
+  // Opens the window. Throws std::runtime_error when it cannot.
+  void Open();
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+  uint32_t WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+  // Shows the screen: draws what changed since the last call.
+  void Present(const uint8_t* screen, const uint8_t* palette);
+  // The window's pixels were lost (uncovered): draw all at the next Present.
+  void Invalidate() { scaler_.Invalidate(); }
+  // The window changed size: its surface is made again at the next Present.
+  void Resized() { attached_ = false; }
+  // Returns whether the window is in full screen now.
+  bool ToggleFullscreen();
+  // The window's title says whether the game stands still for want of the
+  // focus; the picture itself is left as it is.
+  void ShowPaused(bool paused);
+  // Where the picture is in the window (empty before the first Present).
+  PixelRect View() const { return attached_ ? scaler_.View() : PixelRect{}; }
+  bool SquarePixels() const { return options_.squarePixels; }
+
+ private:
+  bool Attach();
+  void Detach();
+  bool IsFullscreen() const;
+  void EnterFullscreen();
+  void LeaveFullscreen();
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  // Where the window was before it went full screen, to go back there.
+  SDL_Rect windowed_{0, 0, 0, 0};
+  // Full screen made by hand: a borderless window over the whole display,
+  // where no window manager acts on the full-screen request.
+  bool coversDisplay_ = false;
+  SDL_Surface* surface_ = nullptr;  // the window's own; SDL owns it
+  SDL_Surface* staging_ = nullptr;  // 32-bit pixels, when the window's are not
+  bool attached_ = false;
+  FrameScaler scaler_;
+  std::vector<SDL_Rect> rects_;
+};
+
+}  // namespace zelk::platform

@@ -1,0 +1,81 @@
+#include "platform/web/web_page.h"
+
+#include <emscripten.h>
+
+namespace zelk::platform::page {
+namespace {
+
+// JavaScript inside: clang-format would break its operators.
+// clang-format off
+// The page script (web/page.js) keeps its state in Module.zelk.
+EM_JS(void, js_put_frame, (const uint8_t* rgba, double frame), {
+  const z = Module.zelk;
+  if (!z.context) return;
+  if (!z.image || z.imageBuffer !== HEAPU8.buffer || z.imageAt !== rgba) {
+    z.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
+    z.imageBuffer = HEAPU8.buffer;
+    z.imageAt = rgba;
+  }
+  z.context.putImageData(z.image, 0, 0);
+  z.shownFrame = frame;
+  if (!z.firstFrameMs) z.firstFrameMs = performance.now();
+});
+
+EM_JS(void, js_show_canvas, (int shown, int squarePixels), { Module.zelk.showCanvas(!!shown, !!squarePixels); });
+
+EM_JS(void, js_console_html, (const char* html), { Module.zelk.showConsole(UTF8ToString(html)); });
+
+EM_JS(void, js_colours, (const char* css), { Module.zelk.setColours(UTF8ToString(css)); });
+
+EM_JS(void, js_status, (const char* text), { Module.zelk.status(UTF8ToString(text)); });
+
+EM_JS(void, js_note_frame, (double frame), { Module.zelk.shownFrame = frame; });
+
+EM_JS(void, js_note_lost, (double ms), { Module.zelk.lostMs += ms; });
+
+EM_JS(void, js_ended, (), { Module.zelk.ended(); });
+
+EM_JS(int, js_has_focus, (), { return document.visibilityState === 'visible' && document.hasFocus() ? 1 : 0; });
+
+EM_JS(int, js_is_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
+
+// A call that sleeps: the game's stack is unwound (Asyncify) and rewound
+// when the browser calls back. A hidden page gets no display frames: the
+// page going hidden ends the wait for one, so that the game sees it at
+// once and pauses.
+EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), {
+  await new Promise(function(wake) {
+    if (document.visibilityState === 'hidden') {
+      setTimeout(wake, hiddenMs);
+      return;
+    }
+    var frame = requestAnimationFrame(done);
+    function done() {
+      cancelAnimationFrame(frame);
+      document.removeEventListener('visibilitychange', done);
+      wake();
+    }
+    document.addEventListener('visibilitychange', done);
+  });
+});
+
+EM_JS(void, js_save_canvas, (), { Module.zelk.saveCanvas(); });
+// clang-format on
+
+}  // namespace
+
+double NowMs() { return emscripten_get_now(); }
+void PutFrame(const uint8_t* rgba, uint64_t frame) { js_put_frame(rgba, static_cast<double>(frame)); }
+void ShowCanvas(bool shown, bool squarePixels) { js_show_canvas(shown ? 1 : 0, squarePixels ? 1 : 0); }
+void SetConsoleHtml(const std::string& html) { js_console_html(html.c_str()); }
+void SetConsoleColours(const std::string& css) { js_colours(css.c_str()); }
+void SetStatus(const std::string& text) { js_status(text.c_str()); }
+void NoteFrame(uint64_t frame) { js_note_frame(static_cast<double>(frame)); }
+void NoteTimeLost(double ms) { js_note_lost(ms); }
+void ProgramEnded() { js_ended(); }
+bool HasFocus() { return js_has_focus() != 0; }
+bool IsHidden() { return js_is_hidden() != 0; }
+void WaitForDisplay(int hiddenMs) { js_wait_for_display(hiddenMs); }
+void SaveCanvasPicture() { js_save_canvas(); }
+
+}  // namespace zelk::platform::page
