@@ -1,19 +1,51 @@
 #include "platform/sdl/sdl_pacer.h"
 
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace zelk::platform {
 namespace {
 
 constexpr int64_t NS_PER_SECOND = 1'000'000'000;
-// A precise sleep wakes early by the wake-ups' usual lateness and this
-// much more, and spins the rest.
-constexpr int64_t SPIN_NS = 5'000;
-constexpr int64_t MAX_EARLY_NS = 300'000;
+// The scheduler's time slice the game's thread asks for. A thread that
+// asks for a short slice is let in sooner when it wakes on a busy machine
+// (Linux 6.12 and later; older kernels leave the field be). The game's
+// thread runs well under this between two waits, so the shorter slice
+// costs it nothing.
+constexpr uint64_t SLICE_NS = 100'000;
+
+// The kernel's sched_attr, which the C library does not declare.
+struct SchedAttr {
+  uint32_t size;
+  uint32_t policy;
+  uint64_t flags;
+  int32_t nice;
+  uint32_t priority;
+  uint64_t runtime;
+  uint64_t deadline;
+  uint64_t period;
+};
+
+void AskForShortSlices() {
+#ifdef SYS_sched_setattr
+  SchedAttr attr{};
+  attr.size = sizeof attr;
+  attr.policy = SCHED_OTHER;
+  attr.nice = 0;
+  attr.runtime = SLICE_NS;
+  // Only where the thread runs at the normal priority: a nice value the
+  // player chose is left as it is.
+  errno = 0;
+  if (getpriority(PRIO_PROCESS, 0) == 0 && errno == 0) syscall(SYS_sched_setattr, 0, &attr, 0u);
+#endif
+}
 
 void SleepToNs(int64_t ns) {
   timespec at{static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
@@ -32,6 +64,7 @@ void CpuRelax() {
 Pacer::Pacer() : epochNs_(MonotonicNs()) {
   // Wake-ups as asked, not up to the default 50 microseconds later.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  AskForShortSlices();
 }
 
 int64_t Pacer::MonotonicNs() {
@@ -58,13 +91,19 @@ void Pacer::SleepUntil(PitTime t, bool precise) {
     SleepToNs(deadline);
     return;
   }
-  const int64_t wake = deadline - std::min(wakeLatenessNs_ + SPIN_NS, MAX_EARLY_NS);
-  if (wake > MonotonicNs()) {
+  const int64_t wake = deadline - margin_.Ns();
+  int64_t now = MonotonicNs();
+  if (wake > now) {
     SleepToNs(wake);
-    const int64_t late = MonotonicNs() - wake;
-    wakeLatenessNs_ += (late - wakeLatenessNs_) / 8;
+    now = MonotonicNs();
+    margin_.Woke(now - wake);
   }
-  while (MonotonicNs() < deadline) CpuRelax();
+  // The spin is at most the margin; the clock is read between short runs
+  // of pauses rather than as fast as it answers.
+  while (now < deadline) {
+    for (int i = 0; i < 16; ++i) CpuRelax();
+    now = MonotonicNs();
+  }
 }
 
 void Pacer::Drop(PitTime lost) {

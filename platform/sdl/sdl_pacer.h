@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/machine/machine.h"
+#include "platform/sdl/wake_margin.h"
 
 namespace zelk::platform {
 
@@ -15,8 +16,9 @@ class Pacer {
 
   PitTime Now() const;
   // Returns when the clock reads `t` or later. A precise sleep wakes a
-  // little early and spins the last stretch, for the retraces that a player
-  // sees; the others may end some tens of microseconds late.
+  // little early (by the margin learnt from the recent wake-ups) and spins
+  // the rest, for the retraces that a player sees; the others may end some
+  // tens of microseconds late.
   void SleepUntil(PitTime t, bool precise);
   // The clock stops for `lost` timer clocks: time that went by while the
   // program could not run (a stall, a pause) is not made up by rushing.
@@ -28,9 +30,7 @@ class Pacer {
 
  private:
   int64_t epochNs_;
-  // How late the system's wake-ups come, on average: a precise sleep wakes
-  // this much early (and a little more), so its spin stays short.
-  int64_t wakeLatenessNs_ = 50'000;
+  WakeMargin margin_;
 };
 
 }  // namespace zelk::platform
