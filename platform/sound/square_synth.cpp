@@ -76,6 +76,12 @@ double SquareSynth::NextSample() {
 }
 
 void SquareSynth::Render(int16_t* out, size_t count) {
+  // A cone at rest with the speaker off gives silence and stays at rest:
+  // most of the game's time, and no reason to work out every sample.
+  if (!on_ && !pendingChange_ && carry_ == 0 && blockerOut_ == 0 && blockerIn_ == level_) {
+    std::fill(out, out + count, int16_t{0});
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     const double v = std::clamp(NextSample() * AMPLITUDE, -1.0, 1.0);
     out[i] = static_cast<int16_t>(std::lround(v * 32767));
