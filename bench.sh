@@ -7,7 +7,7 @@
 # only; nothing fails on the clock.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh ci
+scripts/install-deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZELK_BENCH=ON -DZELK_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)"
 echo "== machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

@@ -5,10 +5,15 @@
 #
 #   bench/window_bench.sh [BUILD_DIR]      (default: build)
 #
-# - CPU time of the window on the title screen, as a share of one core, over
-#   20 s under Xvfb (SDL's software renderer, dummy audio driver); goal <= 3 %
+# - CPU time of the window on the title screen and in a race, at 640x400 and
+#   in full screen at 3840x2160, as a share of one core, over 20 s under Xvfb
+#   (the window's own surface, dummy audio driver), beside DOSBox's idle at
+#   its prompt in the same run; goals: the title at most 0.15 x DOSBox's, a
+#   race at most 2 % of a core
 # - frame intervals against the display's 14.268 ms: mean and 99th percentile
+#   (goal: p99 within 0.5 ms)
 # - time from the launch to the first frame in the window; goal < 150 ms
+# each quiet and with a busy loop on every core (started here)
 # - audio latency from a pitch change to its output (the measured wait for the
 #   audio thread to pick a change up, plus one device buffer); goal < 30 ms
 # - headless frames a second on the title loop; goal >= 50,000
@@ -28,7 +33,6 @@ for file in ZELKburn.bin gfx.bin; do
   [ -f "$data/$file" ] || { echo "$data/$file is missing: build the game's data files first" >&2; exit 2; }
 done
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 cp "$data"/ZELKburn.bin "$data"/gfx.bin "$work"/
 cp "$data"/bana*.lev "$work"/ 2>/dev/null || true
 
@@ -39,15 +43,38 @@ echo "ZELK Racing benchmark"
 echo "machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1), $(uname -sr)"
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
-  # The title screen: CPU counted from second 3 (after start-up and the
-  # fade-in) for $seconds seconds; the game ends by itself after that.
-  frames=$(( (seconds + 5) * 70 ))
+# A load generator: a busy loop on every core, at the normal priority, as a
+# build or a video call next to the game would be.
+load_pids=()
+start_load() {
+  for _ in $(seq "$(nproc)"); do
+    bash -c 'while :; do :; done' &
+    load_pids+=($!)
+  done
+}
+stop_load() {
+  for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait "${load_pids[@]}" 2>/dev/null
+  load_pids=()
+}
+trap 'stop_load; rm -rf "$work"' EXIT
+
+# One window run under Xvfb: CPU counted from second 3 (after start-up and
+# the fade-in) for $seconds seconds; the game ends by itself after that.
+#   window_run NAME SCREEN ARGS...
+# The window draws through its own surface (SDL_GetWindowSurface and
+# SDL_UpdateWindowSurface, the picture scaled by the game's own scaler), so
+# no SDL renderer is in the path and SDL_RENDER_DRIVER changes nothing.
+window_run() {
+  local name=$1 screen=$2
+  shift 2
+  local frames=$(( (seconds + 5) * 70 ))
+  rm -f "$work/frames.log" "$work/status"
   cat >"$work/window.sh" <<RUN
 cd "$work"
 launch=\$(date +%s%N)
-ZELK_FRAME_LOG="$work/frames.log" SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
-  "$build/zelk" --no-pause --frames $frames >game.log 2>&1 &
+ZELK_FRAME_LOG="$work/frames.log" SDL_AUDIODRIVER=dummy \
+  "$build/zelk" --no-pause --defaults --frames $frames $* >game.log 2>&1 &
 game=\$!
 echo "\$launch" >launch
 sleep 3
@@ -59,27 +86,63 @@ echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >cpu
 wait \$game
 echo \$? >status
 RUN
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/window.sh"
+  xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/window.sh"
   if [ "$(cat "$work/status" 2>/dev/null)" = 0 ] && [ -f "$work/frames.log" ]; then
     read -r c0 c1 t0 t1 hz <"$work/cpu"
-    log="$work/frames.log"
-    echo "window, title screen: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core" \
-      "($(calc '%.2f' "($c1 - $c0) / $hz") s of CPU in $(calc '%.1f' "($t1 - $t0) / 1e9") s; goal <= 3 %)"
-    echo "window CPU per frame: $(calc '%.3f' "1000 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9 * 70.086)") ms"
+    local log="$work/frames.log" nominal mean first
     nominal=$(field frame_nominal_ms "$log")
     mean=$(field interval_mean_ms "$log")
-    echo "frame interval: mean $mean ms against $nominal ms" \
-      "(off by $(calc '%.4f' "100 * ($mean - $nominal) / $nominal") %; goal within 0.05 %)," \
-      "99th percentile $(field interval_p99_off_ms "$log") ms off, worst $(field interval_max_off_ms "$log") ms off" \
-      "(goal: p99 within 0.5 ms; $(field presents "$log") frames)"
     first=$(field first_present_realtime_ns "$log")
-    echo "launch to the first frame in the window: $(calc '%.1f' "($first - $(cat "$work/launch")) / 1e6") ms" \
-      "(window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms;" \
-      "goal < 150 ms)"
+    echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core;" \
+      "frame interval mean $mean ms against $nominal ms, 99th percentile $(field interval_p99_off_ms "$log") ms off," \
+      "worst $(field interval_max_off_ms "$log") ms off; first frame $(calc '%.1f' "($first - $(cat "$work/launch")) / 1e6") ms" \
+      "after the launch (window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms)"
   else
-    echo "window run FAILED (status $(cat "$work/status" 2>/dev/null)):"
+    echo "$name: window run FAILED (status $(cat "$work/status" 2>/dev/null)):"
     sed 's/^/  /' "$work/game.log" | tail -5
   fi
+}
+
+# DOSBox beside it, idle at its prompt in a window of the same size, for
+# the share of a core an emulated PC of the period costs on this machine.
+dosbox_run() {
+  local name=$1 screen=$2
+  shift 2
+  command -v dosbox >/dev/null || { echo "$name: no dosbox installed (scripts/install-deps.sh bench)"; return; }
+  cat >"$work/dosbox.sh" <<RUN
+cd "$work"
+SDL_AUDIODRIVER=dummy HOME="$work" dosbox $* >dosbox.log 2>&1 &
+box=\$!
+sleep 3
+ticks() { awk '{ print \$14 + \$15 }' /proc/\$box/stat; }
+c0=\$(ticks); t0=\$(date +%s%N)
+sleep $seconds
+c1=\$(ticks); t1=\$(date +%s%N)
+echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >dosbox-cpu
+kill \$box; wait \$box 2>/dev/null
+RUN
+  xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
+  read -r c0 c1 t0 t1 hz <"$work/dosbox-cpu"
+  echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
+}
+
+if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
+  # The hiscore tables made first, as they are at every start but a
+  # player's very first (which also writes them to the disk).
+  (cd "$work" && "$build/zelk-headless" --headless --no-demo --frames 1 >/dev/null 2>&1)
+  # A race: Space starts it, the autopilot drives.
+  printf '100 down SPACE\n104 up SPACE\n' >"$work/race-keys"
+  for load in quiet loaded; do
+    echo "-- $load$([ "$load" = loaded ] && echo ", a busy loop on each of the $(nproc) cores")"
+    [ "$load" = loaded ] && start_load
+    dosbox_run "DOSBox 640x400, idle at its prompt" 1280x1024
+    window_run "window 640x400, title screen" 1280x1024 --scale 2 --square-pixels --no-demo
+    window_run "window 640x400, a race" 1280x1024 --scale 2 --square-pixels --input race-keys --autopilot
+    dosbox_run "DOSBox full screen 3840x2160, idle" 3840x2160 -fullscreen
+    window_run "window full screen 3840x2160, title screen" 3840x2160 --fullscreen --no-demo
+    window_run "window full screen 3840x2160, a race" 3840x2160 --fullscreen --input race-keys --autopilot
+    [ "$load" = loaded ] && stop_load
+  done
 
   # Sound: the keypad's minus and plus on the title screen give the beep of
   # the sound toggle, ten times; every beep is two pitch changes.

@@ -3,7 +3,8 @@
 # missing. As root it installs them itself (apt-get update first); otherwise
 # it prints the exact command to run and fails.
 #   scripts/install-deps.sh [game|test|web|ci]
-# web: Emscripten for the page; ci adds Chromium and Node for its tests.
+# web: Emscripten for the page; ci adds Chromium and Node for its tests;
+# bench adds DOSBox, the reference the window's figures are set beside.
 set -euo pipefail
 what=${1:-game}
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev libenet-dev)
@@ -14,15 +15,16 @@ validators=(desktop-file-utils appstream groff-base)
 case "$what" in
   test) packages+=(libgtest-dev "${validators[@]}") ;;
   web) packages+=("${web[@]}") ;;
-  ci) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
+  ci | bench) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
     "${validators[@]}" lintian dpkg-dev) ;;
 esac
+[ "$what" = bench ] && packages+=(dosbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # Node and npm drive the browser tests; any installed Node of 18 or later does.
-if [ "$what" = ci ]; then
+if [ "$what" = ci ] || [ "$what" = bench ]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi
