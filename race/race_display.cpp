@@ -49,7 +49,7 @@ void DrawRaceDisplay() {
   text::DrawText(TIME_LABEL_X, DISPLAY_Y, DISPLAY_LABEL_COLOUR, "TIME:");
   DrawCarValues(CAR1_COLUMN, cars[1], settings.laps);
   if (twoPlayers) DrawCarValues(CAR2_COLUMN, cars[2], settings.laps);
-  text::DrawReal(TIME_X, DISPLAY_Y, DISPLAY_VALUE_COLOUR, raceClock / 100.0);
+  text::DrawHundredths(TIME_X, DISPLAY_Y, DISPLAY_VALUE_COLOUR, raceClock);
 }
 
 }  // namespace zelk::race

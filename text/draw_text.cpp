@@ -81,4 +81,18 @@ void DrawReal(int x, int y, uint8_t colour, double value) {
   DrawGlyphs(std::string_view(buffer).substr(0, NUMBER_CHARS));
 }
 
+void DrawHundredths(int x, int y, uint8_t colour, uint32_t hundredths) {
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  char* at = end;
+  uint32_t rest = hundredths;
+  for (int digit = 0; digit < 3 || rest != 0; ++digit) {
+    if (digit == 2) *--at = '.';
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  SetCursor(x, y, colour);
+  DrawGlyphs(std::string_view(at, static_cast<size_t>(end - at)).substr(0, NUMBER_CHARS));
+}
+
 }  // namespace zelk::text

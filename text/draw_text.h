@@ -21,5 +21,8 @@ void DrawChar(int x, int y, uint8_t colour, uint8_t code);
 void DrawText(int x, int y, uint8_t colour, std::string_view text);
 void DrawInt(int x, int y, uint8_t colour, int16_t value);
 void DrawReal(int x, int y, uint8_t colour, double value);
+// A count of hundredths as DrawReal shows count / 100.0 ("12.34"), made
+// without printf: the race display shows one every frame.
+void DrawHundredths(int x, int y, uint8_t colour, uint32_t hundredths);
 
 }  // namespace zelk::text

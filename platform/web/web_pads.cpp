@@ -46,8 +46,19 @@ const char* CarOf(int player) { return player == 1 ? "red car (player 1)" : "yel
 
 }  // namespace
 
+WebPads::WebPads(void (*announce)(const std::string& line)) : announce_(announce) {
+  emscripten_set_gamepadconnected_callback(this, true, &WebPads::OnConnected);
+}
+
+WebPads::~WebPads() { emscripten_set_gamepadconnected_callback(nullptr, true, nullptr); }
+
+int WebPads::OnConnected(int, const EmscriptenGamepadEvent*, void* self) {
+  static_cast<WebPads*>(self)->padSeen_ = true;
+  return EM_FALSE;
+}
+
 void WebPads::Update(PadMode mode, const PadBindings& bindings, PitTime now, PadKeySink& sink) {
-  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+  if (!padSeen_ || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
   const int count = emscripten_get_num_gamepads();
   // Pads that went: their keys go, their players are free.
   for (Slot& slot : slots_) {

@@ -3,7 +3,8 @@
 // way); the first to show itself drives player 1's car, the next player 2's,
 // and a pad that goes lets go of its keys and frees its player for the next
 // pad, as in the window. A browser shows a pad to a page only after one of
-// its buttons has been pressed. Each pad's controls become keys as
+// its buttons has been pressed (and says so with gamepadconnected, before
+// which the pads are not read at all). Each pad's controls become keys as
 // pad_keys.h describes.
 #pragma once
 
@@ -11,12 +12,17 @@
 
 #include "platform/keys/pad_keys.h"
 
+struct EmscriptenGamepadEvent;
+
 namespace zelk::platform {
 
 class WebPads {
  public:
   // announce: a line on the page when a pad takes or gives up a player.
-  explicit WebPads(void (*announce)(const std::string& line)) : announce_(announce) {}
+  explicit WebPads(void (*announce)(const std::string& line));
+  ~WebPads();
+  WebPads(const WebPads&) = delete;
+  WebPads& operator=(const WebPads&) = delete;
 
   // Reads the pads and presses and releases keys so that each pad holds
   // what its controls ask for in `mode` now.
@@ -30,8 +36,12 @@ class WebPads {
   };
 
   void Announce(const Slot& slot, const char* what) const;
+  static int OnConnected(int type, const EmscriptenGamepadEvent* event, void* self);
 
   void (*announce_)(const std::string&);
+  // The pads are read only once the browser has shown the page one: until
+  // then there is nothing to read, and reading costs every frame.
+  bool padSeen_ = false;
   Slot slots_[2] = {Slot{PadKeys(1), -1, {}}, Slot{PadKeys(2), -1, {}}};
 };
 

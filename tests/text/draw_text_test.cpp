@@ -91,6 +91,20 @@ TEST_F(DrawTextTest, IntegersAndRealsAreFormattedAsShown) {
   }
 }
 
+TEST_F(DrawTextTest, HundredthsShowAsTheirTimeInSecondsDoes) {
+  // The race clock's figure, drawn as DrawReal draws it divided by 100.
+  for (const uint32_t hundredths : {0u, 5u, 10u, 99u, 100u, 12345u, 9999999u, 10000000u, 4294967295u}) {
+    FillScreen(BACKDROP);
+    text::DrawReal(30, 40, 249, hundredths / 100.0);
+    const std::vector<uint8_t> real = Shown();
+    const uint32_t realCursor = text::textCursor;
+    FillScreen(BACKDROP);
+    text::DrawHundredths(30, 40, 249, hundredths);
+    EXPECT_EQ(ScreenDiff(Shown(), real), "") << hundredths;
+    EXPECT_EQ(text::textCursor, realCursor) << hundredths;
+  }
+}
+
 TEST_F(DrawTextTest, TransparentPixelsKeepAnyBackground) {
   // A striped background (never 1 or 248): every transparent pixel keeps
   // its own value.
