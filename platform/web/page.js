@@ -15,16 +15,19 @@
   let squarePixels = false;
 
   const z = Module['zelk'] = {
-    context: canvas.getContext('2d', {alpha: false}),
+    renderer: null,     // 'webgl' or '2d': what draws the canvas
     shownFrame: 0,      // the retrace whose screen the canvas shows
     firstFrameMs: 0,    // performance.now() when the first frame was shown
     lostMs: 0,          // time the game gave up when the busy browser came back late
+    uploads: 0,         // frames drawn, and the bytes their drawing handed to WebGL or the canvas
+    uploadBytes: 0,
     state: 'loading',   // loading, running, ended
     saves: {kept: true, syncs: 0, busy: false, pending: false, error: ''},
   };
 
   // The page's address picks a few of the program's options:
-  // ?seed=N, ?autopilot, ?nopause, ?square, ?record.
+  // ?seed=N, ?autopilot, ?nopause, ?square, ?record; ?2d draws without
+  // WebGL, as a browser that has none does.
   const query = new URLSearchParams(location.search);
   const args = [];
   if (query.has('seed')) args.push('--seed', query.get('seed'));
@@ -52,16 +55,211 @@
   };
 
   // ---- the screen ----------------------------------------------------------
-  // As large as fits in whole device pixels per game pixel (4:3, or 8:5
-  // with square pixels), smaller only when even one does not fit; centred.
+  // The game hands over its 64,000 screen bytes and its 6-bit palette (in
+  // the game's memory, kept there between frames) with the rows that
+  // changed. WebGL draws them: the bytes as a one-channel texture, the
+  // palette as a second one, looked up by the fragment shader, and only
+  // the changed rows and a changed palette are uploaded. Without WebGL the
+  // canvas's own 2D drawing does it, the changed rows turned into RGBA.
+  const WIDTH = 320;
+  const HEIGHT = 200;
+  let screenAt = 0;   // where the game keeps the bytes the canvas shows
+  let paletteAt = 0;
+  const rgbPalette = new Uint8Array(256 * 3);
+
+  // A level of the palette's 6 bits as the display shows it in 8.
+  function takePalette() {
+    for (let i = 0; i < 768; i++) {
+      const v = HEAPU8[paletteAt + i];
+      rgbPalette[i] = (v << 2) | (v >> 4);
+    }
+  }
+
+  const VERTEX_SHADER = `
+    attribute vec2 corner;
+    varying vec2 at;
+    void main() {
+      at = vec2(corner.x + 1.0, 1.0 - corner.y) * 0.5;
+      gl_Position = vec4(corner, 0.0, 1.0);
+    }`;
+  // The texel holds index / 255; the palette's texel i is centred on (i + 0.5) / 256.
+  const FRAGMENT_SHADER = `
+    #ifdef GL_FRAGMENT_PRECISION_HIGH
+    precision highp float;
+    #else
+    precision mediump float;
+    #endif
+    uniform sampler2D screen;
+    uniform sampler2D palette;
+    varying vec2 at;
+    void main() {
+      float index = texture2D(screen, at).r;
+      gl_FragColor = vec4(texture2D(palette, vec2(index * (255.0 / 256.0) + 0.5 / 256.0, 0.5)).rgb, 1.0);
+    }`;
+
+  function webglRenderer() {
+    const gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false, stencil: false,
+                                           premultipliedAlpha: false, preserveDrawingBuffer: false});
+    if (!gl) return null;
+    let screenTexture = null;
+    let paletteTexture = null;
+    let ready = false;
+
+    function texture(unit, width, height, format) {
+      const t = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      for (const p of [gl.TEXTURE_MIN_FILTER, gl.TEXTURE_MAG_FILTER]) gl.texParameteri(gl.TEXTURE_2D, p, gl.NEAREST);
+      for (const p of [gl.TEXTURE_WRAP_S, gl.TEXTURE_WRAP_T]) gl.texParameteri(gl.TEXTURE_2D, p, gl.CLAMP_TO_EDGE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, format, width, height, 0, format, gl.UNSIGNED_BYTE, null);
+      return t;
+    }
+
+    function shader(type, source) {
+      const s = gl.createShader(type);
+      gl.shaderSource(s, source);
+      gl.compileShader(s);
+      if (!gl.getShaderParameter(s, gl.COMPILE_STATUS) && !gl.isContextLost()) {
+        throw new Error('WebGL shader: ' + gl.getShaderInfoLog(s));
+      }
+      return s;
+    }
+
+    // Everything the drawing needs; again after a lost context comes back.
+    function setUp() {
+      const program = gl.createProgram();
+      gl.attachShader(program, shader(gl.VERTEX_SHADER, VERTEX_SHADER));
+      gl.attachShader(program, shader(gl.FRAGMENT_SHADER, FRAGMENT_SHADER));
+      gl.bindAttribLocation(program, 0, 'corner');
+      gl.linkProgram(program);
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS) && !gl.isContextLost()) {
+        throw new Error('WebGL program: ' + gl.getProgramInfoLog(program));
+      }
+      gl.useProgram(program);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+      gl.enableVertexAttribArray(0);
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+      gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+      screenTexture = texture(0, WIDTH, HEIGHT, gl.LUMINANCE);
+      paletteTexture = texture(1, 256, 1, gl.RGB);
+      gl.uniform1i(gl.getUniformLocation(program, 'screen'), 0);
+      gl.uniform1i(gl.getUniformLocation(program, 'palette'), 1);
+      gl.viewport(0, 0, WIDTH, HEIGHT);
+      ready = true;
+    }
+
+    canvas.addEventListener('webglcontextlost', (e) => {
+      e.preventDefault();
+      ready = false;
+    });
+    canvas.addEventListener('webglcontextrestored', () => {
+      setUp();
+      if (screenAt) draw(0, HEIGHT - 1, true);
+    });
+
+    function draw(first, last, palette) {
+      if (!ready) return 0;
+      let bytes = 0;
+      if (palette) {
+        gl.activeTexture(gl.TEXTURE1);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGB, gl.UNSIGNED_BYTE, rgbPalette);
+        bytes += rgbPalette.length;
+      }
+      if (last >= first) {
+        const rows = last - first + 1;
+        gl.activeTexture(gl.TEXTURE0);
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, WIDTH, rows, gl.LUMINANCE, gl.UNSIGNED_BYTE,
+                         HEAPU8.subarray(screenAt + first * WIDTH, screenAt + (last + 1) * WIDTH));
+        bytes += rows * WIDTH;
+      }
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      return bytes;
+    }
+
+    // What the canvas shows as top-down RGBA. (The drawing buffer is
+    // cleared once shown: it is drawn again first, in the same task.)
+    function read() {
+      draw(0, -1, false);
+      const up = new Uint8Array(WIDTH * HEIGHT * 4);
+      gl.readPixels(0, 0, WIDTH, HEIGHT, gl.RGBA, gl.UNSIGNED_BYTE, up);
+      const rgba = new Uint8Array(up.length);
+      for (let y = 0; y < HEIGHT; y++) rgba.set(up.subarray((HEIGHT - 1 - y) * WIDTH * 4, (HEIGHT - y) * WIDTH * 4), y * WIDTH * 4);
+      return rgba;
+    }
+
+    try {
+      setUp();
+    } catch (e) {
+      console.warn(String(e));
+      return null;
+    }
+    return {name: 'webgl', draw, read, redraw: () => draw(0, -1, false)};
+  }
+
+  function canvas2dRenderer() {
+    const context = canvas.getContext('2d', {alpha: false});
+    const image = context.createImageData(WIDTH, HEIGHT);
+    const pixels = new Uint32Array(image.data.buffer);
+    const colours = new Uint32Array(256);
+    const view = new DataView(colours.buffer);
+
+    function draw(first, last, palette) {
+      if (palette) {
+        // RGBA in memory, whatever the processor's byte order.
+        for (let i = 0; i < 256; i++) {
+          view.setUint32(4 * i, (rgbPalette[3 * i] << 24 | rgbPalette[3 * i + 1] << 16 | rgbPalette[3 * i + 2] << 8 | 255) >>> 0);
+        }
+        first = 0;
+        last = HEIGHT - 1;
+      }
+      if (last < first) return 0;
+      const bytes = HEAPU8;
+      for (let i = first * WIDTH, end = (last + 1) * WIDTH; i < end; i++) pixels[i] = colours[bytes[screenAt + i]];
+      context.putImageData(image, 0, 0, 0, first, WIDTH, last - first + 1);
+      return (last - first + 1) * WIDTH * 4;
+    }
+
+    return {
+      name: '2d',
+      draw,
+      read: () => new Uint8Array(context.getImageData(0, 0, WIDTH, HEIGHT).data.buffer),
+      redraw: () => {},
+    };
+  }
+
+  const renderer = (query.has('2d') ? null : webglRenderer()) || canvas2dRenderer();
+  z.renderer = renderer.name;
+
+  z.putFrame = function(screen, palette, first, last, frame) {
+    screenAt = screen;
+    if (palette) {
+      paletteAt = palette;
+      takePalette();
+    }
+    z.uploadBytes += renderer.draw(first, last, !!palette);
+    z.uploads++;
+    z.shownFrame = frame;
+    if (!z.firstFrameMs) z.firstFrameMs = performance.now();
+  };
+
+  // What the canvas shows, as 320x200 top-down RGBA (for the tests).
+  z.readCanvas = () => renderer.read();
+
+  // Sharp scaling, centred: a whole number of device pixels per game pixel
+  // (4:3, or 8:5 with square pixels) when that is at least 85 % of the
+  // largest picture that fits; else that largest picture, each game pixel
+  // a nearest-neighbour block of the canvas's scaling.
+  const WHOLE_ENOUGH = 0.85;
   function fitCanvas() {
     const stage = document.getElementById('stage');
     const ratio = window.devicePixelRatio || 1;
     const width = stage.clientWidth * ratio;
     const height = stage.clientHeight * ratio;
     const tall = squarePixels ? 200 : 240;
-    let scale = Math.floor(Math.min(width / 320, height / tall));
-    if (scale < 1) scale = Math.min(width / 320, height / tall);
+    const fit = Math.min(width / 320, height / tall);
+    const whole = Math.floor(fit);
+    const scale = whole >= 1 && whole >= WHOLE_ENOUGH * fit ? whole : fit;
     canvas.style.width = (320 * scale / ratio) + 'px';
     canvas.style.height = (tall * scale / ratio) + 'px';
   }
@@ -113,8 +311,33 @@
   };
   again.addEventListener('click', () => location.reload());
 
+  // Sleeps until the browser's next display refresh, or for `hiddenMs`
+  // while the page is hidden (a hidden page gets no display frames). The
+  // page going hidden ends the wait at once, so that the game sees it and
+  // pauses.
+  let wake = null;
+  let frameRequest = 0;
+  let timer = 0;
+  function woken() {
+    cancelAnimationFrame(frameRequest);
+    clearTimeout(timer);
+    const done = wake;
+    wake = null;
+    if (done) done();
+  }
+  document.addEventListener('visibilitychange', () => { if (wake) woken(); });
+  z.waitForDisplay = (hiddenMs) => new Promise((done) => {
+    wake = done;
+    if (document.visibilityState === 'hidden') {
+      timer = setTimeout(woken, hiddenMs);
+    } else {
+      frameRequest = requestAnimationFrame(woken);
+    }
+  });
+
   // F12: what the canvas shows, as a PNG download.
   z.saveCanvas = function() {
+    renderer.redraw();  // a WebGL canvas is read in the task that drew it
     const d = new Date();
     const two = (n) => String(n).padStart(2, '0');
     const stamp = d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +

@@ -9,10 +9,10 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/console/console_html.h"
-#include "platform/pictures/frame_scaler.h"
 #include "platform/keys/key_fetch.h"
 #include "platform/keys/pad_keys.h"
 #include "platform/web/web_audio.h"
@@ -90,10 +90,17 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   WebInput input_;
   WebPads pads_{&Announce};
   WebAudio audio_;
-  FrameScaler scaler_;
-  uint32_t rgba_[SCREEN_BYTES] = {};
+  // The screen as the last retrace left it, for the page to draw at its
+  // next display refresh, with the rows and the palette that changed since
+  // the page last drew it.
+  uint8_t shown_[SCREEN_BYTES] = {};
+  uint8_t shownPalette_[PALETTE_BYTES] = {};
+  int dirtyFirst_ = SCREEN_HEIGHT;
+  int dirtyLast_ = -1;
+  bool paletteDirty_ = true;
   uint64_t drawnFrame_ = 0;
-  bool framePending_ = false;
+  void TakeScreen(bool all);
+  void PutFrame();
   ConsoleHtml console_;
   // A tap between two of the page's frames is seen for a frame.
   KeyFetch fetch_;
@@ -106,10 +113,6 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
 
 WebMachine::WebMachine(MachineConfig config, WindowOptions window)
     : Machine(std::move(config)), options_(window) {
-  // The canvas is 320x200 pixels; the page scales it. Red in the lowest
-  // byte: the canvas's RGBA order in memory.
-  scaler_.SetTarget(rgba_, SCREEN_WIDTH * 4, SCREEN_WIDTH, SCREEN_HEIGHT, PixelLayout{0, 8, 16, 0xFF000000u},
-                    true);
   std::string css;
   for (int c = 0; c < 16; ++c) {
     const std::string n = std::to_string(c);
@@ -130,11 +133,15 @@ void WebMachine::Release() {
   page::ProgramEnded();
 }
 
+void WebMachine::PutFrame() {
+  page::PutFrame(shown_, paletteDirty_ ? shownPalette_ : nullptr, dirtyFirst_, dirtyLast_, drawnFrame_);
+  dirtyFirst_ = SCREEN_HEIGHT;
+  dirtyLast_ = -1;
+  paletteDirty_ = false;
+}
+
 void WebMachine::GiveBrowserItsTurn() {
-  if (framePending_) {
-    page::PutFrame(reinterpret_cast<const uint8_t*>(rgba_), drawnFrame_);
-    framePending_ = false;
-  }
+  if (dirtyLast_ >= 0 || paletteDirty_) PutFrame();
   page::WaitForDisplay(HIDDEN_POLL_MS);
 }
 
@@ -203,19 +210,35 @@ void WebMachine::OnGraphicsMode(bool on) {
     page::ShowCanvas(false, options_.squarePixels);
     return;
   }
-  scaler_.Invalidate();
-  scaler_.Update(screen_, palette_);
-  page::PutFrame(reinterpret_cast<const uint8_t*>(rgba_), Frame());
+  TakeScreen(true);
+  drawnFrame_ = Frame();
+  PutFrame();
   page::ShowCanvas(true, options_.squarePixels);
   // The time the page took to show the canvas is not made up.
   resync_ = true;
 }
 
+// Keeps the rows and the palette that differ from what the page was last
+// given (all of them with `all`), and marks them for the page's next draw.
+void WebMachine::TakeScreen(bool all) {
+  for (int row = 0; row < SCREEN_HEIGHT; ++row) {
+    const size_t at = static_cast<size_t>(row) * SCREEN_WIDTH;
+    if (!all && std::memcmp(shown_ + at, screen_ + at, SCREEN_WIDTH) == 0) continue;
+    std::memcpy(shown_ + at, screen_ + at, SCREEN_WIDTH);
+    if (row < dirtyFirst_) dirtyFirst_ = row;
+    dirtyLast_ = row;
+  }
+  if (all || std::memcmp(shownPalette_, palette_, PALETTE_BYTES) != 0) {
+    std::memcpy(shownPalette_, palette_, PALETTE_BYTES);
+    paletteDirty_ = true;
+  }
+}
+
 void WebMachine::Present() {
   if (!graphics_) return;
-  if (!scaler_.Update(screen_, palette_).empty()) framePending_ = true;
+  TakeScreen(false);
   drawnFrame_ = Frame();
-  if (!framePending_) page::NoteFrame(drawnFrame_);
+  if (dirtyLast_ < 0 && !paletteDirty_) page::NoteFrame(drawnFrame_);
 }
 
 void WebMachine::WriteConsole(std::string_view utf8) {

@@ -8,17 +8,8 @@ namespace {
 // JavaScript inside: clang-format would break its operators.
 // clang-format off
 // The page script (web/page.js) keeps its state in Module.zelk.
-EM_JS(void, js_put_frame, (const uint8_t* rgba, double frame), {
-  const z = Module.zelk;
-  if (!z.context) return;
-  if (!z.image || z.imageBuffer !== HEAPU8.buffer || z.imageAt !== rgba) {
-    z.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
-    z.imageBuffer = HEAPU8.buffer;
-    z.imageAt = rgba;
-  }
-  z.context.putImageData(z.image, 0, 0);
-  z.shownFrame = frame;
-  if (!z.firstFrameMs) z.firstFrameMs = performance.now();
+EM_JS(void, js_put_frame, (const uint8_t* screen, const uint8_t* palette, int first, int last, double frame), {
+  Module.zelk.putFrame(screen, palette, first, last, frame);
 });
 
 EM_JS(void, js_show_canvas, (int shown, int squarePixels), { Module.zelk.showCanvas(!!shown, !!squarePixels); });
@@ -40,24 +31,8 @@ EM_JS(int, js_has_focus, (), { return document.visibilityState === 'visible' && 
 EM_JS(int, js_is_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 
 // A call that sleeps: the game's stack is unwound (Asyncify) and rewound
-// when the browser calls back. A hidden page gets no display frames: the
-// page going hidden ends the wait for one, so that the game sees it at
-// once and pauses.
-EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), {
-  await new Promise(function(wake) {
-    if (document.visibilityState === 'hidden') {
-      setTimeout(wake, hiddenMs);
-      return;
-    }
-    var frame = requestAnimationFrame(done);
-    function done() {
-      cancelAnimationFrame(frame);
-      document.removeEventListener('visibilitychange', done);
-      wake();
-    }
-    document.addEventListener('visibilitychange', done);
-  });
-});
+// when the browser calls back (see waitForDisplay in web/page.js).
+EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), { await Module.zelk.waitForDisplay(hiddenMs); });
 
 EM_JS(void, js_save_canvas, (), { Module.zelk.saveCanvas(); });
 // clang-format on
@@ -65,7 +40,9 @@ EM_JS(void, js_save_canvas, (), { Module.zelk.saveCanvas(); });
 }  // namespace
 
 double NowMs() { return emscripten_get_now(); }
-void PutFrame(const uint8_t* rgba, uint64_t frame) { js_put_frame(rgba, static_cast<double>(frame)); }
+void PutFrame(const uint8_t* screen, const uint8_t* palette, int first, int last, uint64_t frame) {
+  js_put_frame(screen, palette, first, last, static_cast<double>(frame));
+}
 void ShowCanvas(bool shown, bool squarePixels) { js_show_canvas(shown ? 1 : 0, squarePixels ? 1 : 0); }
 void SetConsoleHtml(const std::string& html) { js_console_html(html.c_str()); }
 void SetConsoleColours(const std::string& css) { js_colours(css.c_str()); }

@@ -10,8 +10,11 @@ namespace zelk::platform::page {
 
 // Milliseconds of the page's monotonic clock (performance.now()).
 double NowMs();
-// Puts 320x200 RGBA pixels on the canvas; `frame` is the retrace they show.
-void PutFrame(const uint8_t* rgba, uint64_t frame);
+// Draws the 320x200 screen bytes on the canvas at the next display refresh:
+// rows first..last changed (none when last < first), and the 6-bit palette
+// when it did (else null). `frame` is the retrace they show. The page keeps
+// the pointers and may draw from them again (a lost WebGL context).
+void PutFrame(const uint8_t* screen, const uint8_t* palette, int first, int last, uint64_t frame);
 // The canvas in front (graphics mode) or the console's text.
 void ShowCanvas(bool shown, bool squarePixels);
 // The style sheet of the console's colour classes (see console_html.h).

@@ -117,8 +117,7 @@ function samplesOfWav(bytes) {
 
 async function canvas(page) {
   const shot = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const data = c.getContext('2d').getImageData(0, 0, 320, 200).data;
+    const data = Module.zelk.readCanvas();
     let binary = '';
     for (let i = 0; i < data.length; i++) binary += String.fromCharCode(data[i]);
     return {frame: Module.zelk.shownFrame, rgba: btoa(binary)};
@@ -384,6 +383,7 @@ registerProcessor('zelk-tap', Tap);
 async function tapSound(page) {
   await page.evaluate(async (code) => {
     const z = Module.zelk;
+    await z.audio.ready;
     const context = z.audio.context;
     await context.audioWorklet.addModule(URL.createObjectURL(new Blob([code], {type: 'text/javascript'})));
     const recorder = new AudioWorkletNode(context, 'zelk-tap', {channelCount: 1, channelCountMode: 'explicit'});
@@ -508,18 +508,35 @@ const describe = (tones) => tones.map((t) => `${t.hz.toFixed(1)} Hz ${t.seconds.
 const tests = [];
 const test = (name, fn) => tests.push({name, fn});
 
-test('the title screen is the headless machine\'s, pixel for pixel', async (browser) => {
-  const page = await openPage(browser, `?seed=${SEED}`);
-  await waitForTitle(page);
-  const shot = await canvas(page);
-  const reference = headlessRun('title', {frames: [shot.frame]});
-  const diff = differences(shot.rgba, reference.frames[shot.frame]);
-  await page.screenshot({path: path.join(shots, 'title.png')});
-  if (diff !== 0) throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless dump`);
-  const timing = await page.evaluate(() => Module.zelk.firstFrameMs);
-  console.log(`  frame ${shot.frame} matches; first frame at ${timing.toFixed(0)} ms`);
-  await page.close();
-});
+// WebGL draws the page's frames; a browser without it gets the canvas's 2D
+// drawing (?2d asks for that). Either shows the headless machine's frames.
+for (const [renderer, query] of [['webgl', ''], ['2d', '&2d']]) {
+  test(`the title screen and a race's start drawn by ${renderer} are the headless machine's, pixel for pixel`,
+       async (browser) => {
+         const page = await openPage(browser, `?seed=${SEED}${query}&record`);
+         await waitForTitle(page);
+         const drawnBy = await page.evaluate(() => Module.zelk.renderer);
+         if (drawnBy !== renderer) throw new Error(`the page draws with ${drawnBy}, not ${renderer}`);
+         const shot = await canvas(page);
+         const reference = headlessRun(`title-${renderer}`, {frames: [shot.frame]});
+         const diff = differences(shot.rgba, reference.frames[shot.frame]);
+         await page.screenshot({path: path.join(shots, `title-${renderer}.png`)});
+         if (diff !== 0) throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless dump`);
+         const timing = await page.evaluate(() => Module.zelk.firstFrameMs);
+         console.log(`  frame ${shot.frame} matches; first frame at ${timing.toFixed(0)} ms`);
+         // The fade to the track (the palette alone changes) and the countdown
+         // (a few rows change) are drawn from what changed only.
+         await press(page, 'Space');
+         const space = (await recordOf(page)).events.find((e) => e.key === 'SPACE').frame;
+         await waitForFrame(page, space + FIRST_LIGHT_AFTER_SPACE + 35);
+         const light = await canvas(page);
+         const uploads = await page.evaluate(() => ({count: Module.zelk.uploads, bytes: Module.zelk.uploadBytes}));
+         await expectReplayed(page, `start-${renderer}`, [light]);
+         console.log(`  ${uploads.count} frames drawn, ${(uploads.bytes / uploads.count).toFixed(0)} bytes ` +
+                     'handed over a frame drawn');
+         await page.close();
+       });
+}
 
 test('keyboard: a tap of Space starts a race, the car moves on the accelerator, Esc gives it up', async (browser) => {
   const page = await openPage(browser, `?seed=${SEED}&record`);
