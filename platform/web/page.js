@@ -352,37 +352,52 @@
   };
 
   // ---- the sound -------------------------------------------------------------
-  z.openAudio = function(sampleRate, blockSamples) {
+  // The speaker is rendered by an AudioWorklet (zelk-speaker.mjs) on the
+  // browser's audio thread; the game posts it the speaker's changes. The
+  // changes posted before the worklet has loaded wait for it.
+  const SOUND_EVENTS = ['keydown', 'pointerdown', 'touchstart'];
+  z.openAudio = function() {
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return false;
+    if (!Context || !window.AudioWorkletNode) return false;
     let context;
     try {
-      context = new Context({sampleRate: sampleRate, latencyHint: 'interactive'});
+      context = new Context({sampleRate: 48000, latencyHint: 'interactive'});
     } catch (e) {
       return false;
     }
-    const node = context.createScriptProcessor(blockSamples, 0, 1);
-    const block = _malloc(blockSamples * 4);
-    node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      const count = Math.min(out.length, blockSamples);
-      _zelk_audio_fill(block, count);
-      out.set(HEAPF32.subarray(block >> 2, (block >> 2) + count));
-    };
-    node.connect(context.destination);
+    const audio = z.audio = {context: context, node: null, waiting: []};
+    audio.ready = context.audioWorklet.addModule('zelk-speaker.mjs').then(() => {
+      if (z.audio !== audio) return;
+      audio.node = new AudioWorkletNode(context, 'zelk-speaker', {numberOfInputs: 0, outputChannelCount: [1]});
+      audio.node.connect(context.destination);
+      for (const message of audio.waiting) audio.node.port.postMessage(message);
+      audio.waiting = null;
+    }, (e) => console.warn('zelk: no sound: ' + e));
     // Browsers let a page sound only after a key press or a click.
-    const start = () => { if (context.state !== 'running') context.resume(); };
-    for (const type of ['keydown', 'pointerdown', 'touchstart']) window.addEventListener(type, start, true);
-    z.audio = {context: context, node: node, start: start};
+    audio.start = () => { if (context.state !== 'running') context.resume(); };
+    for (const type of SOUND_EVENTS) window.addEventListener(type, audio.start, true);
     return true;
   };
 
+  function toSpeaker(message) {
+    const audio = z.audio;
+    if (!audio) return;
+    if (audio.node) {
+      audio.node.port.postMessage(message);
+    } else if (audio.waiting) {
+      audio.waiting.push(message);
+    }
+  }
+  z.speakerChanges = (changes) => toSpeaker({changes: changes});
+  z.speakerHold = (hold) => toSpeaker({hold: hold});
+
   z.closeAudio = function() {
-    if (!z.audio) return;
-    z.audio.node.disconnect();
-    z.audio.context.close();
-    for (const type of ['keydown', 'pointerdown', 'touchstart']) window.removeEventListener(type, z.audio.start, true);
+    const audio = z.audio;
+    if (!audio) return;
     z.audio = null;
+    if (audio.node) audio.node.disconnect();
+    audio.context.close();
+    for (const type of SOUND_EVENTS) window.removeEventListener(type, audio.start, true);
   };
 
   // ---- the game's files ------------------------------------------------------

@@ -1,21 +1,21 @@
-// The speaker through Web Audio: the same band-limited square wave as the
-// window's (square_synth.h), rendered on the page's thread in blocks of 1,024
-// samples at 48 kHz (21 ms) when the browser asks for them. The speaker's
-// state changes take effect at the next block. Browsers start a page's
-// sound only after the player has pressed a key or clicked: until then the
-// game plays silently.
+// The speaker through Web Audio: the game's thread only posts the speaker's
+// changes, each with its moment in the game's time, once a display refresh;
+// the page's AudioWorklet (web/zelk-speaker.mjs) renders them on the
+// browser's audio thread as the same band-limited square wave as the
+// window's (square_synth.h), each change in its place. Browsers start a
+// page's sound only after the player has pressed a key or clicked: until
+// then the game plays silently.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "platform/sound/square_synth.h"
+#include "platform/machine/machine.h"
 
 namespace zelk::platform {
 
 class WebAudio {
  public:
-  static constexpr int BLOCK_SAMPLES = 1024;
-
   WebAudio() = default;
   WebAudio(const WebAudio&) = delete;
   WebAudio& operator=(const WebAudio&) = delete;
@@ -24,21 +24,20 @@ class WebAudio {
   // False when the browser has no Web Audio (the game goes on silently).
   bool Open();
   void Close();
-  void Set(bool on, uint16_t divisor);
-  // Silence without changing the speaker's state (the game is paused).
+  // The speaker's state from `now` on.
+  void Set(bool on, uint16_t divisor, PitTime now);
+  // Hands the changes so far to the worklet.
+  void Flush();
+  // Silence at once without changing the speaker's state (the game is paused).
   void Hold(bool hold);
-
-  // The browser's request for the next block (called from the page script).
-  void Fill(float* out, int count);
 
  private:
   bool open_ = false;
   bool on_ = false;
   bool hold_ = false;
   uint16_t divisor_ = 0;
-  bool changed_ = true;
-  SquareSynth synth_;
-  int16_t block_[BLOCK_SAMPLES] = {};
+  // Pairs: the moment in timer input clocks, then 65536 * on + divisor.
+  std::vector<double> pending_;
 };
 
 }  // namespace zelk::platform

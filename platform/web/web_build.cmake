@@ -49,7 +49,7 @@ set(WEB_LINK_OPTIONS
   -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_fflush,_zelk_audio_fill
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_fflush
   -lidbfs.js
   "SHELL:--pre-js ${WEB_DIR}/page.js")
 foreach(name ${ZELK_DATA_NAMES})
@@ -60,5 +60,6 @@ target_link_options(zelk PRIVATE ${WEB_LINK_OPTIONS})
 set_target_properties(zelk PROPERTIES LINK_DEPENDS "${WEB_DIR}/page.js;${WEB_LINK_DEPENDS}")
 
 add_custom_command(TARGET zelk POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/index.html $<TARGET_FILE_DIR:zelk>/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/index.html ${WEB_DIR}/zelk-speaker.mjs
+          $<TARGET_FILE_DIR:zelk>
   VERBATIM)

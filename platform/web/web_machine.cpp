@@ -67,7 +67,7 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   void WaitUntil(PitTime due) override;
   void OnGraphicsMode(bool on) override;
   void Present() override;
-  void OnSpeakerChange() override { audio_.Set(SpeakerIsOn(), SpeakerCurrentDivisor()); }
+  void OnSpeakerChange() override { audio_.Set(SpeakerIsOn(), SpeakerCurrentDivisor(), Now()); }
   void WriteConsole(std::string_view utf8) override;
   // The error lines show on the page's console as well.
   void WriteConsoleError(std::string_view utf8) override { WriteConsole(utf8); }
@@ -142,6 +142,7 @@ void WebMachine::PutFrame() {
 
 void WebMachine::GiveBrowserItsTurn() {
   if (dirtyLast_ >= 0 || paletteDirty_) PutFrame();
+  audio_.Flush();
   page::WaitForDisplay(HIDDEN_POLL_MS);
 }
 

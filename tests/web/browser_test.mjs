@@ -275,7 +275,9 @@ async function expectReplayed(page, name, pageShots, {autopilot = false} = {}) {
   for (const shot of pageShots) {
     const diff = differences(shot.rgba, replay.frames[shot.frame]);
     if (diff !== 0) {
-      throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless replay of the page's record`);
+      const box = changedBox(shot.rgba, rgbaOfRgb(replay.frames[shot.frame]), 0, 0, 319, 199);
+      throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless replay of the page's record ` +
+                      `(x ${box.x0}..${box.x1}, y ${box.y0}..${box.y1})`);
     }
   }
   return text;
@@ -955,6 +957,12 @@ function rgbOfRgba(rgba) {
   const rgb = new Uint8Array(320 * 200 * 3);
   for (let i = 0; i < 64000; i++) rgb.set(rgba.subarray(4 * i, 4 * i + 3), 3 * i);
   return rgb;
+}
+
+function rgbaOfRgb(rgb) {
+  const rgba = new Uint8Array(320 * 200 * 4);
+  for (let i = 0; i < 64000; i++) rgba.set([rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255], 4 * i);
+  return rgba;
 }
 
 // The box of pixels that differ between two canvas shots inside a rectangle.
