@@ -15,6 +15,7 @@
 #include "gfx/buffers.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
+#include "hiscore/hiscore_lock.h"
 #include "platform/checksum/crc32.h"
 
 namespace zelk::replay {
@@ -60,6 +61,36 @@ bool IsReplayName(const std::string& name) {
 }
 
 std::string IndexPath() { return platform::ThePaths().UserFile(INDEX_FILE); }
+
+// The index as its file holds it; `error` when the file is there but cannot
+// be read (no file is an index without lines).
+struct IndexFile {
+  int error = 0;
+  std::vector<IndexLine> lines;
+};
+
+IndexFile ReadIndexFile() {
+  std::vector<uint8_t> bytes;
+  IndexFile index;
+  index.error = hiscore::ReadFileBytes(IndexPath(), MAX_INDEX_BYTES + 1, bytes);
+  if (index.error == ENOENT) index.error = 0;
+  if (index.error == 0 && bytes.size() > MAX_INDEX_BYTES) index.error = EFBIG;
+  if (index.error) return index;
+  std::istringstream text(std::string(bytes.begin(), bytes.end()));
+  std::string row;
+  while (std::getline(text, row)) {
+    if (row.empty() || row[0] == '#') continue;
+    std::istringstream fields(row);
+    IndexLine l;
+    std::string name;
+    if (!(fields >> l.laps >> l.ticks >> l.file)) continue;
+    fields >> name;  // an empty name has no field
+    if (!FromHex(name, l.name) || !IsReplayName(l.file) || (l.laps != 3 && l.laps != 6 && l.laps != 9))
+      continue;
+    index.lines.push_back(l);
+  }
+  return index;
+}
 
 void WriteIndex(const std::vector<IndexLine>& lines) {
   std::string text = std::string(INDEX_HEADER) + "\n";
@@ -204,15 +235,27 @@ std::vector<std::string> ListReplays() {
 }
 
 void PruneReplays() {
+  // The index, the tables it is checked against and the files it names
+  // change only under the tables' lock.
+  const hiscore::TableLock lock(IndexPath());
+  if (lock.Error()) {
+    Warn("cannot lock " + IndexPath() + " (" + std::strerror(lock.Error()) + "): no old replay is removed");
+    return;
+  }
+  const IndexFile index = ReadIndexFile();
+  if (index.error) {
+    // Any replay may be an entry's: none goes.
+    Warn(IndexPath() + " cannot be read (" + std::strerror(index.error) + "): no old replay is removed");
+    return;
+  }
   std::vector<IndexLine> kept;
   std::set<std::string> referenced;
-  const std::vector<IndexLine> index = ReadIndex();
-  for (const IndexLine& line : index) {
+  for (const IndexLine& line : index.lines) {
     if (!StillInTable(line)) continue;
     kept.push_back(line);
     referenced.insert(line.file);
   }
-  if (kept != index) WriteIndex(kept);
+  if (kept != index.lines) WriteIndex(kept);
   const std::vector<std::string> all = ListReplays();
   for (size_t i = KEEP_NEWEST; i < all.size(); ++i) {
     const std::string name = fs::path(all[i]).filename().string();
@@ -223,30 +266,25 @@ void PruneReplays() {
   }
 }
 
-std::vector<IndexLine> ReadIndex() {
-  std::vector<uint8_t> bytes;
-  if (hiscore::ReadFileBytes(IndexPath(), MAX_INDEX_BYTES, bytes) != 0) return {};
-  std::istringstream text(std::string(bytes.begin(), bytes.end()));
-  std::vector<IndexLine> lines;
-  std::string row;
-  while (std::getline(text, row)) {
-    if (row.empty() || row[0] == '#') continue;
-    std::istringstream fields(row);
-    IndexLine l;
-    std::string name;
-    if (!(fields >> l.laps >> l.ticks >> l.file)) continue;
-    fields >> name;  // an empty name has no field
-    if (!FromHex(name, l.name) || !IsReplayName(l.file) || (l.laps != 3 && l.laps != 6 && l.laps != 9))
-      continue;
-    lines.push_back(l);
-  }
-  return lines;
-}
+std::vector<IndexLine> ReadIndex() { return ReadIndexFile().lines; }
 
 void AddToIndex(const IndexLine& line) {
-  std::vector<IndexLine> lines = ReadIndex();
-  lines.push_back(line);
-  WriteIndex(lines);
+  // Under the lock of the tables, so that another copy of the game adding
+  // its entry or pruning at this moment never writes over this one's line.
+  const hiscore::TableLock lock(IndexPath());
+  if (lock.Error()) {
+    Warn("cannot lock " + IndexPath() + " (" + std::strerror(lock.Error()) + "): the replay of " + line.file +
+         " is not linked to its entry");
+    return;
+  }
+  IndexFile index = ReadIndexFile();
+  if (index.error) {
+    Warn(IndexPath() + " cannot be read (" + std::strerror(index.error) + "): the replay of " + line.file +
+         " is not linked to its entry");
+    return;
+  }
+  index.lines.push_back(line);
+  WriteIndex(index.lines);
 }
 
 std::string ReplayOfEntry(int laps, const hiscore::HiscoreEntry& entry) {

@@ -37,6 +37,8 @@ std::string SaveNewReplay(const Replay& replay, const platform::CalendarTime& ti
 bool RewriteReplay(const std::string& path, const Replay& replay);
 // Removes every replay but the newest KEEP_NEWEST and those the index
 // refers to for entries still in their tables; the index keeps only those.
+// All of it under the tables' lock; an index that cannot be read removes
+// nothing (a line on the console says so).
 void PruneReplays();
 
 // What the index keeps of an entry: its table (by laps), its time in ticks
@@ -49,6 +51,8 @@ struct IndexLine {
   friend bool operator==(const IndexLine&, const IndexLine&) = default;
 };
 std::vector<IndexLine> ReadIndex();
+// Adds the line under the tables' lock; an index that cannot be read is
+// left as it is, with a line on the console.
 void AddToIndex(const IndexLine& line);
 // The path of the replay of an entry in the table of `laps`, or empty.
 std::string ReplayOfEntry(int laps, const hiscore::HiscoreEntry& entry);

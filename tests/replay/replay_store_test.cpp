@@ -5,16 +5,20 @@
 #include "replay/replay_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "headless_fixture.h"
+#include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
+#include "hiscore/hiscore_record.h"
 #include "replay/replay_format.h"
 
 namespace zelk::testing {
@@ -135,6 +139,116 @@ TEST_F(ReplayStoreTest, AnyNameInTheFolderIsSortedOrLeftAlone) {
   EXPECT_EQ(NameOf(saved), "20261222-103015-T1-L3-78.zrp");
   replay::PruneReplays();
   EXPECT_EQ(replay::ListReplays().size(), std::size(names));
+}
+
+// The three-lap table of ten entries "E0".."E9"; entry i has 50 + i seconds.
+void PutTenEntries() {
+  hiscore::HiscoreTable table;
+  for (int i = 0; i < 10; ++i) table.push_back({"E" + std::to_string(i), 50.0 + i});
+  ASSERT_EQ(hiscore::ReplaceFileAtomically(hiscore::HiscoreFileNameFor(3), hiscore::EncodeHiscoreTable(table)), 0);
+}
+
+replay::IndexLine LineOfEntry(int i, const std::string& file) {
+  return {3, static_cast<uint32_t>(5000 + 100 * i), "E" + std::to_string(i), file};
+}
+
+TEST_F(ReplayStoreTest, GamesEnteringNamesAtOnceKeepEveryLinkAndItsReplay) {
+  // Each game saves its races and links each to an entry still in the
+  // table, as a name entered after a race does; together they save more
+  // races than the folder keeps, so only the links keep the oldest.
+  constexpr int GAMES = 10;
+  constexpr uint32_t RACES = 8;
+  static_assert(GAMES * RACES > replay::KEEP_NEWEST);
+  PutTenEntries();
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> games;
+  for (int g = 0; g < GAMES; ++g) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);
+      int failed = 0;
+      for (uint32_t r = 0; r < RACES; ++r) {
+        const std::string path = replay::SaveNewReplay(RaceNumbered(g * RACES + r), MOMENT);
+        failed += path.empty();
+        replay::AddToIndex(LineOfEntry(static_cast<int>(r), NameOf(path)));
+      }
+      _exit(failed);
+    }
+    games.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : games) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  replay::PruneReplays();
+  const std::vector<replay::IndexLine> index = replay::ReadIndex();
+  EXPECT_EQ(index.size(), static_cast<size_t>(GAMES * RACES));
+  std::set<uint32_t> linked;
+  for (const replay::IndexLine& line : index) {
+    const fs::path file = fs::path(replay::ReplayFolder()) / line.file;
+    if (fs::exists(file)) linked.insert(NumberOf(file.string()));
+  }
+  EXPECT_EQ(linked.size(), static_cast<size_t>(GAMES * RACES));
+  EXPECT_EQ(replay::ListReplays().size(), static_cast<size_t>(GAMES * RACES));
+  EXPECT_EQ(Machine().ConsoleCapture(), "");
+}
+
+TEST_F(ReplayStoreTest, AnIndexThatCannotBeReadKeepsEveryReplayWithOneWarning) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a file too big to be an index",
+       [](const std::string& path) {
+         std::vector<uint8_t> big(2u << 20, '#');
+         ASSERT_EQ(hiscore::ReplaceFileAtomically(path, big), 0);
+       }},
+      {"a file without read permission",
+       [](const std::string& path) {
+         ASSERT_EQ(hiscore::ReplaceFileAtomically(path, {'#', '\n'}), 0);
+         fs::permissions(path, fs::perms::none);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Boot(platform::MachineConfig{});
+    PutTenEntries();
+    const uint32_t count = static_cast<uint32_t>(replay::KEEP_NEWEST) + 2;
+    for (uint32_t n = 1; n < count; ++n) ASSERT_FALSE(replay::SaveNewReplay(RaceNumbered(n), MOMENT).empty());
+    ASSERT_EQ(replay::ListReplays().size(), replay::KEEP_NEWEST);
+    // The oldest kept is an entry's.
+    const std::string oldest = NameOf(replay::ListReplays().back());
+    replay::AddToIndex(LineOfEntry(0, oldest));
+    ASSERT_EQ(replay::ReadIndex().size(), 1u);
+    fs::remove(replay::INDEX_FILE);
+    c.make(replay::INDEX_FILE);
+    if (std::string(c.what).find("permission") != std::string::npos && ReadFileText(replay::INDEX_FILE) == "#\n") {
+      fs::permissions(replay::INDEX_FILE, fs::perms::owner_all);
+      continue;  // root reads it all the same
+    }
+    Boot(platform::MachineConfig{});
+    ASSERT_FALSE(replay::SaveNewReplay(RaceNumbered(count), MOMENT).empty());
+    EXPECT_EQ(replay::ListReplays().size(), replay::KEEP_NEWEST + 1);
+    EXPECT_TRUE(fs::exists(fs::path(replay::ReplayFolder()) / oldest));
+    const std::string console = Machine().ConsoleCapture();
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_NE(console.find("zelk: hiscore-replays.txt cannot be read ("), std::string::npos) << console;
+    EXPECT_NE(console.find("): no old replay is removed"), std::string::npos) << console;
+    // What is in its place is left as it was.
+    EXPECT_TRUE(fs::exists(fs::symlink_status(replay::INDEX_FILE)));
+    fs::permissions(replay::INDEX_FILE, fs::perms::owner_all);
+  }
 }
 
 TEST(CreateFileAtomicallyTest, ANameTakenIsLeftAsItIs) {
