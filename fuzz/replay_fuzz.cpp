@@ -30,7 +30,8 @@ void Read(const uint8_t* data, size_t size) {
   }
   const replay::Replay& rp = d.replay;
   const uint32_t frames = rp.Frames();
-  Check(frames <= replay::MAX_FRAMES, "more frames than a replay holds");
+  Check(frames <= race::MAX_RACE_FRAMES, "more frames than a race has");
+  Check(static_cast<uint64_t>(rp.checks.size()) * replay::CHECK_EVERY >= frames, "too few checksums");
   Check(rp.CarTwoRaces() ? rp.controls[2].size() == frames : rp.controls[2].empty(), "car 2's controls");
   Check(!rp.checks.empty() && rp.checks.back().frame == frames, "no checksum after the last frame");
   for (size_t i = 1; i < rp.checks.size(); ++i)

@@ -9,6 +9,11 @@
 
 namespace zelk::race {
 
+// The longest race the game keeps: 30 minutes of racing frames at the
+// display's 70.086 a second, at any number of laps (nine laps take a few
+// minutes). A replay holds no more, and none longer is taken from anyone.
+constexpr uint32_t MAX_RACE_FRAMES = 30 * 60 * 70'086 / 1000 + 1;
+
 // Where the timer and the display stood when the race clock started.
 struct RaceClockStart {
   uint64_t retrace = 0;     // retraces that had ended at "GO!"

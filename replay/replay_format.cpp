@@ -335,7 +335,7 @@ Decoded DecodeReplay(const uint8_t* bytes, size_t size) {
     } else if (t == INPUTS) {
       frames = r.U32();
       const uint32_t carsKept = r.U8();
-      good = r.Ok() && frames <= MAX_FRAMES && carsKept == (rp.CarTwoRaces() ? 2u : 1u) &&
+      good = r.Ok() && frames <= race::MAX_RACE_FRAMES && carsKept == (rp.CarTwoRaces() ? 2u : 1u) &&
              ReadRuns(r, frames, rp.controls[1]) && (carsKept == 1 || ReadRuns(r, frames, rp.controls[2]));
     } else if (t == CHECKS) {
       const uint32_t count = r.U32();
@@ -347,7 +347,10 @@ Decoded DecodeReplay(const uint8_t* bytes, size_t size) {
         good = r.Ok() && c.frame <= frames && (rp.checks.empty() || c.frame > rp.checks.back().frame);
         rp.checks.push_back(c);
       }
-      good = good && !rp.checks.empty() && rp.checks.back().frame == frames;
+      // Checked to the end, and never more than a few frames between checks
+      // on the average: a few bytes make no long race nobody checks.
+      good = good && !rp.checks.empty() && rp.checks.back().frame == frames &&
+             static_cast<uint64_t>(count) * CHECK_EVERY >= frames;
     }
     if (!good || !r.Ok() || !r.AtEnd()) return Refuse(ReplayProblem::Malformed, "bad section " + found);
   }

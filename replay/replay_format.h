@@ -18,9 +18,9 @@ namespace zelk::replay {
 constexpr uint8_t MAGIC[8] = {'Z', 'E', 'L', 'K', 'R', 'P', 'L', 0x1A};
 constexpr uint16_t FORMAT_VERSION = 1;
 // The race's checksum is kept every this many frames, and after the last.
+// A replay holds at most race::MAX_RACE_FRAMES frames, and at least one
+// checksum for every CHECK_EVERY of them.
 constexpr uint32_t CHECK_EVERY = 70;
-// The longest race a replay holds: 40 hours of racing frames.
-constexpr uint32_t MAX_FRAMES = 10'000'000;
 
 // The race's checksum after `frame` racing frames.
 struct StateCheck {

@@ -1,6 +1,8 @@
 #include "replay/replay_ghost.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "core/settings.h"
 #include "gfx/buffers.h"
@@ -8,6 +10,7 @@
 #include "platform/checksum/crc32.h"
 #include "race/demo_race.h"
 #include "race/drivers.h"
+#include "race/race_clock.h"
 #include "race/race_loop.h"
 #include "replay/replay_player.h"
 #include "replay/replay_store.h"
@@ -21,6 +24,13 @@ bool RaceTakesAGhost() {
   return s.ghostOn && s.players == 1 && !race::TwoCarsRace() && !race::demoRunning && !Watching();
 }
 
+// Replays that, driving a ghost in this run, stopped matching their race or
+// ran past its end: they do not play, and are not taken again.
+std::set<std::string>& NotPlaying() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
 }  // namespace
 
 std::string BestGhostReplay(Replay* best) {
@@ -29,13 +39,15 @@ std::string BestGhostReplay(Replay* best) {
   std::string bestPath;
   uint32_t bestTime = 0;
   for (const std::string& path : ListReplays()) {
+    if (NotPlaying().count(path) != 0) continue;
     std::vector<uint8_t> bytes;
     if (hiscore::ReadFileBytes(path, MAX_REPLAY_BYTES, bytes) != 0) continue;
     Decoded d = DecodeReplay(bytes.data(), bytes.size());
     const Replay& rp = d.replay;
     if (d.problem != ReplayProblem::None || rp.trackFile != s.trackFileName || rp.trackCrc != crc ||
         rp.trackSize != gfx::TRACK_FILE_SIZE || rp.laps != s.laps || rp.CarTwoRaces() ||
-        !rp.cars[1].finished) {
+        !rp.cars[1].finished || rp.cars[1].finishTime > race::RaceClockAt(rp.clock, rp.Frames())) {
+      // Of another race, or a time its frames never reached.
       continue;
     }
     // The newest come first: of equal times the newest drives.
@@ -95,10 +107,13 @@ void GhostCar::RunGhostFrame() {
   ghost_ = race::CaptureRace();
   race::RestoreRace(live);
   while (nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame < ghost_.frame) ++nextCheck_;
-  if (nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame == ghost_.frame &&
-      race::HashRace(ghost_) != replay_.checks[nextCheck_].hash) {
-    // A replay of another build: its car would no longer drive the record.
+  const bool mismatch = nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame == ghost_.frame &&
+                        race::HashRace(ghost_) != replay_.checks[nextCheck_].hash;
+  if (mismatch || (ghost_.raceOver && ghost_.frame < replay_.Frames())) {
+    // A replay of another build, or one whose race ended before its last
+    // frame: its car would not drive the record it claims.
     active_ = false;
+    NotPlaying().insert(path_);
   }
 }
 

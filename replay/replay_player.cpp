@@ -124,6 +124,9 @@ Watched WatchReplay(const Replay& replay) {
     dev::SpeakerOff();
     watched.end = playback.end;
     watched.frame = playback.shown;
+    // Frames after the race's end would be frames nobody checks: such a
+    // replay was not made by a race.
+    if (watched.end == WatchEnd::Played && watched.frame < replay.Frames()) watched.end = WatchEnd::EndedEarly;
     // The sound keys of the race are the viewer's; the rest goes back.
     const bool sound = core::gameSettings.soundOn;
     if (watched.end == WatchEnd::Played) {
@@ -145,8 +148,12 @@ Watched WatchReplay(const Replay& replay) {
   return watched;
 }
 
-std::string MismatchLine(const std::string& path, uint32_t frame) {
-  return path + " stopped matching the race at frame " + std::to_string(frame) +
+std::string MismatchLine(const std::string& path, const Watched& watched) {
+  if (watched.end == WatchEnd::EndedEarly) {
+    return path + " is damaged (its race ended at frame " + std::to_string(watched.frame) +
+           ", before the replay's last)";
+  }
+  return path + " stopped matching the race at frame " + std::to_string(watched.frame) +
          " (it was made by another build of the game)";
 }
 

@@ -19,6 +19,7 @@ enum class WatchEnd {
   Played,           // to its last frame and through its statistics
   KeyPressed,       // a key ended the watching
   NoLongerMatches,  // the race's checksum differed from the replay's
+  EndedEarly,       // the race ended before the replay's last frame
 };
 
 struct Watched {
@@ -33,8 +34,9 @@ struct Watched {
 // and on the screen.
 Watched WatchReplay(const Replay& replay);
 
-// The line that says a replay stopped matching, naming the file.
-std::string MismatchLine(const std::string& path, uint32_t frame);
+// The line that says why a replay was not played to its end (NoLongerMatches
+// or EndedEarly), naming the file.
+std::string MismatchLine(const std::string& path, const Watched& watched);
 
 // The statistics of a watched replay stay this many frames without a key.
 constexpr int STATISTICS_FRAMES = 700;

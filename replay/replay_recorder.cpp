@@ -51,8 +51,8 @@ void ReplayRecorder::RaceStarts() {
 
 void ReplayRecorder::FrameDone(uint32_t frame, const race::CarInput inputs[3]) {
   if (!recording_) return;
-  if (replay_.controls[1].size() >= MAX_FRAMES) {
-    // A race of days: it is not kept.
+  if (replay_.controls[1].size() >= race::MAX_RACE_FRAMES) {
+    // A race of over half an hour: it is not kept.
     recording_ = false;
     return;
   }

@@ -27,9 +27,9 @@ std::string WatchEntry(const hiscore::HiscoreEntry& entry) {
     return loaded.screenLine;
   }
   const Watched watched = WatchReplay(loaded.replay);
-  if (watched.end == WatchEnd::NoLongerMatches) {
-    Tell(MismatchLine(path, watched.frame));
-    return "THE REPLAY NO LONGER MATCHES THE GAME";
+  if (watched.end == WatchEnd::NoLongerMatches || watched.end == WatchEnd::EndedEarly) {
+    Tell(MismatchLine(path, watched));
+    return watched.end == WatchEnd::EndedEarly ? "THE REPLAY IS DAMAGED" : "THE REPLAY NO LONGER MATCHES THE GAME";
   }
   return {};
 }
@@ -60,8 +60,8 @@ int WatchReplayFile(const std::string& path) {
     return 1;
   }
   const Watched watched = WatchReplay(loaded.replay);
-  if (watched.end == WatchEnd::NoLongerMatches) {
-    Tell(MismatchLine(path, watched.frame));
+  if (watched.end == WatchEnd::NoLongerMatches || watched.end == WatchEnd::EndedEarly) {
+    Tell(MismatchLine(path, watched));
     return 1;
   }
   return 0;

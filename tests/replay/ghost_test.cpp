@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "race/race_clock.h"
 #include "replay/replay_format.h"
 #include "replay/replay_ghost.h"
 #include "replay_fixture.h"
@@ -42,8 +43,14 @@ class GhostWatch : public race::RaceSession {
     const race::Car& c = g.GhostRace().cars[1];
     places.push_back({c.x, c.y, c.facingIndex});
   }
+  void RaceStarts() override { ghosts.push_back(""); }
+  void FrameDrawn(uint32_t frame) override {
+    if (frame == 0 && replay::Ghost().Driving()) ghosts.back() = fs::path(replay::Ghost().ReplayPath()).filename();
+  }
   bool driving = false;
   std::vector<CarPlace> places;
+  // The file that drove the ghost of each race ("" none).
+  std::vector<std::string> ghosts;
 };
 
 // Copies of the record put beside it, dated in the future so that they
@@ -135,6 +142,48 @@ TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
     }
     EXPECT_GT(changed, 20) << "frame " << f;
   }
+}
+
+TEST_F(GhostTest, OnlyAReplayThatPlaysDrivesTheGhost) {
+  // Three copies of the record, each claiming a better time: one checked
+  // less than every 70 frames, one finished at a time its frames never
+  // reach, and one that stops matching at frame 140.
+  const std::vector<uint8_t> bytes = FileBytes(recordFile_);
+  const replay::Decoded record = replay::DecodeReplay(bytes.data(), bytes.size());
+  ASSERT_EQ(record.problem, replay::ReplayProblem::None);
+  replay::Replay unchecked = record.replay;
+  unchecked.cars[1].finishTime -= 300;
+  unchecked.checks.erase(unchecked.checks.begin(), unchecked.checks.end() - 1);
+  PutFile(dir_.Path() / "replays" / "29990101-000000-T1-L3.zrp", replay::EncodeReplay(unchecked));
+  replay::Replay cut = record.replay;
+  cut.cars[1].finishTime -= 200;
+  cut.controls[1].resize(700);
+  std::erase_if(cut.checks, [](const replay::StateCheck& c) { return c.frame > 700; });
+  ASSERT_GT(cut.cars[1].finishTime, race::RaceClockAt(cut.clock, 700));
+  PutFile(dir_.Path() / "replays" / "29990101-000001-T1-L3.zrp", replay::EncodeReplay(cut));
+  replay::Replay wrong = record.replay;
+  wrong.cars[1].finishTime -= 100;
+  for (replay::StateCheck& c : wrong.checks) {
+    if (c.frame == 140) c.hash ^= 1;
+  }
+  PutFile(dir_.Path() / "replays" / "29990101-000002-T1-L3.zrp", replay::EncodeReplay(wrong));
+
+  // Two races in one run: the third drives the first ghost until frame
+  // 140, and is not taken again.
+  std::vector<DirectedMachine::Step> steps = {
+      Press(Screen::Title, TITLE_UP, dev::KEY_SPACE),
+      Press(Screen::Race, 300, dev::KEY_ESC),
+      Press(Screen::RaceSkipped, 5, dev::KEY_SPACE),
+      Press(Screen::Title, TITLE_UP, dev::KEY_SPACE),
+      Press(Screen::Race, 300, dev::KEY_ESC),
+      Act(Screen::RaceSkipped, 5, [](DirectedMachine& m) { m.Close(); }),
+  };
+  GhostWatch watch;
+  const GameRun run = RaceWithWatch(steps, watch);
+  ASSERT_EQ(run.code, 0) << run.console;
+  ASSERT_EQ(watch.ghosts.size(), 2u);
+  EXPECT_EQ(watch.ghosts[0], "29990101-000002-T1-L3.zrp");
+  EXPECT_EQ(watch.ghosts[1], fs::path(recordFile_).filename());
 }
 
 TEST_F(GhostTest, NoGhostForTwoPlayersOrWithTheGhostOff) {

@@ -64,7 +64,8 @@ TEST(ReplayFormatTest, WhatIsWrittenIsReadBack) {
     uint32_t frames;
   };
   for (const Case& c : {Case{1, core::RivalLevel::Off, 2500}, Case{2, core::RivalLevel::Off, 7000},
-                        Case{1, core::RivalLevel::Ace, 3000}, Case{1, core::RivalLevel::Off, 1}}) {
+                        Case{1, core::RivalLevel::Ace, 3000}, Case{1, core::RivalLevel::Off, 1},
+                        Case{2, core::RivalLevel::Off, race::MAX_RACE_FRAMES}}) {
     const Replay rp = MakeReplay(c.players, c.rival, c.frames);
     const std::vector<uint8_t> file = EncodeReplay(rp);
     const Decoded d = DecodeReplay(file.data(), file.size());
@@ -119,6 +120,21 @@ TEST(ReplayFormatTest, EveryKindOfBadFileIsRefusedWithItsReason) {
   length[SectionAt(good, "HASH") + 7] = 0x7F;  // a length far past the end
   Reseal(length);
   cases.push_back({"a section longer than the file", length, ReplayProblem::Malformed});
+
+  // A race longer than any, and one checked less than every 70 frames: a
+  // few bytes could make a race that takes hours to play, and never be
+  // found out.
+  cases.push_back({"a race past the longest", EncodeReplay(MakeReplay(1, core::RivalLevel::Off, race::MAX_RACE_FRAMES + 1)),
+                   ReplayProblem::Malformed});
+  Replay unchecked = MakeReplay(2, core::RivalLevel::Off, 500);
+  unchecked.checks.erase(unchecked.checks.begin());
+  cases.push_back({"one checksum fewer than one per 70 frames", EncodeReplay(unchecked), ReplayProblem::Malformed});
+  Replay once = MakeReplay(1, core::RivalLevel::Off, 1);
+  once.controls[1].assign(race::MAX_RACE_FRAMES, race::CarInput{.accelerate = true});
+  once.checks = {{race::MAX_RACE_FRAMES, 1}};
+  const std::vector<uint8_t> tiny = EncodeReplay(once);
+  EXPECT_LT(tiny.size(), 200u);
+  cases.push_back({"a long race in a few bytes, checked once", tiny, ReplayProblem::Malformed});
 
   for (const Case& c : cases) {
     const Decoded d = DecodeReplay(c.bytes.data(), c.bytes.size());

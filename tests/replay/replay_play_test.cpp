@@ -143,6 +143,22 @@ TEST_F(ReplayRefusalTest, AReplayThatStopsMatchingStopsThereWithAMessage) {
   EXPECT_EQ(run.screens.size(), 700u);
 }
 
+TEST_F(ReplayRefusalTest, AReplayWhoseFramesRunPastItsRaceIsRefusedAtTheRacesEnd) {
+  // Frames after the race had ended, checked with checksums nobody made.
+  replay::Decoded d = replay::DecodeReplay(good_.data(), good_.size());
+  ASSERT_EQ(d.problem, replay::ReplayProblem::None);
+  const uint32_t end = d.replay.Frames();
+  d.replay.controls[1].insert(d.replay.controls[1].end(), 300, race::CarInput{.accelerate = true});
+  for (uint32_t f = (end / replay::CHECK_EVERY + 1) * replay::CHECK_EVERY; f <= end + 300; f += replay::CHECK_EVERY)
+    d.replay.checks.push_back({f, 12345});
+  d.replay.checks.push_back({end + 300, 6789});
+  PutFile(dir_.Path() / "longer.zrp", replay::EncodeReplay(d.replay));
+  const GameRun run = PlayGame({}, false, "longer.zrp");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.console, "zelk: longer.zrp is damaged (its race ended at frame " + std::to_string(end) +
+                             ", before the replay's last)\n");
+}
+
 // A one-player race against a rival is a two-player race in every way: the
 // rival's controls are kept like a player's, and its race plays again.
 TEST(RivalReplayTest, ARaceAgainstARivalReplaysFrameForFrame) {
