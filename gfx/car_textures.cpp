@@ -7,6 +7,7 @@
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
 #include "gfx/screen.h"
+#include "math/trig.h"
 #include "platform/machine/machine.h"
 
 namespace zelk::gfx {
@@ -106,8 +107,8 @@ bool InitGraphics() {
   }
   ClearEdgeTable();
   for (int d = 0; d < 360; ++d) {
-    SinTable[d] = std::sin(d * DEG_TO_RAD);
-    CosTable[d] = std::cos(d * DEG_TO_RAD);
+    SinTable[d] = math::Sin(d * DEG_TO_RAD);
+    CosTable[d] = math::Cos(d * DEG_TO_RAD);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
+#include "math/trig.h"
 #include "race/autopilot_plan.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
@@ -25,7 +26,7 @@ constexpr double STEER_DEADBAND = 1.0;
 // side of a point; a bend of less than BEND_SLACK degrees is driven flat out.
 constexpr double TANGENT_SPAN = 6.0;
 constexpr double BEND_SLACK = 10.0;
-const double TAN_BEND_SLACK = std::tan(BEND_SLACK * gfx::DEG_TO_RAD);
+const double TAN_BEND_SLACK = math::Tan(BEND_SLACK * gfx::DEG_TO_RAD);
 constexpr double BEND_FROM = 8.0;
 constexpr double BEND_STEP = 5.0;
 // Speed a car sheds per unit of travel under the brake, with a margin.
@@ -167,7 +168,7 @@ double Wrap180(double degrees) {
 }
 
 double DirectionDeg(const WayPoint& from, const WayPoint& to) {
-  return std::atan2(to.y - from.y, to.x - from.x) * RAD_TO_DEG;
+  return math::Atan2(to.y - from.y, to.x - from.x) * RAD_TO_DEG;
 }
 
 // The angle in degrees (0..180) between two directions, from their cross
@@ -205,8 +206,8 @@ double TargetSpeed(const Car& c, const Way& w) {
   // The bend is the angle between the way there and the car's heading,
   // from the two directions' cross and dot products.
   const double angle = c.heading * gfx::DEG_TO_RAD;
-  const double hx = std::cos(angle);
-  const double hy = std::sin(angle);
+  const double hx = math::Cos(angle);
+  const double hy = math::Sin(angle);
   for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP) {
     behind = IndexAt(w, s - TANGENT_SPAN, behind);
     ahead = IndexAt(w, s + TANGENT_SPAN, ahead);
@@ -244,7 +245,7 @@ double Steer(const Car& c, const Way& w, CarInput& keys) {
   if (w.targetAt >= 0) aim = std::min(aim, w.targetAt + 4.0);
   const WayPoint& target = PointAt(w, aim);
   const WayPoint& here = w.Front();
-  if (std::hypot(target.x - here.x, target.y - here.y) < 0.5) return 0;
+  if (math::Hypot(target.x - here.x, target.y - here.y) < 0.5) return 0;
   const double wanted = c.heading + Wrap180(DirectionDeg(here, target) - c.heading);
   keys.right = c.facing < wanted - STEER_DEADBAND;
   keys.left = c.facing > wanted + STEER_DEADBAND;

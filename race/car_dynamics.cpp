@@ -4,6 +4,7 @@
 
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
+#include "math/trig.h"
 #include "race/car.h"
 #include "race/car_input.h"
 
@@ -60,8 +61,8 @@ void Brake(Car& c, const CarInput& in, double sign) {
 
 void Move(Car& c) {
   const double angle = c.heading * gfx::DEG_TO_RAD;
-  c.x += c.speed * std::cos(angle);
-  c.y += gfx::VERTICAL_SCALE * c.speed * std::sin(angle);
+  c.x += c.speed * math::Cos(angle);
+  c.y += gfx::VERTICAL_SCALE * c.speed * math::Sin(angle);
   if (c.x < 0) c.x = 0;
   if (c.x > MAX_X) c.x = MAX_X;
   if (c.y < 0) c.y = 0;

@@ -5,6 +5,7 @@
 #include "gfx/buffers.h"
 #include "gfx/geometry.h"
 #include "gfx/screen.h"
+#include "math/trig.h"
 #include "race/car.h"
 
 namespace zelk::race {
@@ -32,8 +33,8 @@ void PaintSkidMark(uint8_t* picture, double px, double py, int shade) {
 void LaySkidMarks(int k) {
   const Car& c = cars[k];
   const double a = c.facing * gfx::DEG_TO_RAD;
-  const double across = WHEEL_OFFSET * std::sin(a);
-  const double along = WHEEL_OFFSET * std::cos(a);
+  const double across = WHEEL_OFFSET * math::Sin(a);
+  const double along = WHEEL_OFFSET * math::Cos(a);
   const int shade = SkidShade(c.facing - c.heading);
   PaintSkidMark(gfx::BackgroundBuffer, c.x + across, c.y - along, shade);
   PaintSkidMark(gfx::BackgroundBuffer, c.x - across, c.y + along, shade);

@@ -7,10 +7,11 @@
 # another machine; SDL stays in platform/sdl, the browser in platform/web,
 # sockets in platform/net. docs/architecture.md explains the order.
 #   tests/layering.sh order          every include looks down
-#   tests/layering.sh machine-free   no machine calls above the machine layer
+#   tests/layering.sh machine-free   no machine calls above the machine layer,
+#                                    and no C library trig in the race
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LAYERS=(platform dev gfx text core hiscore race replay settings net screens shell)
+LAYERS=(math platform dev gfx text core hiscore race replay settings net screens shell)
 PLATFORM_ROOMS=(pc files console checksum sound pictures run net machine keys cli)
 MACHINES=(headless sdl web)
 
@@ -111,13 +112,25 @@ check_platform_rooms() {
 }
 
 check_machine_free() {
-  local above=("${LAYERS[@]:1}")
+  local above=() folder
+  for folder in "${LAYERS[@]}"; do [ "$folder" = platform ] || above+=("$folder"); done
   if grep -rnE 'SDL|<chrono>|std::chrono|[^a-zA-Z_]time\(|gettimeofday|clock_gettime|<ctime>|<sys/socket.h>|<enet/|emscripten' \
     "${above[@]}" >&2; then
     echo "the lines above call the machine from game code" >&2
     return 1
   fi
-  check_platform_rooms
+  local bad=0
+  check_platform_rooms || bad=1
+  # What a race computes gives the same bits everywhere: the C library's
+  # transcendental functions differ between CPUs and libraries, so the race
+  # and what it draws use the game's own (math/trig.h).
+  local libm='(sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|asinh|acosh|atanh|exp|exp2|expm1|log|log2|log10|log1p|pow|cbrt|hypot|erf|erfc|tgamma|lgamma)[fl]?'
+  if grep -rnE "(std::|[^a-zA-Z_:.>])${libm}[[:space:]]*\(" --include='*.cpp' --include='*.h' \
+    race gfx core replay net | grep -vE ':[0-9]+:[[:space:]]*//' >&2; then
+    echo "the lines above call the C library's transcendental functions from the race; use math/trig.h" >&2
+    bad=1
+  fi
+  return $bad
 }
 
 case "${1:-order}" in

@@ -2,9 +2,9 @@
 // as the source writes them: no build fuses a*b + c into one rounding. The
 // inputs pass through volatile so that the sums are worked out at run time,
 // by the instructions this build chose.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 

@@ -1,0 +1,298 @@
+#include "math/trig.h"
+
+#include <cmath>
+#include <utility>
+
+#include "math/double_double.h"
+#include "math/trig_tables.h"
+
+namespace zelk::math {
+namespace {
+
+using namespace tables;
+
+// Each function first works out its value quickly as a double-double whose
+// error is bounded; when every number within that bound rounds to the same
+// double, that double is the answer. Otherwise (about one call in a few
+// hundred) the value is worked out again with about 100 bits.
+constexpr double QUICK_ERROR = 0x1p-62;  // relative
+// Past this the argument's reduction is no longer exact.
+constexpr double REDUCTION_LIMIT = 0x1p20 * 1.5707963267948966;
+
+// `value` rounded to a double, when its rounding is certain within
+// `error` (relative); false when it is not.
+bool CertainRounding(DoubleDouble value, double error, double& out) {
+  const double bound = std::fabs(value.hi) * error;
+  const double down = value.hi + (value.lo - bound);
+  const double up = value.hi + (value.lo + bound);
+  if (down != up) return false;
+  out = down;
+  return true;
+}
+
+double Round(DoubleDouble v) { return v.hi + v.lo; }
+
+// x = k * pi/2 + r, |r| <= pi/4 or a hair more, r as a double-double
+// (Cody and Waite, with pi/2 in four parts).
+struct Reduced {
+  int quadrant;  // k modulo 4
+  DoubleDouble r;
+};
+
+Reduced Reduce(double x) {
+  if (!(std::fabs(x) < REDUCTION_LIMIT)) x = std::fmod(x, 4 * PIO2_1);
+  // Rounded to the nearest whole number by the sum's own rounding.
+  constexpr double ROUNDER = 0x1.8p52;
+  const double k = (x * TWO_OVER_PI + ROUNDER) - ROUNDER;
+  // k * P1 and k * P2 are exact (33-bit parts, |k| < 2^20), and so is x - k * P1
+  // (the two are within a factor of two of each other, or k is 0).
+  const double t = x - k * PIO2_1;
+  DoubleDouble s = TwoSum(t, -k * PIO2_2);
+  const DoubleDouble u = TwoSum(s.hi, -k * PIO2_3);
+  const double low = (s.lo + u.lo) - k * PIO2_4;
+  s = FastTwoSum(u.hi, low);
+  const long long n = static_cast<long long>(k);
+  return {static_cast<int>(n & 3), s};
+}
+
+// r = c + b with c = j/64, |b| <= 1/128: sin and cos of r from those of c
+// (the tables) and b (short series).
+struct Split64 {
+  int j;
+  double b;   // exact: r.hi - j/64
+  double bl;  // r.lo
+};
+
+Split64 SplitAngle(DoubleDouble r) {
+  const int j = static_cast<int>(r.hi * SIN_COS_STEPS + 0.5);
+  return {j, r.hi - j / static_cast<double>(SIN_COS_STEPS), r.lo};
+}
+
+// The quick sums of sin(c + b) (cosine false) or cos(c + b), for r >= 0:
+// A cos(b) + B sin(b) with A, B = S, C for the sine and C, -S for the
+// cosine (S, C the sine and cosine of c), chosen without a branch.
+DoubleDouble QuickSinCos(const Split64& a, bool cosine) {
+  const double b = a.b;
+  const double b2 = b * b;
+  // sin(b) - b and cos(b) - 1, b's low part to first order.
+  const double sinTail =
+      b * b2 * (-0x1.5555555555555p-3 + b2 * (0x1.1111111111111p-7 + b2 * -0x1.a01a01a01a01ap-13));
+  const double cosTail = b2 * (-0.5 + b2 * (0x1.5555555555555p-5 + b2 * -0x1.6c16c16c16c17p-10)) - b * a.bl;
+  const DoubleDouble s = SIN_AT[a.j];
+  const DoubleDouble c = COS_AT[a.j];
+  const DoubleDouble first = cosine ? c : s;
+  const DoubleDouble second = cosine ? Negate(s) : c;
+  // |A| >= |B b| but where A is 0: the fast sum is exact.
+  const DoubleDouble p = TwoProduct(second.hi, b);
+  const DoubleDouble h = FastTwoSum(first.hi, p.hi);
+  const double low =
+      h.lo + p.lo + first.lo + second.lo * b + second.hi * a.bl + first.hi * cosTail + second.hi * sinTail;
+  return {h.hi, low};
+}
+
+// The same with about 100 bits.
+DoubleDouble AccurateSinCos(const Split64& a, bool cosine) {
+  const DoubleDouble b = FastTwoSum(a.b, a.bl);
+  const DoubleDouble b2 = Multiply(b, b);
+  // sin(b) = b (1 - b^2/3! + ...), cos(b) = 1 - b^2/2! + ...: to b^15 and
+  // b^14, whose next terms are below 2^-130.
+  DoubleDouble sinSum = SIN_SERIES[7];
+  DoubleDouble cosSum = COS_SERIES[7];
+  for (int n = 6; n >= 0; --n) {
+    sinSum = Add(Multiply(sinSum, b2), SIN_SERIES[n]);
+    cosSum = Add(Multiply(cosSum, b2), COS_SERIES[n]);
+  }
+  const DoubleDouble sinB = Multiply(sinSum, b);
+  const DoubleDouble s = SIN_AT[a.j];
+  const DoubleDouble c = COS_AT[a.j];
+  if (!cosine) return Add(Multiply(s, cosSum), Multiply(c, sinB));
+  return Add(Multiply(c, cosSum), Negate(Multiply(s, sinB)));
+}
+
+// Which of sin r and cos r, at which sign, gives sin x (cosine false) or
+// cos x: sin x is sin r, cos r, -sin r, -cos r in the four quarters of the
+// turn, and cos x = sin(x + pi/2); sin(-r) = -sin r, cos(-r) = cos r.
+struct Quarter {
+  Split64 angle;
+  bool useCos;
+  bool negate;
+};
+
+Quarter QuarterOf(double x, bool cosine) {
+  const Reduced red = Reduce(x);
+  const int q = (red.quadrant + (cosine ? 1 : 0)) & 3;
+  const bool useCos = (q & 1) != 0;
+  const bool below = red.r.hi < 0;
+  const DoubleDouble r = {std::fabs(red.r.hi), below ? -red.r.lo : red.r.lo};
+  return {SplitAngle(r), useCos, (q >= 2) != (below && !useCos)};
+}
+
+double SinOrCos(double x, bool cosine) {
+  if (x == 0) return cosine ? 1.0 : x;  // sin(-0) is -0
+  if (!std::isfinite(x)) return x - x;  // NaN
+  const Quarter q = QuarterOf(x, cosine);
+  double out;
+  if (!CertainRounding(QuickSinCos(q.angle, q.useCos), QUICK_ERROR, out)) {
+    out = Round(AccurateSinCos(q.angle, q.useCos));
+  }
+  return std::copysign(out, q.negate ? -1.0 : 1.0);
+}
+
+DoubleDouble AccurateSinCosOf(double x, bool cosine) {
+  const Quarter q = QuarterOf(x, cosine);
+  const DoubleDouble v = AccurateSinCos(q.angle, q.useCos);
+  return q.negate ? Negate(v) : v;
+}
+
+// atan(t) for 0 <= t <= 1 (t a double-double) as c + atan(u), c = j/64,
+// u = (t - c) / (1 + t c), |u| <= 1/128; `accurate` with about 100 bits.
+DoubleDouble AtanOfRatio(DoubleDouble t, bool accurate) {
+  const int j = static_cast<int>(t.hi * ATAN_STEPS + 0.5);
+  const double c = j / static_cast<double>(ATAN_STEPS);
+  // t - c is exact in its high part; 1 + t c as a double-double.
+  const DoubleDouble num = FastTwoSum(t.hi - c, t.lo);
+  const DoubleDouble tc = TwoProduct(t.hi, c);
+  DoubleDouble den = FastTwoSum(1.0, tc.hi);
+  den = FastTwoSum(den.hi, den.lo + tc.lo + t.lo * c);
+  const DoubleDouble at = ATAN_AT[j];
+  if (!accurate) {
+    // u to within an ulp or so, then what it lacks from the remainder.
+    const double inverse = 1 / den.hi;
+    const double u = num.hi * inverse;
+    const DoubleDouble ud = TwoProduct(u, den.hi);
+    const double ul = ((num.hi - ud.hi) - ud.lo + num.lo - u * den.lo) * inverse;
+    const double u2 = u * u;
+    const double tail =
+        u * u2 *
+        (-0x1.5555555555555p-2 +
+         u2 * (0x1.999999999999ap-3 + u2 * (-0x1.2492492492492p-3 + u2 * 0x1.c71c71c71c71cp-4)));
+    const DoubleDouble h = TwoSum(at.hi, u);
+    return {h.hi, h.lo + at.lo + ul + tail};
+  }
+  const DoubleDouble u = Divide(num, den);
+  const DoubleDouble u2 = Multiply(u, u);
+  // atan(u) = u (1 - u^2/3 + u^4/5 ...) to u^17, the next term below 2^-130.
+  DoubleDouble sum = ATAN_SERIES[8];
+  for (int n = 7; n >= 0; --n) sum = Add(Multiply(sum, u2), ATAN_SERIES[n]);
+  return Add(at, Multiply(sum, u));
+}
+
+// c - v for a constant c at least twice v: exact in the high parts, the
+// low parts summed (not renormalised, as the rounding test takes it).
+DoubleDouble TakeFrom(DoubleDouble c, DoubleDouble v) {
+  const DoubleDouble h = FastTwoSum(c.hi, -v.hi);
+  return {h.hi, h.lo + (c.lo - v.lo)};
+}
+
+// atan2 of the point (ax, ay), both positive and finite: atan of the ratio
+// q = n/d of the smaller to the larger (q their rounded quotient, inverse
+// about 1/d), from
+// pi/2 when the point is steep, from pi when it lies to the left.
+DoubleDouble PositiveAtan2(double n, double d, double q, double inverse, bool steep, bool left,
+                           bool accurate) {
+  const DoubleDouble qd = TwoProduct(q, d);
+  const DoubleDouble t = FastTwoSum(q, ((n - qd.hi) - qd.lo) * inverse);
+  DoubleDouble v = AtanOfRatio(t, accurate);
+  if (accurate) {
+    if (steep) v = Add(HALF_PI, Negate(v));
+    if (left) v = Add(PI, Negate(v));
+  } else {
+    if (steep) v = TakeFrom(HALF_PI, v);
+    if (left) v = TakeFrom(PI, v);
+  }
+  return v;
+}
+
+}  // namespace
+
+double Sin(double x) { return SinOrCos(x, false); }
+
+double Cos(double x) { return SinOrCos(x, true); }
+
+double Tan(double x) {
+  if (x == 0) return x;
+  if (!std::isfinite(x)) return x - x;
+  return Round(Divide(AccurateSinCosOf(x, false), AccurateSinCosOf(x, true)));
+}
+
+double Atan2(double y, double x) {
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  const bool left = std::signbit(x);
+  const double ay = std::fabs(y);
+  const double ax = std::fabs(x);
+  // On an axis or infinitely far: 0, pi/4 or pi/2 on the right, pi, 3pi/4
+  // or pi/2 on the left (x = -0 counts as left).
+  constexpr double RIGHT[] = {0.0, 0x1.921fb54442d18p-1, 0x1.921fb54442d18p+0};
+  constexpr double LEFT[] = {0x1.921fb54442d18p+1, 0x1.2d97c7f3321d2p+1, 0x1.921fb54442d18p+0};
+  int axis = -1;
+  if (ay == 0) {
+    axis = 0;
+  } else if (ax == 0) {
+    axis = 2;
+  } else if (std::isinf(ax)) {
+    axis = std::isinf(ay) ? 1 : 0;
+  } else if (std::isinf(ay)) {
+    axis = 2;
+  }
+  double angle;
+  if (axis >= 0) {
+    angle = left ? LEFT[axis] : RIGHT[axis];
+  } else {
+    // Scaled by a power of two (exactly) into a range where the ratio's
+    // products neither overflow nor underflow.
+    double sy = ay, sx = ax;
+    const double big = ay > ax ? ay : ax;
+    if (big > 0x1p500) {
+      sy *= 0x1p-600;
+      sx *= 0x1p-600;
+    } else if (big < 0x1p-500) {
+      sy *= 0x1p600;
+      sx *= 0x1p600;
+    }
+    const bool steep = sy > sx;
+    const double n = steep ? sx : sy;
+    const double d = steep ? sy : sx;
+    const double ratio = n / d;
+    const double inverse = 1 / d;
+    if (ratio < 0x1p-900) {
+      // Along an axis as near as a double tells: atan(ratio) is ratio.
+      angle = steep ? HALF_PI.hi : (left ? PI.hi : ratio);
+    } else if (!CertainRounding(PositiveAtan2(n, d, ratio, inverse, steep, left, false), QUICK_ERROR,
+                                angle)) {
+      angle = Round(PositiveAtan2(n, d, ratio, inverse, steep, left, true));
+    }
+  }
+  return std::signbit(y) ? -angle : angle;
+}
+
+double Hypot(double x, double y) {
+  if (std::isinf(x) || std::isinf(y)) return INFINITY;
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  double ax = std::fabs(x), ay = std::fabs(y);
+  if (ax < ay) std::swap(ax, ay);
+  if (ay == 0) return ax;
+  // Scaled by a power of two (exactly) so the squares neither overflow nor
+  // underflow.
+  double scale = 1;
+  if (ax > 0x1p500) {
+    ax *= 0x1p-600;
+    ay *= 0x1p-600;
+    scale = 0x1p600;
+  } else if (ax < 0x1p-500) {
+    ax *= 0x1p600;
+    ay *= 0x1p600;
+    scale = 0x1p-600;
+  }
+  if (ay < ax * 0x1p-60) return ax * scale;  // ay^2 is below half an ulp of ax^2
+  const DoubleDouble x2 = TwoProduct(ax, ax);
+  const DoubleDouble y2 = TwoProduct(ay, ay);
+  DoubleDouble s = TwoSum(x2.hi, y2.hi);
+  s = FastTwoSum(s.hi, s.lo + x2.lo + y2.lo);
+  // sqrt(s) = r + (s - r^2) / 2r to about 104 bits.
+  const double r = std::sqrt(s.hi);
+  const DoubleDouble r2 = TwoProduct(r, r);
+  const double correction = (((s.hi - r2.hi) - r2.lo) + s.lo) / (2 * r);
+  return Round(FastTwoSum(r, correction)) * scale;
+}
+
+}  // namespace zelk::math
