@@ -8,7 +8,9 @@
 //   zelk-soak [--trace] --input FILE --frames N [--seed S] [--rss-every N] [--max-growth-kb N]
 //
 // --trace prints every change of screen with its frame, counted from the
-// start of the soak (the input file's frames).
+// start of the soak (the input file's frames), and at the end of each race
+// the race's checksum: two builds' traces of one input compare line for
+// line, the races' frames with them.
 // Run it in a folder that holds the game's data files. The status is 0 when
 // every run ended as the game should, every table on disk was whole and
 // sorted, and the resident memory grew by no more than --max-growth-kb
@@ -30,6 +32,8 @@
 #include "hiscore/hiscore_record.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/run/input_script.h"
+#include "race/race_session.h"
+#include "race/race_state.h"
 #include "screen_probe.h"
 #include "shell/startup.h"
 
@@ -59,7 +63,10 @@ struct Tally {
   bool trace = false;  // each change of screen on stderr, with its soak frame
   std::vector<RssSample> rss;
 
+  uint64_t now = 0;  // the soak frame last shown
+
   void Count(Screen s, uint64_t at) {
+    now = at;
     ++frames[static_cast<size_t>(s)];
     if (s != last && trace)
       std::fprintf(stderr, "%llu %s\n", static_cast<unsigned long long>(at), ScreenName(s));
@@ -102,6 +109,20 @@ class SoakMachine : public platform::HeadlessMachine {
   Tally& tally_;
   uint64_t firstFrame_;
   uint64_t rssEvery_;
+};
+
+// Each race's end on the trace: its racing frames and its checksum.
+class RaceEndTrace : public race::RaceSession {
+ public:
+  explicit RaceEndTrace(const Tally& tally) : tally_(tally) {}
+  void RaceEnds(uint32_t frames) override {
+    std::fprintf(stderr, "%llu race-end frames %u checksum %016llx\n",
+                 static_cast<unsigned long long>(tally_.now), frames,
+                 static_cast<unsigned long long>(race::HashRace(race::CaptureRace())));
+  }
+
+ private:
+  const Tally& tally_;
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -228,6 +249,8 @@ int Soak(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
   Tally tally;
   tally.trace = o.trace;
+  RaceEndTrace raceEnds(tally);
+  if (o.trace) race::AddRaceSession(&raceEnds);
   Runs runs;
   uint64_t done = 0;
   uint64_t nextProgress = 0;
@@ -258,6 +281,7 @@ int Soak(const Options& o) {
       nextProgress = done + o.frames / 20;
     }
   }
+  if (o.trace) race::RemoveRaceSession(&raceEnds);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const uint64_t growth = GrowthKb(o, tally);
   PrintReport(o, tally, runs, seconds, growth);
