@@ -9,6 +9,7 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
+#include "hiscore/hiscore_name.h"
 #include "hiscore/hiscore_screen.h"
 #include "race/car.h"
 #include "race/drivers.h"
@@ -29,7 +30,6 @@ constexpr uint8_t PROMPT_COLOUR = 255;
 constexpr uint8_t NAME_COLOUR = 249;
 constexpr int NAME_X = 135;
 constexpr int NAME_Y = 85;
-constexpr int NAME_LENGTH = 22;
 constexpr int LABEL_X = 20;
 constexpr int VALUE_X = 270;
 
@@ -98,7 +98,7 @@ void TryForHiscore(int k, std::string& name) {
   if (k == 1) text::DrawText(76, 65, RED_COLOUR, "RED CAR MADE A NICE RACE");
   if (k == 2) text::DrawText(65, 65, YELLOW_COLOUR, "YELLOW CAR MADE A NICE RACE");
   text::DrawText(20, 85, PROMPT_COLOUR, "ENTER YOUR NAME:");
-  text::EnterText(NAME_X, NAME_Y, NAME_LENGTH, NAME_COLOUR, name);
+  text::EnterText(NAME_X, NAME_Y, hiscore::NAME_LENGTH, NAME_COLOUR, name);
   hiscore::ReplaceTenthHiscore(name, seconds);
   hiscore::SortHiscoreFile();
   hiscore::showHiscoresAfterRace = true;
