@@ -3,19 +3,22 @@
 # missing. As root it installs them itself (apt-get update first); otherwise
 # it prints the exact command to run and fails.
 #   scripts/install-deps.sh [game|test|web|ci]
-# web: Emscripten for the page; ci adds Chromium and Node for its tests;
-# bench adds DOSBox, the reference the window's figures are set beside.
+# web: Emscripten for the page; ci adds Chromium and Node for its tests, and
+# PostgreSQL for the records server's; bench adds DOSBox, the reference the
+# window's figures are set beside. The records server needs cpp-httplib,
+# SQLite and libpqxx; its tests use curl as the client.
 set -euo pipefail
 what=${1:-game}
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev libenet-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev libenet-dev
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev)
 web=(emscripten python3)
 # The validators of the menu entry, the metadata and the manual page; the
 # Debian package's tools (lintian, dpkg-shlibdeps) come with ci.
 validators=(desktop-file-utils appstream groff-base)
 case "$what" in
-  test) packages+=(libgtest-dev "${validators[@]}") ;;
+  test) packages+=(libgtest-dev curl "${validators[@]}") ;;
   web) packages+=("${web[@]}") ;;
-  ci | bench) packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
+  ci | bench) packages+=(libgtest-dev curl postgresql libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
     "${validators[@]}" lintian dpkg-dev) ;;
 esac
 [ "$what" = bench ] && packages+=(dosbox)

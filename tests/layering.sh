@@ -5,13 +5,16 @@
 # clock. The machine layer's rooms have an order of their own, the machines
 # last: a machine's room looks down at the rooms below it, never across at
 # another machine; SDL stays in platform/sdl, the browser in platform/web,
-# sockets in platform/net. docs/architecture.md explains the order.
+# sockets in platform/net. The records server (records) stands above the
+# game: a program of its own on a real machine (HTTP, SQL, the clock), which
+# plays replays on the game's headless machine. docs/architecture.md
+# explains the order.
 #   tests/layering.sh order          every include looks down
 #   tests/layering.sh machine-free   no machine calls above the machine layer,
 #                                    and no C library trig in the race
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LAYERS=(math platform dev gfx text core hiscore race replay settings net screens shell)
+LAYERS=(math platform dev gfx text core hiscore race replay settings net screens shell records)
 PLATFORM_ROOMS=(pc files console checksum sound pictures run net machine keys cli)
 MACHINES=(headless sdl web)
 
@@ -112,8 +115,9 @@ check_platform_rooms() {
 }
 
 check_machine_free() {
+  # The game's folders above the machine layer; the server is no game code.
   local above=() folder
-  for folder in "${LAYERS[@]}"; do [ "$folder" = platform ] || above+=("$folder"); done
+  for folder in "${LAYERS[@]}"; do [ "$folder" = platform ] || [ "$folder" = records ] || above+=("$folder"); done
   if grep -rnE 'SDL|<chrono>|std::chrono|[^a-zA-Z_]time\(|gettimeofday|clock_gettime|<ctime>|<sys/socket.h>|<enet/|emscripten' \
     "${above[@]}" >&2; then
     echo "the lines above call the machine from game code" >&2
