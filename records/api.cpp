@@ -103,12 +103,18 @@ std::optional<ListenAddress> ParseListen(std::string_view text) {
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   ListenAddress a;
   std::string_view host = text.substr(0, colon);
-  if (host.front() == '[') {
+  // An IPv6 address only in brackets, and only it has colons.
+  const bool bracketed = host.front() == '[';
+  if (bracketed) {
     if (host.size() < 3 || host.back() != ']') return std::nullopt;
     host = host.substr(1, host.size() - 2);
-  } else if (host.find(':') != std::string_view::npos) {
-    return std::nullopt;
   }
+  for (char c : host) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                       c == '-';
+    if (!plain && !(bracketed && c == ':')) return std::nullopt;
+  }
+  if (host.empty() || (bracketed && host.find(':') == std::string_view::npos)) return std::nullopt;
   a.host = host;
   const std::string_view port = text.substr(colon + 1);
   int value = 0;

@@ -3,8 +3,9 @@
 #
 #   scripts/fuzz.sh [-b BUILD_DIR] TARGET SECONDS [libFuzzer options...]
 #
-# TARGET is picture, track, hiscore, input_script, text_entry, settings, net_packet
-# or replay, or "all" for all eight side by side (one core each). The build directory (default
+# TARGET is picture, track, hiscore, input_script, text_entry, settings,
+# net_packet, replay or records_request, or "all" for all nine side by side
+# (one core each). The build directory (default
 # build-fuzz) is configured with clang and -DZELK_FUZZ=ON and built first.
 # Each target starts from its seeds in fuzz/corpus/TARGET (input_script:
 # fuzz/corpus/input) and keeps what it finds in BUILD_DIR/fuzz-corpus/TARGET;
@@ -25,19 +26,19 @@ if [ "${1:-}" = "-b" ]; then
   case "$build" in /*) ;; *) build="$caller/$build" ;; esac
 fi
 if [ $# -lt 2 ]; then
-  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 target="$1"
 seconds="$2"
 shift 2
-all_targets="picture track hiscore input_script text_entry settings net_packet replay"
+all_targets="picture track hiscore input_script text_entry settings net_packet replay records_request"
 if [ "$target" = all ]; then
   targets="$all_targets"
 else
   case " $all_targets " in
     *" $target "*) targets="$target" ;;
-    *) echo "fuzz.sh: unknown target '$target' (picture, track, hiscore, input_script, text_entry, settings, net_packet, replay, all)" >&2; exit 2 ;;
+    *) echo "fuzz.sh: unknown target '$target' (picture, track, hiscore, input_script, text_entry, settings, net_packet, replay, records_request, all)" >&2; exit 2 ;;
   esac
 fi
 
