@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -58,6 +59,41 @@ class RateLimit {
   std::unordered_map<std::string, std::deque<SteadyClock::time_point>> seen_;
 };
 
+// The tables as last answered, until an entry is added: the same table is
+// asked for far more often than a race is kept.
+class TableCache {
+ public:
+  std::optional<std::string> Find(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto it = tables_.find(key);
+    if (it == tables_.end()) return std::nullopt;
+    return it->second;
+  }
+  // `generation` is Generation() from before the table was read: a table
+  // read while an entry was added is not kept.
+  void Keep(const std::string& key, uint64_t generation, const std::string& json) {
+    const std::lock_guard lock(mutex_);
+    if (generation != generation_) return;
+    if (tables_.size() >= MAX_TABLES) tables_.clear();
+    tables_[key] = json;
+  }
+  uint64_t Generation() {
+    const std::lock_guard lock(mutex_);
+    return generation_;
+  }
+  void Forget() {
+    const std::lock_guard lock(mutex_);
+    ++generation_;
+    tables_.clear();
+  }
+
+ private:
+  static constexpr size_t MAX_TABLES = 1024;
+  std::mutex mutex_;
+  uint64_t generation_ = 0;
+  std::unordered_map<std::string, std::string> tables_;
+};
+
 int Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 }  // namespace
@@ -87,7 +123,9 @@ struct RecordsServer::Impl {
     http.set_payload_max_length(MAX_REPLAY_BYTES);
     http.set_read_timeout(READ_TIMEOUT_S, 0);
     http.set_write_timeout(READ_TIMEOUT_S, 0);
-    http.set_keep_alive_max_count(100);
+    http.set_keep_alive_max_count(10000);
+    // Answers go out at once, not held back for the next write.
+    http.set_tcp_nodelay(true);
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       AllowOrigin(req, res);
       return httplib::Server::HandlerResponse::Unhandled;
@@ -175,6 +213,7 @@ struct RecordsServer::Impl {
     e.frames = v.frames;
     e.submittedUs = NowUs();
     const bool added = store->Add(e, std::vector<uint8_t>(req.body.begin(), req.body.end()));
+    if (added) cache.Forget();
     // Sent twice at once: the one kept first stands.
     if (!added) e = store->Find(id).value_or(e);
     res.status = added ? 201 : 200;
@@ -191,7 +230,12 @@ struct RecordsServer::Impl {
     const std::string file = core::TrackFileNameFor(q->track);
     const auto held = tracks.find(file);
     if (held == tracks.end()) return Refuse(res, 404, "the server does not hold " + file);
-    res.set_content(TableJson(*q, file, store->Table(file, held->second, q->laps, q->limit)), JSON);
+    const std::string key = std::to_string(q->track) + " " + std::to_string(q->laps) + " " + std::to_string(q->limit);
+    if (std::optional<std::string> kept = cache.Find(key)) return res.set_content(*kept, JSON);
+    const uint64_t generation = cache.Generation();
+    const std::string json = TableJson(*q, file, store->Table(file, held->second, q->laps, q->limit));
+    cache.Keep(key, generation, json);
+    res.set_content(json, JSON);
   }
 
   void GetReplay(const httplib::Request& req, httplib::Response& res) {
@@ -209,6 +253,7 @@ struct RecordsServer::Impl {
   std::map<std::string, uint32_t> tracks;
   VerifierPool pool;
   RateLimit limit;
+  TableCache cache;
   httplib::Server http;
   int port = 0;
 };
