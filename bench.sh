@@ -3,7 +3,8 @@
 # the car rasterizer and a car's move (Google Benchmark), a whole headless
 # race, the computer drivers' decision and its allocations, the rivals' skill
 # bands, a rollback of an online race and two games racing through a lossy
-# link, the window backend under Xvfb and the web page in Chromium. Figures
+# link, the records server's verification and reads, the window backend
+# under Xvfb and the web page in Chromium. Figures
 # only; nothing fails on the clock.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -23,6 +24,8 @@ echo "== online: a rollback of 10 frames (restore and run again; goal under 0.5 
 build-bench/bench/net_bench
 echo "== online: two headless games race through the lossy relay (goal under 3 KB/s each way)"
 bench/online_bench.sh build-bench
+echo "== the world records server: verification on one core, GET /v1/records under 100 clients"
+bench/records_bench.sh build-bench
 echo "== the window and the headless title loop"
 bench/window_bench.sh build-bench
 echo "== the web page in Chromium"
