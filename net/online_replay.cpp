@@ -1,5 +1,7 @@
 #include "net/online_replay.h"
 
+#include <algorithm>
+
 #include "core/random.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
@@ -38,6 +40,18 @@ void OnlineReplay::RaceStarts() {
 
 std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames, bool stateAtEnd) {
   const std::vector<FrameInputs> inputs = session.ConfirmedInputs();
+  if (!stateAtEnd) {
+    // The race stands elsewhere: the replay ends at the last state this
+    // machine checked, the one where the machines parted when there is one,
+    // so that it plays to there and shows this machine's race.
+    uint32_t last = 0;
+    const uint32_t parted = session.DesyncFrame();
+    for (const auto& [frame, hash] : session.ConfirmedChecksums()) {
+      (void)hash;
+      if (frame <= frames && (parted == 0 || frame <= parted)) last = std::max(last, frame);
+    }
+    frames = last;
+  }
   if (frames == 0 || inputs.size() < frames) return "";
   for (uint32_t f = 0; f < frames; ++f) {
     replay_.controls[1].push_back(CarInputOf(inputs[f].car[0]));
@@ -46,7 +60,10 @@ std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames,
   // The checksums the two machines compared, at the replay's spacing, and
   // the state the race ended in.
   for (const auto& [frame, hash] : session.ConfirmedChecksums()) {
-    if (frame % replay::CHECK_EVERY == 0 && frame <= frames) replay_.checks.push_back({frame, hash});
+    if ((frame % replay::CHECK_EVERY == 0 || (!stateAtEnd && frame == frames)) && frame <= frames &&
+        (replay_.checks.empty() || replay_.checks.back().frame < frame)) {
+      replay_.checks.push_back({frame, hash});
+    }
   }
   if (stateAtEnd && (replay_.checks.empty() || replay_.checks.back().frame != frames)) {
     replay_.checks.push_back({frames, race::HashRace(race::CaptureRace())});

@@ -17,9 +17,11 @@ class OnlineReplay {
   // At "GO!": what the race is run with.
   void RaceStarts();
   // The first `frames` confirmed frames go into replays/, with the state's
-  // checksum after them when the race stands there (`stateAtEnd`); the path
-  // written, or empty. A name entered for the table afterwards links its
-  // entry to the file, as after any race.
+  // checksum after them when the race stands there (`stateAtEnd`); else the
+  // replay ends at the last checksum both machines had confirmed up to
+  // there (where they parted, when they did). The path written, or empty.
+  // A name entered for the table afterwards links its entry to the file, as
+  // after any race.
   std::string Write(const RollbackSession& session, uint32_t frames, bool stateAtEnd);
 
  private:
