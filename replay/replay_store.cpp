@@ -17,6 +17,7 @@
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_lock.h"
 #include "platform/checksum/crc32.h"
+#include "platform/files/old_files.h"
 
 namespace zelk::replay {
 namespace {
@@ -61,6 +62,16 @@ bool IsReplayName(const std::string& name) {
 }
 
 std::string IndexPath() { return platform::ThePaths().UserFile(INDEX_FILE); }
+
+// What a replay's write killed before its end leaves: "<replay>.tmp.XXXXXX".
+bool IsReplayTemp(const std::string& name) {
+  const size_t at = name.rfind(hiscore::TEMP_SUFFIX);
+  return at != std::string::npos && IsReplayName(name.substr(0, at)) && hiscore::IsTempFileOf(name, name.substr(0, at));
+}
+
+// A write of a replay takes well under a second: a temporary file older
+// than this is no writer's.
+constexpr int LEFTOVER_SECONDS = 60;
 
 // The index as its file holds it; `error` when the file is there but cannot
 // be read (no file is an index without lines).
@@ -235,6 +246,7 @@ std::vector<std::string> ListReplays() {
 }
 
 void PruneReplays() {
+  platform::RemoveOldFiles(ReplayFolder(), &IsReplayTemp, LEFTOVER_SECONDS);
   // The index, the tables it is checked against and the files it names
   // change only under the tables' lock.
   const hiscore::TableLock lock(IndexPath());

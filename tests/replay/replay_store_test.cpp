@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -249,6 +250,35 @@ TEST_F(ReplayStoreTest, AnIndexThatCannotBeReadKeepsEveryReplayWithOneWarning) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(replay::INDEX_FILE)));
     fs::permissions(replay::INDEX_FILE, fs::perms::owner_all);
   }
+}
+
+TEST_F(ReplayStoreTest, WritesKilledBeforeTheirEndLeaveNothingPastTheNextSave) {
+  const fs::path folder = replay::ReplayFolder();
+  fs::create_directories(folder);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  struct Left {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const Left left[] = {
+      {"20261222-103015-T1-L3.zrp.tmp.AbC123", true, true},
+      {"20261222-103015-T1-L3-2.zrp.tmp.zzzzzz", true, true},
+      {"20261222-103016-T1-L3.zrp.tmp.Q1w2E3", false, false},  // another game writing it now
+      {"notes.txt.tmp.AbC123", true, false},                     // not a replay's
+      {"20261222-103015-T1-L3.zrp.tmp.AbC", true, false},        // not a temporary file's name
+  };
+  for (const Left& l : left) {
+    ASSERT_EQ(hiscore::ReplaceFileAtomically((folder / l.name).string(), {1}), 0) << l.name;
+    if (l.old) fs::last_write_time(folder / l.name, old);
+  }
+  fs::create_directory(folder / "20261222-103017-T1-L3.zrp.tmp.folder");
+  fs::last_write_time(folder / "20261222-103017-T1-L3.zrp.tmp.folder", old);
+  fs::create_symlink("../elsewhere", folder / "20261222-103018-T1-L3.zrp.tmp.linked");
+  ASSERT_FALSE(replay::SaveNewReplay(RaceNumbered(1), MOMENT).empty());
+  for (const Left& l : left) EXPECT_EQ(fs::exists(folder / l.name), !l.removed) << l.name;
+  EXPECT_TRUE(fs::is_directory(folder / "20261222-103017-T1-L3.zrp.tmp.folder"));
+  EXPECT_TRUE(fs::is_symlink(folder / "20261222-103018-T1-L3.zrp.tmp.linked"));
 }
 
 TEST(CreateFileAtomicallyTest, ANameTakenIsLeftAsItIs) {
