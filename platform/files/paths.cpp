@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/files/quote.h"
+
 // The installed data from the program's folder: <prefix>/bin to
 // <prefix>/share/zelk-racing unless the build was told other folders.
 #ifndef ZELK_INSTALLED_DATA
@@ -104,9 +106,15 @@ FoundPaths FindPaths(const PathEnvironment& env) {
   if (dataHome && configHome) {
     p.userData = *dataHome / APP_FOLDER;
     p.settings = *configHome / APP_FOLDER;
-  } else {
+  } else if (!env.home || env.home->empty()) {
     found.problem =
         "cannot tell where your files go: HOME is not set (nor XDG_DATA_HOME and XDG_CONFIG_HOME)";
+  } else {
+    // A relative HOME would put the files wherever the game was started.
+    const char* unset = dataHome ? "is XDG_CONFIG_HOME" : configHome ? "is XDG_DATA_HOME"
+                                                                      : "are XDG_DATA_HOME and XDG_CONFIG_HOME";
+    found.problem = "cannot tell where your files go: HOME is " + Quote(*env.home) +
+                    ", which is not an absolute path (nor " + unset + " set to one)";
   }
   return found;
 }

@@ -112,6 +112,32 @@ TEST_F(PathsTest, MissingDataIsOneLineNamingTheFoldersSearched) {
   found = FindPaths(env);
   EXPECT_TRUE(found.dataFound);
   EXPECT_NE(PathsProblemLine(found).find("HOME is not set"), std::string::npos);
+
+  // A relative HOME is named as it is, with what else was looked at.
+  struct Case {
+    std::optional<std::string> xdgData, xdgConfig;
+    const char* line;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt,
+       "zelk: cannot tell where your files go: HOME is 'relhome', which is not an absolute path (nor are "
+       "XDG_DATA_HOME and XDG_CONFIG_HOME set to one)"},
+      {"/data", "config",
+       "zelk: cannot tell where your files go: HOME is 'relhome', which is not an absolute path (nor is "
+       "XDG_CONFIG_HOME set to one)"},
+      {std::nullopt, "/config",
+       "zelk: cannot tell where your files go: HOME is 'relhome', which is not an absolute path (nor is "
+       "XDG_DATA_HOME set to one)"},
+  };
+  for (const Case& c : cases) {
+    env.home = "relhome";
+    env.xdgDataHome = c.xdgData;
+    env.xdgConfigHome = c.xdgConfig;
+    EXPECT_EQ(PathsProblemLine(FindPaths(env)), c.line);
+  }
+  env.xdgDataHome = "/data";
+  env.xdgConfigHome = "/config";
+  EXPECT_EQ(PathsProblemLine(FindPaths(env)), "");
 }
 
 TEST_F(PathsTest, TheUserFoldersAreMadeForTheUserAlone) {
