@@ -217,6 +217,7 @@ void RunOnlineRace() {
       // Given up unless every car had finished and stopped.
       race::WriteRaceResult(!race::raceOver);
       race::ShowRaceResults();
+      race::ReportResultsFileFailure();
       break;
   }
   race::remoteCar = 0;

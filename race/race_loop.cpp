@@ -25,6 +25,7 @@ void RunRace() {
   // Left by Esc unless every racing car had finished and stopped.
   WriteRaceResult(!raceOver);
   ShowRaceResults();
+  ReportResultsFileFailure();
 }
 
 }  // namespace zelk::race

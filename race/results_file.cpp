@@ -20,6 +20,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string g_path;
+// Why the last line could not be written, until it is reported.
+std::string g_failure;
 
 // Ticks as the results screen shows them: seconds rounded to two decimals.
 double ShownSeconds(double ticks) {
@@ -56,7 +58,10 @@ bool OpenResultsFile(const std::string& path, std::string& error) {
   return true;
 }
 
-void CloseResultsFile() { g_path.clear(); }
+void CloseResultsFile() {
+  g_path.clear();
+  g_failure.clear();
+}
 
 std::string RaceResultLine(bool givenUp) {
   const core::GameSettings& s = core::gameSettings;
@@ -89,10 +94,15 @@ void WriteRaceResult(bool givenUp) {
   }
   // As with every file the command line names, a failed write ends the
   // run (status 1) rather than losing lines unseen.
-  if (!written) {
-    platform::TheMachine().FailRunFile("cannot write the results file " + platform::Quote(g_path) + ": " +
-                                       std::strerror(reason));
+  if (!written && g_failure.empty()) {
+    g_failure = "cannot write the results file " + platform::Quote(g_path) + ": " + std::strerror(reason);
   }
+}
+
+void ReportResultsFileFailure() {
+  if (g_failure.empty()) return;
+  platform::TheMachine().FailRunFile(g_failure);
+  g_failure.clear();
 }
 
 }  // namespace zelk::race

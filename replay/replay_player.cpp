@@ -135,6 +135,7 @@ Watched WatchReplay(const Replay& replay) {
       race::WriteRaceResult(!race::raceOver);
       keyEnded = false;
       race::ShowRaceStatistics(&WaitForKeyOrAWhile);
+      race::ReportResultsFileFailure();
       gfx::RestoreScreen();
     } else {
       core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);

@@ -19,6 +19,7 @@
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/pad_bindings.h"
+#include "race/results_file.h"
 #include "race/rival.h"
 #include "replay/replays.h"
 #include "screens/closing_screen.h"
@@ -123,7 +124,10 @@ int RunProgramOn(platform::Machine& machine, bool autopilot) {
   if (autopilot) race::EngageAutopilot(false, false);
   // The other player hears goodbye, whichever way the game ended.
   net::LeaveGame();
-  // A file the run wrote that is not whole on disk is a failed run.
+  // A results line the run ended before reporting (in the race's results)
+  // is told now. A file the run wrote that is not whole on disk is a failed
+  // run.
+  race::ReportResultsFileFailure();
   const bool filesWhole = machine.FinishRun();
   platform::SetMachine(nullptr);
   return code == 0 && !filesWhole ? 1 : code;

@@ -67,6 +67,7 @@ struct Played {
   int code = -1;
   bool allSteps = false;
   std::string console;
+  std::string warnings;           // the machine's own lines ("zelk: ...")
   bool givenBack = false;         // at the end, all back as at power-on
   bool backBeforeReport = false;  // back before the console line was written
   std::string screens;
@@ -80,6 +81,7 @@ inline Played Play(Steps steps, bool autopilot) {
   p.code = shell::RunProgramOn(machine, autopilot);
   p.allSteps = machine.AllStepsDone();
   p.console = machine.ConsoleCapture();
+  p.warnings = machine.WarningCapture();
   p.givenBack = machine.MachineGivenBack() && gfx::BackgroundBuffer == nullptr;
   const auto& back = machine.AtTextMode();
   // An error before the graphics mode has nothing to give back but the timer.

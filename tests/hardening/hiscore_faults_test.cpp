@@ -5,13 +5,17 @@
 // the table on disk as it was.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include <cerrno>
 #include <string>
 
 #include "fault_support.h"
+#include "race/results_file.h"
 
 namespace zelk::testing {
 namespace {
@@ -43,6 +47,7 @@ struct ChildPlayed {
   bool givenBack = false;
   bool backBeforeReport = false;
   char console[8192] = {};
+  char warnings[1024] = {};
   char screens[200] = {};
 };
 
@@ -56,6 +61,7 @@ ChildPlayed ToChild(const Played& p) {
   c.givenBack = p.givenBack;
   c.backBeforeReport = p.backBeforeReport;
   CopyText(c.console, p.console);
+  CopyText(c.warnings, p.warnings);
   CopyText(c.screens, p.screens);
   return c;
 }
@@ -146,6 +152,32 @@ TEST_F(HiscoreFaultTest, AFullDisk) {
     ExpectEnding(way, ENOSPC, ToChild(Play(way.steps(), way.autopilot)), At("disk"));
     hiscore::SetWriteStepHook(nullptr);
   }
+}
+
+// The results file of --results refuses the race's line (it has reached
+// the largest file the system allows it, as a full disk would): the name is
+// entered and kept, then the run ends with status 1 and says why.
+TEST_F(HiscoreFaultTest, AResultsFileThatFailsAfterARaceKeepsTheNameEntered) {
+  constexpr size_t LIMIT = 64 * 1024;
+  PutBytes(At("hiscore1.dat"), TableFrom(500.0));
+  PutBytes(At("results.jsonl"), std::vector<uint8_t>(LIMIT, '\n'));
+  const ChildPlayed p = InChild<ChildPlayed>([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {LIMIT, RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return ChildPlayed{};
+    std::string reason;
+    if (!race::OpenResultsFile("results.jsonl", reason)) return ChildPlayed{};
+    const ChildPlayed played = ToChild(Play(EnterTimeAndQuit("NO ROOM"), true));
+    race::CloseResultsFile();
+    return played;
+  });
+  EXPECT_EQ(p.code, 1) << "screens: " << p.screens;
+  EXPECT_EQ(std::string(p.warnings), "zelk: cannot write the results file 'results.jsonl': File too large\n");
+  EXPECT_TRUE(p.givenBack);
+  const std::string screens = p.screens;
+  EXPECT_NE(screens.find("name entry, hiscores"), std::string::npos) << screens;
+  EXPECT_TRUE(TableHolds(Bytes(At("hiscore1.dat")), "NO ROOM"));
+  EXPECT_EQ(fs::file_size(At("results.jsonl")), LIMIT);
 }
 
 // A folder opens, but is no table: the hiscore screen reports it, a race
