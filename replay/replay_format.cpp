@@ -10,8 +10,6 @@ namespace {
 constexpr size_t MAGIC_BYTES = sizeof MAGIC;
 constexpr size_t CRC_BYTES = 4;
 constexpr size_t SECTION_HEAD = 8;  // tag and length
-constexpr uint8_t INPUT_BITS = 0x1F;
-constexpr int CONTROL_BITS = 5;
 constexpr uint32_t SHORT_RUN = 7;
 
 // The sections, in the order they are written.
@@ -69,14 +67,14 @@ void WriteRuns(Writer& w, const std::vector<race::CarInput>& controls) {
   Writer runs;
   uint32_t count = 0;
   for (size_t i = 0; i < controls.size();) {
-    const uint8_t bits = PackInput(controls[i]);
+    const uint8_t bits = race::PackInput(controls[i]);
     size_t j = i + 1;
-    while (j < controls.size() && PackInput(controls[j]) == bits) ++j;
+    while (j < controls.size() && race::PackInput(controls[j]) == bits) ++j;
     // Runs of up to seven frames say so in the byte's top bits; a longer
     // one has 0 there and its length after.
     const uint32_t length = static_cast<uint32_t>(j - i);
     if (length <= SHORT_RUN) {
-      runs.U8(bits | length << CONTROL_BITS);
+      runs.U8(bits | length << race::CONTROL_BITS);
     } else {
       runs.U8(bits);
       runs.Varint(length);
@@ -169,12 +167,12 @@ bool ReadRuns(Reader& r, uint32_t frames, std::vector<race::CarInput>& controls)
   controls.reserve(frames);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t byte = r.U8();
-    const uint32_t bits = byte & INPUT_BITS;
-    uint32_t length = byte >> CONTROL_BITS;
+    const uint32_t bits = byte & race::CONTROLS_MASK;
+    uint32_t length = byte >> race::CONTROL_BITS;
     // A long run's length follows; it is always longer than a short one.
     if (length == 0 && (length = r.Varint()) <= SHORT_RUN) return false;
     if (!r.Ok() || length > frames - controls.size()) return false;
-    controls.insert(controls.end(), length, UnpackInput(static_cast<uint8_t>(bits)));
+    controls.insert(controls.end(), length, race::UnpackInput(static_cast<uint8_t>(bits)));
   }
   return controls.size() == frames;
 }
@@ -188,21 +186,6 @@ bool ReadCar(Reader& r, CarResult& car) {
 }
 
 }  // namespace
-
-uint8_t PackInput(const race::CarInput& in) {
-  return static_cast<uint8_t>((in.left ? 1 : 0) | (in.right ? 2 : 0) | (in.accelerate ? 4 : 0) |
-                              (in.brake ? 8 : 0) | (in.reverse ? 16 : 0));
-}
-
-race::CarInput UnpackInput(uint8_t bits) {
-  race::CarInput in;
-  in.left = (bits & 1) != 0;
-  in.right = (bits & 2) != 0;
-  in.accelerate = (bits & 4) != 0;
-  in.brake = (bits & 8) != 0;
-  in.reverse = (bits & 16) != 0;
-  return in;
-}
 
 std::vector<uint8_t> EncodeReplay(const Replay& rp) {
   Writer file;

@@ -63,10 +63,6 @@ struct Replay {
   friend bool operator==(const Replay&, const Replay&) = default;
 };
 
-// The five controls as the file keeps them, one bit each.
-uint8_t PackInput(const race::CarInput& input);
-race::CarInput UnpackInput(uint8_t bits);
-
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
 
 // Why a file is not a replay that can be played.
