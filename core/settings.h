@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace zelk::core {
+#include "core/rival_levels.h"
 
-// A computer driver for car 2 in a one-player race, and how good it is.
-enum class RivalLevel : int16_t { Off, Rookie, Pro, Ace };
+namespace zelk::core {
 
 struct GameSettings {
   int16_t players = 1;      // 1 or 2
@@ -50,9 +49,5 @@ GameSettings PlayerSettings();
 
 // "bana" + the track number + ".lev".
 std::string TrackFileNameFor(int trackNumber);
-// "ROOKIE", "PRO", "ACE" ("OFF" for none): the rival's name on the screens.
-const char* RivalName(RivalLevel level);
-// The same in lower case, as the command line and the results file write it.
-const char* RivalWord(RivalLevel level);
 
 }  // namespace zelk::core

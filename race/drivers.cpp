@@ -51,17 +51,15 @@ bool IsRival(Driver driver) {
 }
 
 Driver RivalDriver(core::RivalLevel level) {
-  switch (level) {
-    case core::RivalLevel::Rookie:
-      return Driver::Rookie;
-    case core::RivalLevel::Pro:
-      return Driver::Pro;
-    case core::RivalLevel::Ace:
-      return Driver::Ace;
-    case core::RivalLevel::Off:
-      break;
-  }
-  return Driver::None;
+  if (core::FactsOf(level).level == core::RivalLevel::Off) return Driver::None;
+  return static_cast<Driver>(static_cast<int>(Driver::Rookie) + static_cast<int>(level) -
+                             static_cast<int>(core::RivalLevel::Rookie));
+}
+
+core::RivalLevel LevelOf(Driver driver) {
+  if (!IsRival(driver)) return core::RivalLevel::Off;
+  return static_cast<core::RivalLevel>(static_cast<int>(core::RivalLevel::Rookie) + static_cast<int>(driver) -
+                                       static_cast<int>(Driver::Rookie));
 }
 
 const char* DriverWord(Driver driver) {
@@ -70,32 +68,16 @@ const char* DriverWord(Driver driver) {
       return "player";
     case Driver::Autopilot:
       return "autopilot";
-    case Driver::Rookie:
-      return "rookie";
-    case Driver::Pro:
-      return "pro";
-    case Driver::Ace:
-      return "ace";
     case Driver::Remote:
       return "remote";
     case Driver::None:
-      break;
-  }
-  return "none";
-}
-
-const char* RivalName(Driver driver) {
-  switch (driver) {
-    case Driver::Rookie:
-      return "ROOKIE";
-    case Driver::Pro:
-      return "PRO";
-    case Driver::Ace:
-      return "ACE";
+      return "none";
     default:
       break;
   }
-  return "";
+  return core::RivalWord(LevelOf(driver));
 }
+
+const char* RivalName(Driver driver) { return IsRival(driver) ? core::RivalName(LevelOf(driver)) : ""; }
 
 }  // namespace zelk::race

@@ -11,7 +11,11 @@
 
 namespace zelk::race {
 
+// The rivals are one driver at a level of core::RivalLevel, whose table
+// names them and sets their skill; Rookie..Ace stand in its order.
 enum class Driver : uint8_t { None, Player, Autopilot, Rookie, Pro, Ace, Remote };
+static_assert(static_cast<int>(Driver::Ace) - static_cast<int>(Driver::Rookie) ==
+              static_cast<int>(core::RivalLevel::Ace) - static_cast<int>(core::RivalLevel::Rookie));
 
 // The car driven from another machine in an online race (0: none). Its
 // driver enters no name and no time on this machine.
@@ -38,10 +42,13 @@ bool CarRaces(int k);
 bool TwoCarsRace();
 bool IsRival(Driver driver);
 Driver RivalDriver(core::RivalLevel level);
+// A rival's level (Off for any other driver).
+core::RivalLevel LevelOf(Driver driver);
 // "player", "autopilot", "rookie", "pro", "ace", "remote" ("none" for no
 // driver).
 const char* DriverWord(Driver driver);
-// "ROOKIE", "PRO", "ACE" for a rival, as the results name it.
+// "ROOKIE", "PRO", "ACE" for a rival, as the results name it ("" for any
+// other driver).
 const char* RivalName(Driver driver);
 
 }  // namespace zelk::race

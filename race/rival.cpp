@@ -6,10 +6,6 @@
 namespace zelk::race {
 namespace {
 
-constexpr RivalSkill ROOKIE = {1.08, 30, 15, 45, 50, 5, 14};
-constexpr RivalSkill PRO = {1.30, 12, 8, 25, 30, 3, 8};
-constexpr RivalSkill ACE = {2.5, 3, 4, 10, 10, 2, 4};
-
 // A bend begins where the driver starts to steer after this many frames on
 // a straight.
 constexpr int STRAIGHT_FRAMES = 20;
@@ -51,15 +47,8 @@ uint32_t Mix(uint32_t x) {
 }  // namespace
 
 const RivalSkill& SkillOf(Driver level) {
-  switch (level) {
-    case Driver::Rookie:
-      return ROOKIE;
-    case Driver::Pro:
-      return PRO;
-    default:
-      break;
-  }
-  return ACE;
+  const core::RivalLevel rival = IsRival(level) ? LevelOf(level) : core::RivalLevel::Ace;
+  return core::FactsOf(rival).skill;
 }
 
 void ResetRivals() { racesPrepared = 0; }

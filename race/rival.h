@@ -11,19 +11,8 @@
 
 namespace zelk::race {
 
-struct RivalSkill {
-  // The fastest it dares to go: the tracks are twisty, so this is what
-  // sets a level's pace.
-  double topSpeed;
-  // Lifts: the chance in 10,000 each frame under throttle, and how long.
-  int liftChance;
-  int liftFramesMin, liftFramesMax;
-  // Late turn-ins: the chance in 100 at each bend after a straight, and how
-  // many frames it goes on straight.
-  int lateTurnInChance;
-  int lateFramesMin, lateFramesMax;
-};
-
+using core::RivalSkill;
+// A rival's skill, from the levels' table (the ace's for any other driver).
 const RivalSkill& SkillOf(Driver level);
 
 // A new run: the races are counted from here.
