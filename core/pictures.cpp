@@ -8,6 +8,7 @@
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
+#include "platform/checksum/crc32.h"
 #include "platform/machine/machine.h"
 
 namespace zelk::core {
@@ -63,5 +64,9 @@ void LoadTrack(const std::string& fileName) {
                 std::to_string(gfx::TRACK_FILE_SIZE),
             1);
 }
+
+uint32_t TrackCrc(const uint8_t* bytes, size_t size) { return platform::Crc32(bytes, size); }
+
+uint32_t LoadedTrackCrc() { return TrackCrc(gfx::BackgroundBuffer, gfx::TRACK_FILE_SIZE); }
 
 }  // namespace zelk::core

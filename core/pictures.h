@@ -2,6 +2,7 @@
 // files, read from the current directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,5 +14,11 @@ void LoadPicture(const std::string& name, uint8_t* buffer);
 void ShowPicture(const uint8_t* buffer);
 // The whole track file into BackgroundBuffer.
 void LoadTrack(const std::string& name);
+
+// The CRC-32 of a track file's bytes: how replays and online games know
+// that two tracks are the same file.
+uint32_t TrackCrc(const uint8_t* bytes, size_t size);
+// The track loaded into BackgroundBuffer, all of the file's bytes.
+uint32_t LoadedTrackCrc();
 
 }  // namespace zelk::core

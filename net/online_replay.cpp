@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/pictures.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
 #include "net/input_bits.h"
-#include "platform/checksum/crc32.h"
 #include "platform/machine/machine.h"
 #include "race/car.h"
 #include "race/drivers.h"
@@ -26,7 +26,7 @@ void OnlineReplay::RaceStarts() {
   replay_.trackFile = s.trackFileName;
   // The track file as it was read: no skid mark is in it before "GO!".
   replay_.trackSize = gfx::TRACK_FILE_SIZE;
-  replay_.trackCrc = platform::Crc32(gfx::BackgroundBuffer, gfx::TRACK_FILE_SIZE);
+  replay_.trackCrc = core::LoadedTrackCrc();
   replay_.players = 2;
   replay_.laps = s.laps;
   replay_.lakrisOn = s.lakrisOn;

@@ -1,23 +1,15 @@
 #include "net/track_checksum.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "core/settings.h"
-#include "platform/checksum/crc32.h"
-#include "platform/machine/machine.h"
+#include "replay/replay_store.h"
 
 namespace zelk::net {
 
 std::array<uint32_t, TRACKS> TrackChecksums() {
   std::array<uint32_t, TRACKS> sums{};
   for (int t = 1; t <= TRACKS; ++t) {
-    std::ifstream file(platform::ThePaths().DataFile(core::TrackFileNameFor(t)), std::ios::binary);
-    if (!file) continue;
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                           std::istreambuf_iterator<char>());
-    sums[t - 1] = platform::Crc32(bytes.data(), bytes.size());
+    uint32_t size = 0;
+    if (!replay::TrackChecksum(core::TrackFileNameFor(t), size, sums[t - 1])) sums[t - 1] = 0;
   }
   return sums;
 }

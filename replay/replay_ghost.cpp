@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
+#include "core/pictures.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
 #include "hiscore/hiscore_io.h"
-#include "platform/checksum/crc32.h"
 #include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
@@ -35,7 +35,7 @@ std::set<std::string>& NotPlaying() {
 
 std::string BestGhostReplay(Replay* best) {
   const core::GameSettings& s = core::gameSettings;
-  const uint32_t crc = platform::Crc32(gfx::BackgroundBuffer, gfx::TRACK_FILE_SIZE);
+  const uint32_t crc = core::LoadedTrackCrc();
   std::string bestPath;
   uint32_t bestTime = 0;
   for (const std::string& path : ListReplays()) {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "core/pictures.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
-#include "platform/checksum/crc32.h"
 #include "platform/machine/machine.h"
 #include "race/demo_race.h"
 #include "race/drivers.h"
@@ -39,7 +39,7 @@ void ReplayRecorder::RaceStarts() {
   replay_.trackFile = s.trackFileName;
   // The track file as it was read; no skid mark is in it before "GO!".
   replay_.trackSize = gfx::TRACK_FILE_SIZE;
-  replay_.trackCrc = platform::Crc32(gfx::BackgroundBuffer, gfx::TRACK_FILE_SIZE);
+  replay_.trackCrc = core::LoadedTrackCrc();
   replay_.players = s.players;
   replay_.laps = s.laps;
   replay_.lakrisOn = s.lakrisOn;

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/pictures.h"
 #include "gfx/buffers.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_lock.h"
-#include "platform/checksum/crc32.h"
 #include "platform/files/old_files.h"
 
 namespace zelk::replay {
@@ -315,7 +315,7 @@ bool TrackChecksum(const std::string& trackFile, uint32_t& size, uint32_t& crc) 
     return false;
   }
   size = static_cast<uint32_t>(bytes.size());
-  crc = platform::Crc32(bytes.data(), bytes.size());
+  crc = core::TrackCrc(bytes.data(), bytes.size());
   return true;
 }
 
