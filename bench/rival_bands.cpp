@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,22 +14,14 @@
 
 #include "core/random.h"
 #include "core/settings.h"
-#include "dev/keyboard.h"
-#include "dev/timer.h"
 #include "gfx/buffers.h"
-#include "gfx/car_rasterizer.h"
 #include "gfx/car_textures.h"
-#include "gfx/screen.h"
 #include "platform/headless/headless_machine.h"
 #include "race/autopilot.h"
 #include "race/car.h"
-#include "race/car_dynamics.h"
-#include "race/lap_progress.h"
-#include "race/race_clock.h"
-#include "race/race_loop.h"
-#include "race/race_phases.h"
+#include "race/drivers.h"
+#include "race/race_runner.h"
 #include "race/rival.h"
-#include "race/track_data.h"
 
 using namespace zelk;
 namespace fs = std::filesystem;
@@ -57,24 +48,21 @@ struct Result {
   bool finished = false;
 };
 
-// Car 2 driven by `driver` for `laps` laps on the track in the background.
+// Car 2 driven by `driver` for `laps` laps on the track in the background,
+// in the game's racing frames (car 1 stands on the grid, no key held).
 Result Drive(race::Driver driver, int laps, uint32_t seed) {
   core::Randomize(seed);
-  core::gameSettings.players = 1;
+  const bool autopilot = driver == race::Driver::Autopilot;
+  core::gameSettings.players = autopilot ? 2 : 1;
+  core::gameSettings.rival = race::LevelOf(driver);
   core::gameSettings.laps = static_cast<int16_t>(laps);
-  race::PutCarsOnGrid();
-  dev::ClearKeys();
-  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-  race::raceClock = 0;
-  race::PrepareRivals();
+  race::EngageAutopilot(false, autopilot);
+  race::RaceRunner runner;
   Result r;
-  race::CarInput input;
   int32_t seen = -1;
-  race::Car& c = race::cars[2];
-  for (int frame = 0; frame < 70 * 60 * laps; ++frame) {
-    race::DrawRaceCar(2);
-    race::MoveCar(2, input);
-    race::CheckLapProgress(2);
+  const race::Car& c = race::cars[2];
+  while (runner.Frame() < static_cast<uint32_t>(70 * 60 * laps)) {
+    runner.RunWithDrivers();
     if (c.lapCount != seen) {
       if (c.lapCount > 1 && c.lapCount <= laps) {
         r.best = std::min(r.best, c.lastLapTime);
@@ -82,11 +70,10 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
       }
       seen = c.lapCount;
     }
-    gfx::RestoreCarBackground(2);
     if (c.finished && c.speed < 0.01) break;
-    race::raceClock = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
-    input = driver == race::Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver);
   }
+  race::ReleaseDrivers();
+  race::EngageAutopilot(false, false);
   // A race counts when it was finished with timed flying laps.
   r.finished = c.finished && r.best > 0 && r.best < 1e9;
   return r;

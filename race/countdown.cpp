@@ -15,12 +15,6 @@ constexpr uint8_t MESSAGE_COLOUR = 253;
 constexpr int MESSAGE_Y = 100;
 constexpr int MESSAGE_ROWS = 10;
 
-// Light image 1..4 over the top-left corner of the screen.
-void ShowLight(int image) {
-  gfx::CopyRect(gfx::SheetBuffer, (image - 1) * gfx::LIGHT_WIDTH, 0, 0, 0, gfx::LIGHT_WIDTH,
-                gfx::LIGHT_HEIGHT);
-}
-
 // The tone sounds only with sound on; the waits around it run either way.
 void Beep(uint16_t hz) {
   if (core::gameSettings.soundOn) dev::SpeakerTone(hz);
@@ -32,24 +26,29 @@ void RestoreMessageArea(int x, int width) {
 
 }  // namespace
 
+void ShowStartLight(int image) {
+  gfx::CopyRect(gfx::SheetBuffer, (image - 1) * gfx::LIGHT_WIDTH, 0, 0, 0, gfx::LIGHT_WIDTH,
+                gfx::LIGHT_HEIGHT);
+}
+
 void CountDown() {
-  ShowLight(1);
+  ShowStartLight(1);
   dev::WaitTicks(100);
 
-  ShowLight(2);
+  ShowStartLight(2);
   text::DrawText(125, MESSAGE_Y, MESSAGE_COLOUR, "GET READY!");
   Beep(450);
   dev::WaitTicks(80);
   dev::SpeakerOff();
   dev::WaitTicks(50);
 
-  ShowLight(3);
+  ShowStartLight(3);
   Beep(450);
   dev::WaitTicks(80);
   dev::SpeakerOff();
   dev::WaitTicks(50);
 
-  ShowLight(4);
+  ShowStartLight(4);
   RestoreMessageArea(125, 200);  // erases "GET READY!"
   text::DrawText(150, MESSAGE_Y, MESSAGE_COLOUR, "GO!");
   Beep(600);

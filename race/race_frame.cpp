@@ -45,14 +45,6 @@ void SlideStartLight() {
 }
 
 
-// The drivers' controls of the frame: each car's keys, or the decisions of
-// the autopilot or a rival for the cars they drive. Nothing waits between
-// here and the move, so the keys are the ones the move would have seen.
-void GatherInputs(uint32_t frame, CarInput inputs[3]) {
-  for (int k = 1; k <= 2; ++k) inputs[k] = ReadCarKeys(cars[k]);
-  DriveByComputer(frame, inputs);
-}
-
 // Moves each car with its driver's controls, lays its skid marks and tests
 // it against the lines. Car 1 lays its marks before its lap test, car 2
 // after it; neither reads what the other writes.
@@ -98,6 +90,11 @@ bool SessionStopsRace() {
 }
 
 }  // namespace
+
+void GatherInputs(uint32_t frame, CarInput inputs[3]) {
+  for (int k = 1; k <= 2; ++k) inputs[k] = ReadCarKeys(cars[k]);
+  DriveByComputer(frame, inputs);
+}
 
 void DrawRacingCars() {
   DrawRaceCar(1);

@@ -15,10 +15,20 @@ constexpr int32_t LIGHT_START = 100;
 
 // Track in, cars on the grid, the display with the clock at 0.
 void PrepareRace();
+// The same on the track already in BackgroundBuffer and on the screen.
+void SetUpRace();
 // The start light with "GET READY!", the beeps and "GO!"; starts the clock.
 void CountDown();
+// Start light image 1..4 over the top-left corner of the screen (the fourth
+// is the one the racing frames slide away).
+void ShowStartLight(int image);
 // One pass a displayed frame until every racing car is done, or Esc.
 void RunFrameLoop();
+// The drivers' controls of racing frame `frame`: each car's keys, or the
+// decisions of the autopilot or a rival for the cars they drive. Nothing
+// waits between here and the move, so the keys are the ones the move would
+// have seen.
+void GatherInputs(uint32_t frame, CarInput inputs[3]);
 // A racing frame in its two halves, around the wait for the retrace: the
 // start light, the cars drawn, the display, the cars moved with `inputs`
 // and the end test; then the cars erased and the frame counted.

@@ -52,10 +52,13 @@ void DrawRaceCar(int k) {
 }
 
 void PrepareRace() {
-  const core::GameSettings& settings = core::gameSettings;
   dev::ClearKeys();
-  core::LoadTrack(settings.trackFileName);
+  core::LoadTrack(core::gameSettings.trackFileName);
   core::ShowPicture(gfx::BackgroundBuffer);
+  SetUpRace();
+}
+
+void SetUpRace() {
   PutCarsOnGrid();
   KeepTrackPicture();
   winnerName.clear();

@@ -10,6 +10,7 @@
 #include "cars_fixture.h"
 #include "race/autopilot.h"
 #include "race/drivers.h"
+#include "race/race_phases.h"
 #include "race_driver.h"
 #include "synthetic_track.h"
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -17,17 +16,11 @@
 #include "datagen/centre_line.h"
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
-#include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
-#include "gfx/screen.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/car_input.h"
-#include "race/lap_progress.h"
-#include "race/race_clock.h"
-#include "race/race_loop.h"
-#include "race/race_phases.h"
-#include "race/track_data.h"
+#include "race/race_runner.h"
 
 namespace zelk::testing {
 
@@ -260,29 +253,25 @@ class LaneDriver {
   long wraps_ = 0;
 };
 
-// One race step for the racing cars, in the race's order, then the controls
-// for the next frame from `decide`.
-// `watch` sees the cars after their lap tests with the clock those tests
-// read, and ends the race by returning false. Returns the frames run.
+// The game's racing frames for the racing cars, each with the controls
+// `decide` gave after the frame before (none in the first). `watch` sees the
+// cars after each frame with the clock that frame read, and ends the race
+// by returning false. Returns the frames run.
 using DecideFn = std::function<race::CarInput(int car, int frame)>;
 using WatchFn = std::function<bool(int frame, uint32_t clock)>;
 
 inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide, const WatchFn& watch) {
-  StartTestRace(players, laps);
+  SetTestRace(players, laps);
+  race::RaceRunner runner;
   race::CarInput inputs[3];
   int frame = 0;
   for (; frame < maxFrames; ++frame) {
-    const uint32_t clock = race::raceClock;
-    for (int k = 1; k <= players; ++k) race::DrawRaceCar(k);
-    for (int k = 1; k <= players; ++k) {
-      race::MoveCar(k, inputs[k]);
-      race::CheckLapProgress(k);
-    }
-    for (int k = 1; k <= players; ++k) gfx::RestoreCarBackground(k);
+    const uint32_t clock = runner.Clock();
+    runner.Run(inputs);
     if (!watch(frame, clock)) break;
-    race::raceClock = static_cast<uint32_t>((frame + 1) * 100.0 / 70.086);
     for (int k = 1; k <= players; ++k) inputs[k] = decide(k, frame);
   }
+  race::ReleaseDrivers();
   dev::ClearKeys();
   return frame;
 }

@@ -1,0 +1,47 @@
+// Races run a frame at a time on the game's own frame and clock, for the
+// tests and the benchmarks: the race set up as a race start sets it up, on
+// the track already in BackgroundBuffer, brought to "GO!" without the
+// countdown's waits, then each call one racing frame as the frame loop runs
+// it (AdvanceRace), reading the clock the game's timer would show then.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "race/car_input.h"
+
+namespace zelk::race {
+
+class RaceRunner {
+ public:
+  // A race with the settings as they stand (players, laps, skid marks,
+  // rival) at "GO!". The timer runs at the game's rate from here if it did
+  // not; the race clock starts where it stands, as at "GO!". Without a
+  // graphics sheet loaded, the runner lends a blank one while it lives (the
+  // start light is then black).
+  RaceRunner();
+  ~RaceRunner();
+  RaceRunner(const RaceRunner&) = delete;
+  RaceRunner& operator=(const RaceRunner&) = delete;
+
+  // Racing frames run so far; the next one is number Frame().
+  uint32_t Frame() const;
+  // The race clock the next frame reads.
+  uint32_t Clock() const;
+  // The controls the race's drivers hold in the next frame, as the frame
+  // loop gathers them: the keys through the bindings, the autopilot and the
+  // rivals for the cars they drive.
+  void DriversInputs(CarInput inputs[3]) const;
+  // Runs the next frame with `inputs` (inputs[1] for car 1, inputs[2] for
+  // car 2); false once the race is over (every racing car finished and
+  // stopped).
+  bool Run(const CarInput inputs[3]);
+  // Runs the next frame with the drivers' controls.
+  bool RunWithDrivers();
+  bool Over() const;
+
+ private:
+  std::vector<uint8_t> sheet_;
+};
+
+}  // namespace zelk::race
