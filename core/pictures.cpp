@@ -65,6 +65,12 @@ void LoadTrack(const std::string& fileName) {
             1);
 }
 
+bool ReadTrackFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
+  bytes.assign(gfx::TRACK_FILE_SIZE, 0);
+  return ReadFileStart(platform::ThePaths().DataFile(fileName), bytes.data(), bytes.size()) ==
+         gfx::TRACK_FILE_SIZE;
+}
+
 uint32_t TrackCrc(const uint8_t* bytes, size_t size) { return platform::Crc32(bytes, size); }
 
 uint32_t LoadedTrackCrc() { return TrackCrc(gfx::BackgroundBuffer, gfx::TRACK_FILE_SIZE); }

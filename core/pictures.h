@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zelk::core {
 
@@ -14,6 +15,10 @@ void LoadPicture(const std::string& name, uint8_t* buffer);
 void ShowPicture(const uint8_t* buffer);
 // The whole track file into BackgroundBuffer.
 void LoadTrack(const std::string& name);
+
+// The track file `name` of the data folder, all its bytes; false if it
+// cannot be read or is short.
+bool ReadTrackFile(const std::string& name, std::vector<uint8_t>& bytes);
 
 // The CRC-32 of a track file's bytes: how replays and online games know
 // that two tracks are the same file.

@@ -9,6 +9,9 @@
 
 namespace zelk::core {
 
+// The game's tracks, numbered 1..TRACK_COUNT.
+constexpr int TRACK_COUNT = 3;
+
 struct GameSettings {
   int16_t players = 1;      // 1 or 2
   int16_t trackNumber = 1;  // 1..3

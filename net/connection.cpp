@@ -8,6 +8,7 @@
 #include "net/rollback.h"
 #include "net/track_checksum.h"
 #include "platform/machine/machine.h"
+#include "race/drivers.h"
 
 namespace zelk::net {
 namespace {
@@ -319,12 +320,14 @@ void OpenLink(Role role, std::unique_ptr<platform::NetLink> link) {
 }  // namespace
 
 void HostGame(const platform::NetAddress& address, uint8_t inputDelay) {
+  race::PlanTracksAhead();
   OpenLink(Role::Host, platform::ListenOn(address));
   g.inputDelay = inputDelay;
   platform::NetLog("waiting for a player on port " + std::to_string(g.port));
 }
 
 void JoinGame(const platform::NetAddress& address) {
+  race::PlanTracksAhead();
   OpenLink(Role::Join, platform::ConnectTo(address));
   g.asked = address.host + ":" + std::to_string(address.port);
   platform::NetLog("connecting to " + g.asked);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
 
+#include "core/pictures.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
@@ -56,8 +59,20 @@ struct CarPlan {
   bool backingOut = false;
 };
 
-AutopilotPlan plan;
-bool prepared = false;
+// The plans of the tracks raced, newest first: a plan costs tens of
+// milliseconds and depends only on the track's picture and data, so each is
+// made once. Kept with the picture, so that a track changed in place is
+// planned anew.
+struct KeptPlan {
+  uint32_t crc = 0;
+  std::vector<uint8_t> picture;
+  TrackData track;
+  AutopilotPlan plan;
+};
+constexpr size_t KEPT_PLANS = 4;
+std::list<KeptPlan> keptPlans;  // a plan stays where it is while kept
+
+const AutopilotPlan* plan = nullptr;
 CarPlan carPlans[3];
 
 struct WayPoint {
@@ -86,7 +101,7 @@ struct Way {
 
 Way way;
 
-const AutopilotTarget& TargetAt(size_t stage) { return plan.targets[stage % plan.targets.size()]; }
+const AutopilotTarget& TargetAt(size_t stage) { return plan->targets[stage % plan->targets.size()]; }
 
 bool Reached(const Car& c, const CarPlan& p, const AutopilotTarget& t) {
   switch (t.kind) {
@@ -105,7 +120,7 @@ bool Reached(const Car& c, const CarPlan& p, const AutopilotTarget& t) {
 
 // Moves the car's stage on past every target it has reached.
 void Advance(const Car& c, CarPlan& p) {
-  for (size_t n = 0; n < plan.targets.size() && Reached(c, p, TargetAt(p.stage)); ++n) {
+  for (size_t n = 0; n < plan->targets.size() && Reached(c, p, TargetAt(p.stage)); ++n) {
     if (TargetAt(p.stage).kind == TargetKind::FinishLine) p.lapCount = c.lapCount;
     ++p.stage;
   }
@@ -260,26 +275,45 @@ bool OnRoughGround(const Car& c) {
 
 }  // namespace
 
+const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track) {
+  const uint32_t crc = core::TrackCrc(picture, gfx::SCREEN_BYTES);
+  for (auto kept = keptPlans.begin(); kept != keptPlans.end(); ++kept) {
+    if (kept->crc != crc || !(kept->track == track) ||
+        std::memcmp(kept->picture.data(), picture, gfx::SCREEN_BYTES) != 0) {
+      continue;
+    }
+    keptPlans.splice(keptPlans.begin(), keptPlans, kept);
+    return keptPlans.front().plan;
+  }
+  KeptPlan made;
+  made.crc = crc;
+  made.picture.assign(picture, picture + gfx::SCREEN_BYTES);
+  made.track = track;
+  made.plan = MakeAutopilotPlan(picture, track);
+  if (keptPlans.size() == KEPT_PLANS) {
+    if (plan == &keptPlans.back().plan) plan = nullptr;
+    keptPlans.pop_back();
+  }
+  keptPlans.push_front(std::move(made));
+  return keptPlans.front().plan;
+}
+
 void PrepareAutopilot() {
-  plan = MakeAutopilotPlan(gfx::BackgroundBuffer, trackData);
+  plan = &PlanTrack(gfx::BackgroundBuffer, trackData);
   // Both cars wait for their first crossing, counted from the race start's
   // lap count: the plan is made after the first frame, in which a car that
   // starts on the line has already crossed it.
   ResetAutopilotCars();
-  prepared = true;
 }
 
 void ResetAutopilotCars() {
   for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, -1};
 }
 
-void ForgetAutopilotPlan() {
-  plan = AutopilotPlan{};
-  prepared = false;
-}
+void ForgetAutopilotPlan() { plan = nullptr; }
 
 CarInput DecideInput(int k, double topSpeed) {
-  if (!prepared) PrepareAutopilot();
+  if (plan == nullptr) PrepareAutopilot();
   const Car& c = cars[k];
   CarInput keys;
   if (c.finished) {

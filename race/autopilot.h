@@ -4,17 +4,21 @@
 
 #include <cstdint>
 
+#include "race/autopilot_plan.h"
 #include "race/car_input.h"
 
 namespace zelk::race {
 
-// Plans the laps on the track now loaded (trackData and the picture in
-// gfx::BackgroundBuffer) and starts both cars on their first target.
+// The plan of a track (its picture's 64,000 bytes and its data): made the
+// first time it is asked for, then kept.
+const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track);
+// Takes the plan of the track now loaded (gfx::BackgroundBuffer) and starts
+// both cars on their first target.
 void PrepareAutopilot();
 // Both cars back to their first target on the track planned (a new start).
 void ResetAutopilotCars();
-// The race is over: the plan and the cars' progress through it are
-// dropped, so the next race is planned for its own track and start.
+// The race is over: the cars' progress is dropped, so the next race takes
+// the plan of its own track and start.
 void ForgetAutopilotPlan();
 // The controls car k (1 or 2) should hold in the coming frame, from its
 // state as left by the last frame's move and lap test. Plans the race first

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/machine/machine.h"
-
 namespace zelk::race {
 namespace {
 
@@ -80,13 +78,9 @@ AutopilotPlan MakeAutopilotPlan(const uint8_t* picture, const TrackData& track) 
   std::vector<AutopilotTarget> targets;
   // Aimed at where the lines cross the road.
   const auto area = [&](const TrackLine& line) { return LineArea(RoadPartOf(line, road)); };
-  // Each target is a field over the whole track: an online game keeps its
-  // link answered between them (a silent machine is taken for gone).
   targets.push_back(MakeTarget(road, TargetKind::FinishLine, 0, area(track.finishLine)));
-  platform::KeepUpWhileBusy();
   for (int i = 1; i <= track.checkpointCount; ++i) {
     targets.push_back(MakeTarget(road, TargetKind::Checkpoint, i, area(track.checkpoints[i])));
-    platform::KeepUpWhileBusy();
   }
   if (targets.size() == 1) {
     const RoadPoint far = targets[0].field.Farthest(road);

@@ -1,8 +1,12 @@
 #include "race/drivers.h"
 
+#include <vector>
+
+#include "core/pictures.h"
 #include "race/autopilot.h"
 #include "race/demo_race.h"
 #include "race/rival.h"
+#include "race/track_data.h"
 
 namespace zelk::race {
 
@@ -28,6 +32,15 @@ void PrepareDrivers() {
 }
 
 void ReleaseDrivers() { ForgetAutopilotPlan(); }
+
+void PlanTracksAhead() {
+  if (!AutopilotEngaged(1) && !AutopilotEngaged(2)) return;
+  std::vector<uint8_t> file;
+  for (int t = 1; t <= core::TRACK_COUNT; ++t) {
+    if (core::ReadTrackFile(core::TrackFileNameFor(t), file))
+      PlanTrack(file.data(), TrackDataOf(file.data()));
+  }
+}
 
 void DriveByComputer(uint32_t frame, CarInput inputs[3]) {
   const Driver driver[3] = {Driver::None, DriverOf(1), DriverOf(2)};

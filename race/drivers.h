@@ -29,8 +29,12 @@ Driver DriverOf(int k);
 // The race about to start: the computer drivers, if any, plan the track now,
 // before the countdown, so that the racing never waits for them.
 void PrepareDrivers();
-// The race is over: the plan goes.
+// The race is over: the drivers forget it (the tracks' plans are kept).
 void ReleaseDrivers();
+// With the autopilot engaged, every track is planned now, so that no race
+// start plans: an online game plans before its link opens, since a machine
+// busy planning answers nothing and would be taken for gone.
+void PlanTracksAhead();
 // Puts the computer's controls in place of the keyboard's for the cars it
 // drives (the autopilot, rivals), in racing frame `frame` (0 is the first).
 // They take the wheel from the second frame, as they always have. Plans the

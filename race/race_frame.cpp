@@ -44,7 +44,6 @@ void SlideStartLight() {
   --lightCounter;
 }
 
-
 // Moves each car with its driver's controls, lays its skid marks and tests
 // it against the lines. Car 1 lays its marks before its lap test, car 2
 // after it; neither reads what the other writes.
@@ -59,7 +58,6 @@ void MoveRacingCars(const CarInput inputs[3]) {
   if (marks) LaySkidMarks(2);
 }
 
-
 // The race is over once every racing car has finished and stopped. Speeds
 // are signed: a car rolling backwards counts as stopped.
 bool EveryRacingCarDone() {
@@ -70,7 +68,6 @@ bool EveryRacingCarDone() {
   }
   return car1.finished && car1.speed < STOPPED_SPEED;
 }
-
 
 // The sessions as they stand when called: one may leave during a call.
 std::vector<RaceSession*> Sessions() { return RaceSessions(); }

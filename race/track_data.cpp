@@ -50,7 +50,9 @@ uint16_t ClampStart(uint16_t value, double limit) {
 
 }  // namespace
 
-void ReadTrackData(const uint8_t* trackFile) {
+void ReadTrackData(const uint8_t* trackFile) { trackData = TrackDataOf(trackFile); }
+
+TrackData TrackDataOf(const uint8_t* trackFile) {
   const uint8_t* data = trackFile + gfx::TRACK_DATA_OFFSET;
   TrackData t;
   t.car1StartX = ClampStart(Word(data, CAR1_START_OFFSET), MAX_X);
@@ -61,7 +63,7 @@ void ReadTrackData(const uint8_t* trackFile) {
       std::min<int16_t>(static_cast<int16_t>(Word(data, CHECKPOINT_COUNT_OFFSET)), MAX_CHECKPOINTS);
   t.finishLine = Line(data, LINES_OFFSET);
   for (int i = 1; i <= MAX_CHECKPOINTS; ++i) t.checkpoints[i] = Line(data, LINES_OFFSET + i * LINE_BYTES);
-  trackData = t;
+  return t;
 }
 
 void WriteTrackData(const TrackData& data, uint8_t* bytes) {

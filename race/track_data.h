@@ -19,6 +19,7 @@ struct TrackLine {
   uint16_t x = 0;
   uint16_t top = 0;
   uint16_t bottom = 0;
+  friend bool operator==(const TrackLine&, const TrackLine&) = default;
 };
 
 struct TrackData {
@@ -29,6 +30,7 @@ struct TrackData {
   int16_t checkpointCount = 0;  // 0 or below: no checkpoints
   TrackLine finishLine;
   TrackLine checkpoints[MAX_CHECKPOINTS + 1];  // index 1..4
+  friend bool operator==(const TrackData&, const TrackData&) = default;
 };
 
 // The track data of the track loaded last.
@@ -38,6 +40,8 @@ extern TrackData trackData;
 // bytes, the data at offset 64,768). A count above four is taken as four and
 // start positions off the screen are brought onto its edge.
 void ReadTrackData(const uint8_t* trackFile);
+// The same, as a value.
+TrackData TrackDataOf(const uint8_t* trackFile);
 // The 46 bytes for `data`, the reserved ones zero (the data generator
 // writes the tracks with it).
 void WriteTrackData(const TrackData& data, uint8_t* bytes);

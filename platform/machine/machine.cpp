@@ -26,9 +26,6 @@ constexpr uint8_t KEYBOARD_HOLDS = 1;
 }  // namespace
 
 Machine& TheMachine() { return *g_machine; }
-void KeepUpWhileBusy() {
-  if (g_machine) g_machine->Busy();
-}
 void SetMachine(Machine* machine) { g_machine = machine; }
 
 const GamePaths& ThePaths() {

@@ -188,12 +188,6 @@ class Machine {
   // from here, whatever screen the game is waiting in.
   using IdleHook = void (*)();
   void SetIdleHook(IdleHook hook) { idleHook_ = hook; }
-  // Long work between two waits (a track's plan for the autopilot) calls
-  // this now and then: the idle hook runs, so the network is read and
-  // answered, while no time passes for the game.
-  void Busy() {
-    if (idleHook_) idleHook_();
-  }
   // While on, the machine keeps to the real clock: a game on the network
   // cannot run ahead of the other machine. The window always does; the
   // headless machine jumps its clock otherwise.
@@ -315,8 +309,6 @@ void SetMachine(Machine* machine);
 // The folders of this run: the machine's, or the current folder while no
 // machine is set up.
 const GamePaths& ThePaths();
-// The machine's Busy(), when there is a machine.
-void KeepUpWhileBusy();
 
 // The system's clock handler that ran before the game took over the timer.
 void SystemClockTick();

@@ -1,5 +1,7 @@
 // The autopilot laps every track through the real car steps; lap times on
 // the shipped tracks are printed and checked against their targets.
+#include "race/autopilot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "cars_fixture.h"
+#include "race/track_data.h"
 #include "race_driver.h"
 #include "synthetic_track.h"
 
@@ -90,6 +93,25 @@ TEST_F(AutopilotTest, FinishesAndStopsFromAnyStart) {
     EXPECT_EQ(run.cars[1].lapTimes.size(), 3u) << "start x " << startX;
     EXPECT_LT(race::cars[1].speed, 0.01);
   }
+}
+
+// A track is planned once: the next race on it takes the same plan, and a
+// track changed in place (one pixel of the picture, a checkpoint moved) is
+// planned anew.
+TEST_F(AutopilotTest, KeepsEachTracksPlan) {
+  LoadTrack(SyntheticTrack());
+  race::ReadTrackData(gfx::BackgroundBuffer);
+  const race::AutopilotPlan* first = &race::PlanTrack(gfx::BackgroundBuffer, race::trackData);
+  EXPECT_EQ(&race::PlanTrack(gfx::BackgroundBuffer, race::trackData), first);
+
+  std::vector<uint8_t> changed = SyntheticTrack();
+  changed[100 * 320 + 5] ^= 1;
+  const race::AutopilotPlan* other = &race::PlanTrack(changed.data(), race::TrackDataOf(changed.data()));
+  EXPECT_NE(other, first);
+  race::TrackData moved = race::trackData;
+  moved.finishLine.x = static_cast<uint16_t>(moved.finishLine.x + 1);
+  EXPECT_NE(&race::PlanTrack(gfx::BackgroundBuffer, moved), first);
+  EXPECT_EQ(&race::PlanTrack(gfx::BackgroundBuffer, race::trackData), first) << "kept while others are made";
 }
 
 }  // namespace
