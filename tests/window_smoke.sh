@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: the game opens its window titled "ZELK Racing",
-# the title picture comes up on the X screen, Esc (from an input file) fades
-# it out and the program ends with exit status 0.
+# of the class its menu entry names and with the game's icon, the title
+# picture comes up on the X screen, Esc (from an input file) fades it out and
+# the program ends with exit status 0.
 #
 #   tests/window_smoke.sh [BUILD_DIR]      (default: build)
 #
@@ -25,7 +26,7 @@ fail() {
   exit 1
 }
 
-for tool in xvfb-run xwininfo import convert od; do
+for tool in xvfb-run xwininfo xprop import convert od; do
   command -v "$tool" >/dev/null || fail "$tool is missing (Debian: xvfb x11-utils imagemagick)"
 done
 for file in ZELKburn.bin gfx.bin; do
@@ -35,7 +36,7 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$data"/ZELKburn.bin "$data"/gfx.bin "$work"/
-cp "$data"/bana*.lev "$work"/ 2>/dev/null || true
+cp "$data"/bana*.lev "$data"/icon.png "$work"/ 2>/dev/null || true
 
 # The fade-in ends by frame 70 or so; at frame 300 the game saves its screen
 # (the cue to take the screenshot); Esc at frame 500 leaves the title.
@@ -56,6 +57,8 @@ for _ in $(seq 1 300); do
 done
 if [ -f frame-000300.png ]; then
   xwininfo -name "ZELK Racing" >window.txt 2>&1
+  id=$(sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' window.txt)
+  xprop -id "$id" WM_CLASS _NET_WM_ICON >props.txt 2>&1
   import -window root shot.png
 fi
 wait "$game"
@@ -68,6 +71,12 @@ status="$(cat "$work/status" 2>/dev/null || echo none)"
 [ -f "$work/frame-000300.png" ] || fail "the game never reached frame 300 (exit status $status)"
 grep -q 'Map State: IsViewable' "$work/window.txt" || fail "no window titled \"ZELK Racing\" on the screen"
 [ -f "$work/shot.png" ] || fail "no screenshot"
+# The class the menu entry's StartupWMClass names, and an icon of 64x64.
+class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../packaging/org.zelkracing.ZelkRacing.desktop")
+grep -qF "WM_CLASS(STRING) = \"$class\", \"$class\"" "$work/props.txt" ||
+  fail "the window's class is not $class: $(grep WM_CLASS "$work/props.txt")"
+grep -qE '_NET_WM_ICON\(CARDINAL\) =[[:space:]]+Icon \(64 x 64\)' "$work/props.txt" ||
+  fail "the window has no 64x64 icon: $(head -c 200 "$work/props.txt")"
 
 # Points of the screen, each compared with the window's pixel that shows it,
 # in the colours of the frame the game saved; one at least is not black.

@@ -23,6 +23,11 @@ constexpr const char* DATA_MARKER = "ZELKburn.bin";
 // The folder name under the user's data and configuration folders, and
 // under <prefix>/share.
 constexpr const char* APP_FOLDER = "zelk-racing";
+// The game's AppStream id: its menu entry, metadata and icon are named after
+// it, and the window's class is it.
+constexpr const char* APP_ID = "org.zelkracing.ZelkRacing";
+// The window's icon, beside the data (the data generator paints it).
+constexpr const char* WINDOW_ICON = "icon.png";
 
 struct GamePaths {
   // An empty folder is the current folder: a file's name is used as it is,

@@ -96,6 +96,12 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   // 320x200 and, without a GPU, runs a software OpenGL at great cost.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZELK Racing");
+  // The window's class (X11's WM_CLASS, Wayland's app id) is the game's id,
+  // as its menu entry's StartupWMClass says, so that docks and Alt-Tab put
+  // the window with its launcher. SDL reads it at SDL_Init; a class set
+  // from outside is left as it is.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", APP_ID, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", APP_ID, 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   RefuseInvisibleDisplay();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open()) {
@@ -181,7 +187,7 @@ void SdlMachine::OnGraphicsMode(bool on) {
     return;
   }
   try {
-    video_.Open();
+    video_.Open(Config().paths.DataFile(WINDOW_ICON));
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "zelk: %s\n", e.what());
     throw ProgramExit{1};

@@ -5,8 +5,11 @@
 #include <X11/Xatom.h>
 #endif
 
+#include <png.h>
+
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zelk::platform {
 namespace {
@@ -49,15 +52,37 @@ PixelRect FirstWindowSize(const WindowOptions& options) {
   return InitialWindowSize(desktop.w, desktop.h - FRAME_ALLOWANCE, options.squarePixels, options.scale);
 }
 
+// The window's icon, for the window manager, docks and Alt-Tab: the game's
+// icon as the data generator painted it. Without it the window has none.
+void SetIcon(SDL_Window* window, const std::string& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.width > 1024 || image.height == 0 || image.height > 1024) {
+    png_image_free(&image);
+    return;
+  }
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height), 32,
+      static_cast<int>(image.width) * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
-void SdlVideo::Open() {
+void SdlVideo::Open(const std::string& iconFile) {
   if (window_) return;
   const PixelRect size = FirstWindowSize(options_);
   window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+  SetIcon(window_, iconFile);
   // Full screen from a window of its own size, so that F11 has a window to
   // go back to.
   if (options_.fullscreen) EnterFullscreen();

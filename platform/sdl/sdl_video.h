@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/pictures/frame_scaler.h"
@@ -20,8 +21,9 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
   ~SdlVideo() { Close(); }
 
-  // Opens the window. Throws std::runtime_error when it cannot.
-  void Open();
+  // Opens the window, with the icon of `iconFile` (a PNG; none when it
+  // cannot be read). Throws std::runtime_error when it cannot.
+  void Open(const std::string& iconFile);
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
   uint32_t WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
