@@ -36,7 +36,7 @@ run --headless --frames 50 >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; f
 [ -f "$work/home/.local/share/zelk-racing/hiscore2.dat" ] || fail "settings.ini was not read"
 echo "ran from an empty folder: $(ls "$work/home/.local/share/zelk-racing" | tr '\n' ' ')"
 man -w zelk >/dev/null || fail "no manual page"
-desktop-file-validate /usr/share/applications/zelk-racing.desktop || fail "the installed menu entry is not valid"
+desktop-file-validate /usr/share/applications/org.zelkracing.ZelkRacing.desktop || fail "the installed menu entry is not valid"
 
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove -y -qq zelk-racing >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt-get remove failed"; }

@@ -9,17 +9,21 @@
 # SQLite and libpqxx; its tests use curl as the client.
 set -euo pipefail
 what=${1:-game}
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev libenet-dev
-  libcpp-httplib-dev libsqlite3-dev libpqxx-dev)
+# libx11-dev: the window asks X11 itself whether a window manager runs;
+# pkg-config finds the records server's libraries.
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev
+  libenet-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev)
 web=(emscripten python3)
-# The validators of the menu entry, the metadata and the manual page; the
-# Debian package's tools (lintian, dpkg-shlibdeps) come with ci.
-validators=(desktop-file-utils appstream groff-base)
+# The validators of the menu entry, the metadata and the manual page, and
+# bash-completion to try the completion with; the Debian package's tools
+# (lintian, dpkg-shlibdeps, and file, which CPack tells the programs by) come
+# with ci.
+validators=(desktop-file-utils appstream groff-base bash-completion)
 case "$what" in
   test) packages+=(libgtest-dev curl "${validators[@]}") ;;
   web) packages+=("${web[@]}") ;;
   ci | bench) packages+=(libgtest-dev curl postgresql libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
-    "${validators[@]}" lintian dpkg-dev) ;;
+    "${validators[@]}" lintian dpkg-dev file) ;;
 esac
 [ "$what" = bench ] && packages+=(dosbox)
 missing=()
