@@ -35,6 +35,19 @@ printf '[game]\nlaps = 6\n' >"$work/home/.config/zelk-racing/settings.ini"
 run --headless --frames 50 >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; fail "the second run failed"; }
 [ -f "$work/home/.local/share/zelk-racing/hiscore2.dat" ] || fail "settings.ini was not read"
 echo "ran from an empty folder: $(ls "$work/home/.local/share/zelk-racing" | tr '\n' ' ')"
+# Started from the installed folder by a user who cannot write there: the
+# data is read there and what the game writes goes to the user's folders.
+chmod 755 "$work"
+mkdir -p "$work/user"
+chown 65534:65534 "$work/user"
+as_user() {
+  (cd /usr/share/zelk-racing && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u ZELK_DATA_DIR HOME="$work/user" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$zelk" "$@")
+}
+as_user --paths | grep -qx "mode:      installed" || fail "the installed folder is taken for a portable copy"
+as_user --headless --frames 200 >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; fail "a user's run from the installed folder failed"; }
+[ -f "$work/user/.local/share/zelk-racing/hiscore1.dat" ] || fail "a user's run from the installed folder made no table"
+echo "ran as a user from /usr/share/zelk-racing"
 man -w zelk >/dev/null || fail "no manual page"
 desktop-file-validate /usr/share/applications/org.zelkracing.ZelkRacing.desktop || fail "the installed menu entry is not valid"
 

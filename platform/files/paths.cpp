@@ -62,6 +62,7 @@ PathEnvironment ReadPathEnvironment() {
   PathEnvironment env;
   std::error_code ec;
   env.currentFolder = fs::current_path(ec);
+  env.currentFolderWritable = access(".", W_OK) == 0;
   env.executable = fs::read_symlink("/proc/self/exe", ec);
   if (ec) env.executable.clear();
   env.dataDir = Variable("ZELK_DATA_DIR");
@@ -82,7 +83,8 @@ PathEnvironment ReadPathEnvironment() {
 FoundPaths FindPaths(const PathEnvironment& env) {
   FoundPaths found;
   found.searched.push_back(env.currentFolder);
-  if (HoldsData(env.currentFolder)) {
+  const bool dataHere = HoldsData(env.currentFolder);
+  if (dataHere && env.currentFolderWritable) {
     found.paths = GamePaths::CurrentFolder();
     found.dataFound = true;
     return found;
@@ -90,13 +92,19 @@ FoundPaths FindPaths(const PathEnvironment& env) {
 
   GamePaths& p = found.paths;
   p.portable = false;
-  if (env.dataDir && !env.dataDir->empty()) {
+  // A folder with the data that cannot be written is a copy to read, never
+  // a portable one: what the game writes goes to the user's folders.
+  if (dataHere) {
+    p.data = env.currentFolder;
+  } else if (env.dataDir && !env.dataDir->empty()) {
     p.data = fs::absolute(fs::path(*env.dataDir)).lexically_normal();
   } else if (!env.executable.empty()) {
     // <prefix>/bin/zelk reads <prefix>/share/zelk-racing, whatever the prefix.
     p.data = (env.executable.parent_path() / ZELK_INSTALLED_DATA).lexically_normal();
   }
-  if (!p.data.empty()) {
+  if (dataHere) {
+    found.dataFound = true;
+  } else if (!p.data.empty()) {
     found.searched.push_back(p.data);
     found.dataFound = HoldsData(p.data);
   }

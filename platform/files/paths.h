@@ -3,9 +3,11 @@
 // machine's configuration to whatever opens a file; no other code looks at
 // the environment.
 //
-// Portable: the current folder holds the title picture, so the game reads
-// and writes there, as it always has. Installed: the data comes from
-// $ZELK_DATA_DIR or <prefix>/share/zelk-racing beside the executable, the
+// Portable: the current folder holds the title picture and can be written,
+// so the game reads and writes there, as it always has. Installed: the data
+// comes from the current folder when it holds it but cannot be written (the
+// installed folder itself, a read-only stick), else from $ZELK_DATA_DIR or
+// <prefix>/share/zelk-racing beside the executable, the
 // files the game writes go to the user's data folder ($XDG_DATA_HOME, by
 // default ~/.local/share) and the settings to the user's configuration
 // folder ($XDG_CONFIG_HOME, by default ~/.config), each in "zelk-racing".
@@ -52,6 +54,7 @@ struct GamePaths {
 // What the folders are worked out from.
 struct PathEnvironment {
   std::filesystem::path currentFolder;
+  bool currentFolderWritable = true;
   std::filesystem::path executable;          // empty when it cannot be told
   std::optional<std::string> dataDir;        // $ZELK_DATA_DIR
   std::optional<std::string> xdgDataHome;    // $XDG_DATA_HOME

@@ -51,6 +51,22 @@ TEST_F(PathsTest, TheCurrentFolderWithTheDataIsPortable) {
                 "\nsettings:  " + At("here").string() + "\n");
 }
 
+TEST_F(PathsTest, AFolderWithTheDataThatCannotBeWrittenIsNeverPortable) {
+  // The installed folder itself, or a read-only stick: its data is read
+  // there, and the files the game writes go to the user's folders.
+  Touch(At("here/ZELKburn.bin"));
+  Touch(At("prefix/share/zelk-racing/ZELKburn.bin"));
+  PathEnvironment env = Env();
+  env.currentFolderWritable = false;
+  const FoundPaths found = FindPaths(env);
+  EXPECT_TRUE(found.dataFound);
+  EXPECT_FALSE(found.paths.portable);
+  EXPECT_EQ(found.paths.data, At("here"));
+  EXPECT_EQ(found.paths.userData, At("home/.local/share/zelk-racing"));
+  EXPECT_EQ(found.paths.settings, At("home/.config/zelk-racing"));
+  EXPECT_EQ(PathsProblemLine(found), "");
+}
+
 TEST_F(PathsTest, InstalledFoldersFromTheEnvironment) {
   Touch(At("prefix/share/zelk-racing/ZELKburn.bin"));
   Touch(At("elsewhere/ZELKburn.bin"));
