@@ -47,6 +47,10 @@ std::vector<uint8_t> ShownRgb(const uint8_t* screen, const uint8_t* palette, int
 
 }  // namespace
 
+std::string ScreenshotFolder(const std::string& userData) {
+  return userData.empty() ? "screenshots" : (std::filesystem::path(userData) / "screenshots").string();
+}
+
 std::string ScreenshotStamp() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};

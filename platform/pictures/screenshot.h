@@ -15,6 +15,10 @@ struct ScreenshotFiles {
   int shownHeight = 0;
 };
 
+// F12's folder: "screenshots" beside the hiscore tables (in the user's data
+// folder, or the current one when that is empty), made when first needed.
+std::string ScreenshotFolder(const std::string& userData);
+
 // "zelk-YYYYMMDD-HHMMSS" in local time.
 std::string ScreenshotStamp();
 

@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "platform/keys/key_fetch.h"
 #include "platform/pictures/screenshot.h"
@@ -162,18 +164,16 @@ void SdlMachine::UpdatePads() {
 
 void SdlMachine::Screenshot() {
   const PixelRect view = video_.View();
-  // Beside the game's other files: the current folder when it runs from
-  // its own folder, the user's data folder when installed.
-  const std::filesystem::path& folder = Config().paths.userData;
-  const std::string dir = folder.empty() ? "." : folder.string();
+  const std::string dir = ScreenshotFolder(Config().paths.userData.string());
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
   const auto files =
       WriteScreenshot(dir, ScreenshotStamp(), screen_, palette_, view.w, view.h, video_.SquarePixels());
   if (files) {
-    const std::string where = folder.empty() ? "" : ", in " + folder.string();
-    std::fprintf(stderr, "%s%s\n", ScreenshotMessage(*files).c_str(), where.c_str());
+    std::fprintf(stderr, "%s, in %s\n", ScreenshotMessage(*files).c_str(), dir.c_str());
   } else {
-    std::fprintf(stderr, "zelk: cannot write the screenshot into %s\n",
-                 folder.empty() ? "the current folder" : folder.c_str());
+    std::fprintf(stderr, "zelk: cannot write the screenshot into %s%s%s\n", dir.c_str(), ec ? ": " : "",
+                 ec ? ec.message().c_str() : "");
   }
 }
 
