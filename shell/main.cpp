@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     options = platform::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.inputFile.empty()) config.input = platform::LoadInputScript(options.inputFile);
   } catch (const platform::UsageError& e) {
-    std::fprintf(stderr, "zelk: %s\n%s\n", e.what(), platform::UsageLine().c_str());
+    std::fprintf(stderr, "zelk: %s\n%s\n", e.what(), platform::TryHelpLine().c_str());
     return 2;
   } catch (const platform::InputScriptError& e) {
     std::fprintf(stderr, "zelk: %s\n", e.what());

@@ -10,13 +10,68 @@
 namespace zelk::platform {
 namespace {
 
-uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_t min, uint64_t max) {
+// What a number option takes, for its message: "a number from 1 to 16",
+// "a number of 1 or more".
+std::string NumberRange(uint64_t min, uint64_t max) {
+  if (max >= UINT64_MAX / 2) return "a whole number of " + std::to_string(min) + " or more";
+  return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+uint64_t ParseNumber(const std::string& option, const std::string& text, uint64_t min, uint64_t max,
+                     const char* takes = nullptr) {
   uint64_t value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max) {
-    throw UsageError("bad value " + Quote(text) + " for " + option);
+    throw UsageError("bad value " + Quote(text) + " for " + option +
+                     " (allowed: " + (takes ? std::string(takes) : NumberRange(min, max)) + ")");
   }
   return value;
+}
+
+// Every option, with what its value is called ("" for none): the usage
+// line and the messages are made from it.
+struct OptionName {
+  const char* name;
+  const char* value;
+};
+constexpr OptionName OPTIONS[] = {
+    {"--headless", ""},
+    {"--input", "FILE"},
+    {"--record", "FILE"},
+    {"--frames", "N"},
+    {"--dump-frames", "LIST"},
+    {"--dump-dir", "DIR"},
+    {"--wav", "FILE"},
+    {"--seed", "N"},
+    {"--autopilot", ""},
+    {"--replay", "FILE"},
+    {"--track", "1|2|3"},
+    {"--laps", "3|6|9"},
+    {"--players", "1|2"},
+    {"--rival", "off|rookie|pro|ace"},
+    {"--lakris", "on|off"},
+    {"--sound", "on|off"},
+    {"--results", "FILE"},
+    {"--no-demo", ""},
+    {"--fullscreen", ""},
+    {"--scale", "N"},
+    {"--square-pixels", ""},
+    {"--no-pause", ""},
+    {"--host", "[ADDRESS:]PORT"},
+    {"--join", "HOST[:PORT]"},
+    {"--input-delay", "1|2"},
+    {"--races", "N"},
+    {"--defaults", ""},
+    {"--paths", ""},
+    {"--help", ""},
+    {"--version", ""},
+};
+
+const OptionName* FindOption(const std::string& name) {
+  for (const OptionName& o : OPTIONS) {
+    if (name == o.name) return &o;
+  }
+  return nullptr;
 }
 
 // The one of `allowed` that `text` is (in any case), or a message that names
@@ -33,6 +88,8 @@ std::string ParseChoice(const std::string& option, const std::string& text,
   }
   throw UsageError("bad value " + Quote(text) + " for " + option + " (allowed: " + list + ")");
 }
+
+constexpr const char* FRAME_LIST = "frame numbers from 1 and ranges, e.g. 1,100,200-210";
 
 UsageError TooManyFrames() {
   return UsageError("--dump-frames names more than " + std::to_string(MAX_DUMP_FRAMES) + " frames");
@@ -54,11 +111,12 @@ std::vector<uint64_t> ParseFrameList(const std::string& list) {
     std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     size_t dash = item.find('-');
     if (dash == std::string::npos) {
-      frames.push_back(ParseNumber("--dump-frames", item, 1, UINT64_MAX / 2));
+      frames.push_back(ParseNumber("--dump-frames", item, 1, UINT64_MAX / 2, FRAME_LIST));
     } else {
-      uint64_t a = ParseNumber("--dump-frames", item.substr(0, dash), 1, UINT64_MAX / 2);
-      uint64_t b = ParseNumber("--dump-frames", item.substr(dash + 1), 1, UINT64_MAX / 2);
-      if (b < a) throw UsageError("bad range " + Quote(item) + " for --dump-frames");
+      uint64_t a = ParseNumber("--dump-frames", item.substr(0, dash), 1, UINT64_MAX / 2, FRAME_LIST);
+      uint64_t b = ParseNumber("--dump-frames", item.substr(dash + 1), 1, UINT64_MAX / 2, FRAME_LIST);
+      if (b < a)
+        throw UsageError("bad range " + Quote(item) + " for --dump-frames (allowed: " + FRAME_LIST + ")");
       if (b - a >= MAX_DUMP_FRAMES - frames.size()) throw TooManyFrames();
       for (uint64_t f = a; f <= b; ++f) frames.push_back(f);
     }
@@ -72,9 +130,33 @@ std::vector<uint64_t> ParseFrameList(const std::string& list) {
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError("missing value for " + a);
+    // --name=value and --name value alike; -- ends the options, and the
+    // game takes nothing after them.
+    std::string a = args[i];
+    if (a == "--") {
+      if (i + 1 < args.size()) throw UsageError("unexpected argument " + Quote(args[i + 1]));
+      break;
+    }
+    std::optional<std::string> given;
+    if (a.rfind("--", 0) == 0) {
+      if (const size_t eq = a.find('='); eq != std::string::npos) {
+        given = a.substr(eq + 1);
+        a.resize(eq);
+      }
+    } else if (a == "-h") {
+      a = "--help";
+    } else if (a == "-V") {
+      a = "--version";
+    } else if (a.empty() || a[0] != '-') {
+      throw UsageError("unexpected argument " + Quote(a) + " (the game takes options only)");
+    }
+    const OptionName* option = FindOption(a);
+    if (!option) throw UsageError("unknown option " + Quote(args[i]));
+    const bool takesValue = option->value[0] != '\0';
+    if (given && !takesValue) throw UsageError(a + " takes no value");
+    auto value = [&]() -> std::string {
+      if (given) return *given;
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value: " + option->value);
       return args[++i];
     };
     if (a == "--headless") {
@@ -126,17 +208,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.window.pauseOnFocusLoss = false;
     } else if (a == "--host" || a == "--join") {
       NetAddress address;
-      const std::string& text = value();
+      const std::string text = value();
       if (!ParseNetAddress(text, a == "--host", address)) {
         throw UsageError("bad address '" + text + "' for " + a + " (" +
                          (a == "--host" ? "[ADDRESS:]PORT" : "HOST[:PORT]") + ")");
       }
       (a == "--host" ? o.host : o.join) = address;
     } else if (a == "--input-delay") {
-      o.inputDelay = static_cast<uint8_t>(ParseNumber(a, value(), 1, 2));
+      o.inputDelay = static_cast<uint8_t>(ParseNumber(a, value(), 1, 2, "1|2"));
     } else if (a == "--races") {
       o.races = ParseNumber(a, value(), 1, UINT32_MAX);
-    } else if (a == "--help" || a == "-h") {
+    } else if (a == "--help") {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
@@ -154,14 +236,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageLine() {
-  return "usage: zelk [--headless] [--input FILE] [--record FILE] [--frames N] [--dump-frames LIST] "
-         "[--dump-dir DIR] [--wav FILE] [--seed N] [--autopilot] [--replay FILE] [--track 1|2|3] [--laps "
-         "3|6|9] "
-         "[--players 1|2] [--rival off|rookie|pro|ace] [--lakris on|off] [--sound on|off] "
-         "[--results FILE] [--no-demo] [--fullscreen] [--scale N] [--square-pixels] [--no-pause] "
-         "[--host [ADDRESS:]PORT] [--join HOST[:PORT]] [--input-delay 1|2] [--races N] "
-         "[--defaults] [--paths] [--help] [--version]";
+  std::string line = "usage: zelk";
+  for (const OptionName& o : OPTIONS) {
+    line += std::string(" [") + o.name + (o.value[0] ? std::string(" ") + o.value : "") + "]";
+  }
+  return line;
 }
+
+std::string TryHelpLine() { return "Try 'zelk --help'."; }
 
 std::string HelpText() {
   return UsageLine() +
@@ -207,7 +289,10 @@ std::string HelpText() {
          "  --join HOST[:PORT]  race the player who hosts at HOST (port 29070 if none given)\n"
          "  --input-delay 1|2   hosting: frames each machine holds its own keys back (default 1)\n"
          "  --races N           leave the game after N races\n"
-         "  --help, --version   this text; the version\n";
+         "  -h, --help          this text\n"
+         "  -V, --version       the version\n"
+         "\n"
+         "An option's value follows it or an '=': --track 2 or --track=2; -- ends the options.\n";
 }
 
 }  // namespace zelk::platform

@@ -54,7 +54,10 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws UsageError for an unknown option or a bad value.
+// The options the GNU way: "--name value" or "--name=value", "--" ending
+// them, -h and -V for --help and --version. Throws UsageError for an
+// unknown option, a missing or bad value (its message names what the option
+// takes) or an argument that is not an option.
 Options ParseOptions(const std::vector<std::string>& args);
 // The most frames --dump-frames may name: a million dumps are some 70 GB.
 constexpr size_t MAX_DUMP_FRAMES = 1000000;
@@ -62,6 +65,8 @@ constexpr size_t MAX_DUMP_FRAMES = 1000000;
 std::vector<uint64_t> ParseFrameList(const std::string& list);
 
 std::string UsageLine();
+// What follows a usage error's one line: "Try 'zelk --help'."
+std::string TryHelpLine();
 std::string HelpText();
 
 }  // namespace zelk::platform

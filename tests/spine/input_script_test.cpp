@@ -85,8 +85,53 @@ TEST(Options, StartSettingsTakeTheirValuesOnly) {
       {{"--rival", "expert"}, "bad value 'expert' for --rival (allowed: off|rookie|pro|ace)"},
       {{"--lakris", "yes"}, "bad value 'yes' for --lakris (allowed: on|off)"},
       {{"--sound", ""}, "bad value '' for --sound (allowed: on|off)"},
-      {{"--rival"}, "missing value for --rival"},
+      {{"--rival"}, "--rival needs a value: off|rookie|pro|ace"},
       {{"--results", ""}, "--results needs a file name"},
+  };
+  for (const Bad& b : bad) {
+    try {
+      ParseOptions(b.args);
+      ADD_FAILURE() << "accepted: " << b.args[0];
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), b.message);
+    }
+  }
+}
+
+// The GNU forms: a value after an '=' or as the next argument, -- ending the
+// options, -h and -V; every refusal is one line naming what was wrong and,
+// for a value, what the option takes.
+TEST(Options, TakesTheGnuForms) {
+  const Options o =
+      ParseOptions({"--track=2", "--laps", "6", "--scale=3", "--dump-frames=1,3", "--no-demo", "--"});
+  std::vector<std::string> given;
+  for (const SettingOverride& s : o.settings) given.push_back(s.setting + "=" + s.value);
+  EXPECT_EQ(given, (std::vector<std::string>{"game.track=2", "game.laps=6", "window.scale=3"}));
+  EXPECT_EQ(o.dumpFrames, (std::vector<uint64_t>{1, 3}));
+  EXPECT_FALSE(o.demo);
+  EXPECT_TRUE(ParseOptions({"-h"}).help);
+  EXPECT_TRUE(ParseOptions({"-V"}).version);
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus=1'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"track"}, "unexpected argument 'track' (the game takes options only)"},
+      {{"--", "--track"}, "unexpected argument '--track'"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--track"}, "--track needs a value: 1|2|3"},
+      {{"--scale", "0"}, "bad value '0' for --scale (allowed: a whole number from 1 to 16)"},
+      {{"--scale=x"}, "bad value 'x' for --scale (allowed: a whole number from 1 to 16)"},
+      {{"--frames", "0"}, "bad value '0' for --frames (allowed: a whole number of 1 or more)"},
+      {{"--input-delay=3"}, "bad value '3' for --input-delay (allowed: 1|2)"},
+      {{"--seed", "-1"}, "bad value '-1' for --seed (allowed: a whole number from 0 to 4294967295)"},
+      {{"--dump-frames", "5-2"},
+       "bad range '5-2' for --dump-frames (allowed: frame numbers from 1 and ranges, e.g. 1,100,200-210)"},
+      {{"--input="}, "--input needs a file name"},
   };
   for (const Bad& b : bad) {
     try {
