@@ -24,8 +24,9 @@ bool RaceTakesAGhost() {
   return s.ghostOn && s.players == 1 && !race::TwoCarsRace() && !race::demoRunning && !Watching();
 }
 
-// Replays that, driving a ghost in this run, stopped matching their race or
-// ran past its end: they do not play, and are not taken again.
+// Replays that, driving a ghost in this run, stopped matching their race,
+// ran past its end or finished in another time than they claim: they do not
+// play as they say, and are not taken again.
 std::set<std::string>& NotPlaying() {
   static std::set<std::string> paths;
   return paths;
@@ -115,6 +116,11 @@ void GhostCar::RunGhostFrame() {
     active_ = false;
     NotPlaying().insert(path_);
   }
+  // At its last frame the ghost's car has finished in the time its replay
+  // claims, or the replay is not the record it said it was.
+  const race::Car& car = ghost_.cars[1];
+  if (ghost_.frame == replay_.Frames() && (!car.finished || car.finishTime != replay_.cars[1].finishTime))
+    NotPlaying().insert(path_);
 }
 
 void GhostCar::RaceEnds(uint32_t frames) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hiscore/hiscore_record.h"
 #include "race/race_clock.h"
 #include "replay/replay_format.h"
 #include "replay/replay_ghost.h"
@@ -184,6 +185,40 @@ TEST_F(GhostTest, OnlyAReplayThatPlaysDrivesTheGhost) {
   ASSERT_EQ(watch.ghosts.size(), 2u);
   EXPECT_EQ(watch.ghosts[0], "29990101-000002-T1-L3.zrp");
   EXPECT_EQ(watch.ghosts[1], fs::path(recordFile_).filename());
+}
+
+TEST_F(GhostTest, AReplayWhoseCarFinishesInAnotherTimeThanItClaimsIsNotTakenAgain) {
+  // The record's race claiming a better time than it drove.
+  const std::vector<uint8_t> bytes = FileBytes(recordFile_);
+  replay::Decoded claim = replay::DecodeReplay(bytes.data(), bytes.size());
+  ASSERT_EQ(claim.problem, replay::ReplayProblem::None);
+  claim.replay.cars[1].finishTime -= 100;
+  PutFile(dir_.Path() / "replays" / "29990101-000000-T1-L3.zrp", replay::EncodeReplay(claim.replay));
+  // Two races driven to the end: the claim drives the first ghost to its
+  // end, where its car's time is not the one claimed; a true one the next
+  // (the first race's own replay, the newest of the record's time).
+  // (A table of times no race beats: no name is asked for.)
+  hiscore::HiscoreTable fast;
+  for (int i = 1; i <= 10; ++i) fast.push_back({"FAST", static_cast<double>(i)});
+  PutFile(dir_.Path() / "hiscore1.dat", hiscore::EncodeHiscoreTable(fast));
+  std::vector<DirectedMachine::Step> steps = ChooseRace(1, 1);
+  for (int race = 0; race < 2; ++race) {
+    steps.push_back(Press(Screen::Title, race == 0 ? 20 : TITLE_UP, dev::KEY_SPACE));
+    steps.push_back(Press(Screen::RaceStatistics, 10, dev::KEY_SPACE));
+  }
+  steps.push_back(Act(Screen::Title, 20, [](DirectedMachine& m) { m.Close(); }));
+  GhostWatch watch;
+  race::AddRaceSession(&watch);
+  const GameRun run = PlayGame(std::move(steps), true);
+  race::RemoveRaceSession(&watch);
+  ASSERT_EQ(run.code, 0) << run.console;
+  ASSERT_EQ(watch.ghosts.size(), 2u);
+  EXPECT_EQ(watch.ghosts[0], "29990101-000000-T1-L3.zrp");
+  ASSERT_NE(watch.ghosts[1], "");
+  EXPECT_NE(watch.ghosts[1], "29990101-000000-T1-L3.zrp");
+  const std::vector<uint8_t> second = FileBytes(dir_.Path() / "replays" / watch.ghosts[1]);
+  const replay::Decoded taken = replay::DecodeReplay(second.data(), second.size());
+  EXPECT_EQ(taken.replay.cars[1].finishTime, claim.replay.cars[1].finishTime + 100);
 }
 
 TEST_F(GhostTest, NoGhostForTwoPlayersOrWithTheGhostOff) {
