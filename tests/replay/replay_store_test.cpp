@@ -53,6 +53,32 @@ uint32_t NumberOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
+// Runs `game` in `games` processes that start together; each returns how
+// many of its steps failed, and all must return 0.
+void GamesAtOnce(int games, int (*game)(int g)) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> pids;
+  for (int g = 0; g < games; ++g) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);
+      _exit(game(g));
+    }
+    pids.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
 class ReplayStoreTest : public HeadlessTest {
  protected:
   TempDir dir_;
@@ -90,30 +116,11 @@ TEST_F(ReplayStoreTest, GamesSavingInTheSameSecondNeverTakeOneAnothersFile) {
   constexpr int GAMES = 6;
   constexpr uint32_t RACES = 8;
   static_assert(GAMES * RACES <= replay::KEEP_NEWEST);
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> games;
-  for (int g = 0; g < GAMES; ++g) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      char c;
-      (void)!read(go[0], &c, 1);
-      int failed = 0;
-      for (uint32_t r = 0; r < RACES; ++r)
-        failed += replay::SaveNewReplay(RaceNumbered(g * RACES + r), MOMENT).empty();
-      _exit(failed);
-    }
-    games.push_back(pid);
-  }
-  close(go[0]);
-  close(go[1]);
-  for (pid_t pid : games) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  GamesAtOnce(GAMES, [](int g) {
+    int failed = 0;
+    for (uint32_t r = 0; r < RACES; ++r) failed += replay::SaveNewReplay(RaceNumbered(g * RACES + r), MOMENT).empty();
+    return failed;
+  });
   std::set<uint32_t> kept;
   for (const std::string& path : replay::ListReplays()) kept.insert(NumberOf(path));
   EXPECT_EQ(kept.size(), static_cast<size_t>(GAMES * RACES));
@@ -161,33 +168,15 @@ TEST_F(ReplayStoreTest, GamesEnteringNamesAtOnceKeepEveryLinkAndItsReplay) {
   constexpr uint32_t RACES = 8;
   static_assert(GAMES * RACES > replay::KEEP_NEWEST);
   PutTenEntries();
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> games;
-  for (int g = 0; g < GAMES; ++g) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(go[1]);
-      char c;
-      (void)!read(go[0], &c, 1);
-      int failed = 0;
-      for (uint32_t r = 0; r < RACES; ++r) {
-        const std::string path = replay::SaveNewReplay(RaceNumbered(g * RACES + r), MOMENT);
-        failed += path.empty();
-        replay::AddToIndex(LineOfEntry(static_cast<int>(r), NameOf(path)));
-      }
-      _exit(failed);
+  GamesAtOnce(GAMES, [](int g) {
+    int failed = 0;
+    for (uint32_t r = 0; r < RACES; ++r) {
+      const std::string path = replay::SaveNewReplay(RaceNumbered(g * RACES + r), MOMENT);
+      failed += path.empty();
+      replay::AddToIndex(LineOfEntry(static_cast<int>(r), NameOf(path)));
     }
-    games.push_back(pid);
-  }
-  close(go[0]);
-  close(go[1]);
-  for (pid_t pid : games) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+    return failed;
+  });
   replay::PruneReplays();
   const std::vector<replay::IndexLine> index = replay::ReadIndex();
   EXPECT_EQ(index.size(), static_cast<size_t>(GAMES * RACES));
