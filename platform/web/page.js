@@ -1,6 +1,7 @@
 // The page's side of the web machine (platform/web/web_machine.cpp): the canvas
-// and its size, the console's text, the sound's output, and the game's files
-// in the browser's IndexedDB. The machine reaches it through Module.zelk.
+// and its size, the console's text, the touch controls, full screen, the
+// sound's output, the game's files in the browser's IndexedDB and the
+// page's own kept offline. The machine reaches it through Module.zelk.
 (function() {
   'use strict';
   const SAVES = '/zelk';      // what the game writes: kept in IndexedDB
@@ -19,6 +20,7 @@
     shownFrame: 0,      // the retrace whose screen the canvas shows
     firstFrameMs: 0,    // performance.now() when the first frame was shown
     lostMs: 0,          // time the game gave up when the busy browser came back late
+    refreshes: 0,       // the game's waits for a display refresh
     uploads: 0,         // frames drawn, and the bytes their drawing handed to WebGL or the canvas
     uploadBytes: 0,
     state: 'loading',   // loading, running, ended
@@ -319,6 +321,7 @@
   let frameRequest = 0;
   let timer = 0;
   function woken() {
+    z.refreshes++;
     cancelAnimationFrame(frameRequest);
     clearTimeout(timer);
     const done = wake;
@@ -351,11 +354,164 @@
     }, 'image/png');
   };
 
+  // ---- touch, full screen, the name's text box ----------------------------
+  // On a touch screen the page shows its controls (index.html's buttons;
+  // data-control is the machine's number for each, see web_touch.h). A
+  // control is held while a finger is on it: a finger may slide from one
+  // to another, and several fingers hold several. A mouse or a screen
+  // reader presses them as well. The machine takes what they did once a
+  // frame (takeTouches) and presses the keys they stand for.
+  const BACKSPACE = 13;  // the text box's deletions
+  const ENTER = 7;
+  const touchEvents = [];
+  const controlButtons = [...document.querySelectorAll('[data-control]')];
+  let fingered = new Set();   // the controls fingers are on
+  const clicked = new Set();  // the controls a mouse holds
+
+  function showHeld(control) {
+    const held = fingered.has(control) || clicked.has(control);
+    for (const b of controlButtons) {
+      if (Number(b.dataset.control) === control) b.classList.toggle('down', held);
+    }
+  }
+  function control(control, down) {
+    touchEvents.push((down ? 'D ' : 'U ') + control);
+    showHeld(control);
+  }
+  const controlAt = (x, y) => {
+    const element = document.elementFromPoint(x, y);
+    const button = element && element.closest('[data-control]');
+    return button ? Number(button.dataset.control) : -1;
+  };
+
+  function fingersMoved(e) {
+    e.preventDefault();
+    const now = new Set();
+    for (const t of e.touches) {
+      const c = controlAt(t.clientX, t.clientY);
+      if (c >= 0) now.add(c);
+    }
+    const before = fingered;
+    fingered = now;
+    for (const c of before) if (!now.has(c) && !clicked.has(c)) control(c, false);
+    for (const c of now) if (!before.has(c) && !clicked.has(c)) control(c, true);
+  }
+
+  function showTouch() {
+    if (document.body.classList.contains('touch')) return;
+    document.body.classList.add('touch');
+    fitCanvas();
+    fitConsole();
+  }
+
+  for (const pad of document.querySelectorAll('.pad')) {
+    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+      pad.addEventListener(type, fingersMoved, {passive: false});
+    }
+    pad.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+  for (const b of controlButtons) {
+    const c = Number(b.dataset.control);
+    b.addEventListener('pointerdown', (e) => {
+      if (e.pointerType === 'touch' || clicked.has(c)) return;
+      clicked.add(c);
+      b.setPointerCapture(e.pointerId);
+      if (!fingered.has(c)) control(c, true);
+    });
+    const letGo = (e) => {
+      if (e.pointerType === 'touch' || !clicked.has(c)) return;
+      clicked.delete(c);
+      if (!fingered.has(c)) control(c, false);
+    };
+    b.addEventListener('pointerup', letGo);
+    b.addEventListener('pointercancel', letGo);
+    // A screen reader's press, or Enter on a focused button: a tap.
+    b.addEventListener('click', (e) => {
+      if (e.detail !== 0) return;
+      control(c, true);
+      control(c, false);
+    });
+  }
+  // A touch screen shows the controls from the start; one that said it has
+  // none shows them at its first touch.
+  if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
+    document.body.classList.add('touch');
+  }
+  window.addEventListener('touchstart', showTouch, {passive: true, capture: true});
+
+  // The name for the hiscore table: on a touch screen a button brings up
+  // the phone's keyboard through a text box, whose characters, deletions
+  // and Enter the game gets as typed. The box always holds one space, so
+  // that a deletion has something to delete.
+  const textBox = document.getElementById('text-box');
+  const typeName = document.getElementById('type-name');
+  const KEPT = ' ';
+  textBox.value = KEPT;
+  function takeTyped() {
+    const value = textBox.value;
+    if (value.startsWith(KEPT) && value.length > KEPT.length) {
+      touchEvents.push('T ' + value.slice(KEPT.length).replace(/[\r\n]/g, ''));
+    }
+    for (let i = value.length; i < KEPT.length; i++) {
+      control(BACKSPACE, true);
+      control(BACKSPACE, false);
+    }
+    textBox.value = KEPT;
+  }
+  textBox.addEventListener('input', (e) => { if (!e.isComposing) takeTyped(); });
+  textBox.addEventListener('compositionend', takeTyped);
+  textBox.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    takeTyped();
+    control(ENTER, true);
+    control(ENTER, false);
+  });
+  typeName.addEventListener('click', () => {
+    textBox.value = KEPT;
+    textBox.focus();
+  });
+
+  z.takeTouches = function() {
+    if (touchEvents.length === 0) return '';
+    const taken = touchEvents.join('\n');
+    touchEvents.length = 0;
+    return taken;
+  };
+  z.setTyping = function(typing) {
+    document.body.classList.toggle('typing', typing);
+    if (!typing && document.activeElement === textBox) textBox.blur();
+  };
+  z.textBoxFocused = () => document.activeElement === textBox;
+
+  // Full screen: the picture and the controls fill the screen, the key list
+  // goes; a phone turns to landscape where it lets a page ask.
+  const fullScreen = document.getElementById('fullscreen');
+  const root = document.documentElement;
+  if (!root.requestFullscreen) fullScreen.hidden = true;
+  fullScreen.addEventListener('click', () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+      return;
+    }
+    root.requestFullscreen({navigationUI: 'hide'}).then(() => {
+      if (screen.orientation && screen.orientation.lock && document.body.classList.contains('touch')) {
+        screen.orientation.lock('landscape').catch(() => {});
+      }
+    }, (e) => z.status('Full screen is not allowed here: ' + e.message));
+  });
+  document.addEventListener('fullscreenchange', () => {
+    fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    fullScreen.blur();  // Space and Enter are the game's
+    fitCanvas();
+    fitConsole();
+  });
+
   // ---- the sound -------------------------------------------------------------
   // The speaker is rendered by an AudioWorklet (zelk-speaker.mjs) on the
   // browser's audio thread; the game posts it the speaker's changes. The
   // changes posted before the worklet has loaded wait for it.
-  const SOUND_EVENTS = ['keydown', 'pointerdown', 'touchstart'];
+  const SOUND_EVENTS = ['keydown', 'pointerdown', 'pointerup', 'touchend'];
   z.openAudio = function() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context || !window.AudioWorkletNode) return false;
@@ -468,4 +624,5 @@
   Module['onRuntimeInitialized'] = watchWrites;
 
   window.addEventListener('pagehide', () => { if (z.saves.pending || z.saves.busy) sync(); });
+
 })();

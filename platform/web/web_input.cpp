@@ -1,6 +1,9 @@
 #include "platform/web/web_input.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
+
+#include <cstring>
 
 #include "platform/keys/dom_keys.h"
 #include "platform/keys/key_map.h"
@@ -12,6 +15,10 @@ constexpr int USAGE_F5 = 62;
 constexpr int USAGE_F11 = 68;
 constexpr int USAGE_F12 = 69;
 const char* const WINDOW = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+
+// The page's text box for a phone's keyboard has the focus: its keys are
+// its own (it hands the game what they type).
+EM_JS(int, js_text_box_focused, (), { return Module.zelk.textBoxFocused() ? 1 : 0; });
 
 // One character typed, not a key name ("Enter", "Shift", "Dead").
 bool IsTypedCharacter(const char* key) {
@@ -29,6 +36,12 @@ bool IsTypedCharacter(const char* key) {
     if (bytes[i] == 0) return false;
   }
   return bytes[length] == 0 && bytes[0] >= 0x20 && bytes[0] != 0x7F;
+}
+
+// The window's own focus and blur, not those of the page's buttons and
+// text box (a listener on the window in the capture phase hears them too).
+bool IsTheWindow(const void* event) {
+  return std::strcmp(static_cast<const EmscriptenFocusEvent*>(event)->nodeName, "#window") == 0;
 }
 
 }  // namespace
@@ -62,6 +75,7 @@ int WebInput::OnKeyDown(int, const void* event, void* self) {
   auto& input = *static_cast<WebInput*>(self);
   const auto& e = *static_cast<const EmscriptenKeyboardEvent*>(event);
   const int usage = UsbUsageFromDomCode(e.code);
+  if (js_text_box_focused()) return EM_FALSE;
   // The browser keeps reload and full screen; F12 is the page's screenshot.
   if (usage == USAGE_F5 || usage == USAGE_F11) return EM_FALSE;
   // Without the focus (a key that repeats while the player looks elsewhere)
@@ -105,13 +119,15 @@ void WebInput::FocusNow(bool focused) {
   if (onFocus_) onFocus_(user_, focused);
 }
 
-int WebInput::OnFocus(int, const void*, void* self) {
+int WebInput::OnFocus(int, const void* event, void* self) {
+  if (!IsTheWindow(event)) return EM_FALSE;
   auto& input = *static_cast<WebInput*>(self);
   if (!emscripten_run_script_int("document.visibilityState === 'hidden' ? 1 : 0")) input.FocusNow(true);
   return EM_FALSE;
 }
 
-int WebInput::OnBlur(int, const void*, void* self) {
+int WebInput::OnBlur(int, const void* event, void* self) {
+  if (!IsTheWindow(event)) return EM_FALSE;
   static_cast<WebInput*>(self)->FocusNow(false);
   return EM_FALSE;
 }

@@ -19,6 +19,7 @@
 #include "platform/web/web_input.h"
 #include "platform/web/web_pads.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_touch.h"
 
 namespace zelk::platform {
 namespace {
@@ -53,7 +54,7 @@ class PageClock {
   PitTime dropped_ = 0;
 };
 
-class WebMachine final : public Machine, private WebInputSink, private PadKeySink {
+class WebMachine final : public Machine, private WebInputSink, private PadKeySink, private WebTouchSink {
  public:
   WebMachine(MachineConfig config, WindowOptions window);
   ~WebMachine() override { Release(); }
@@ -80,6 +81,8 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   void FocusChanged(bool focused) override;
   void Screenshot() override { page::SaveCanvasPicture(); }
   void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
+  void TouchKey(uint8_t code) override { Key(code); }
+  void TouchText(std::string_view utf8) override { QueueText(utf8); }
   static void FocusNow(void* self, bool focused);
   void GiveBrowserItsTurn();
   void PauseWhileUnfocused();
@@ -89,6 +92,7 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   PageClock clock_;
   WebInput input_;
   WebPads pads_{&Announce};
+  WebTouch touch_;
   WebAudio audio_;
   // The screen as the last retrace left it, for the page to draw at its
   // next display refresh, with the rows and the palette that changed since
@@ -165,6 +169,8 @@ void WebMachine::WaitUntil(PitTime due) {
     BeginInputForNextRetrace();
     fetch_.NextFetch([this](uint8_t c) { QueueKey(c); });
     input_.Pump(*this);
+    touch_.Pump(GetPadBindings(), *this);
+    touch_.SetTyping(graphics_ && !GameReadsKeys());
     pads_.Update(PadModeNow(GetPadBindings(), GameReadsKeys(), !unfocused_), GetPadBindings(), due, *this);
     if (unfocused_ && Pauses()) PauseWhileUnfocused();
     EndInputForNextRetrace();
@@ -181,6 +187,7 @@ void WebMachine::FocusNow(void* self, bool focused) {
 
 void WebMachine::FocusChanged(bool focused) {
   if (focused) hadFocus_ = true;
+  if (!focused) touch_.ReleaseAll(*this);
   // Only a page that had the focus pauses when it goes: a page opened in
   // the background has never had it.
   unfocused_ = !focused && hadFocus_;
@@ -207,6 +214,7 @@ void WebMachine::OnGraphicsMode(bool on) {
   if (released_) return;
   if (!on) {
     input_.ReleaseAll(*this);
+    touch_.ReleaseAll(*this);
     fetch_.Flush([this](uint8_t c) { QueueKey(c); });
     page::ShowCanvas(false, options_.squarePixels);
     return;

@@ -351,6 +351,78 @@ async function padStick(page, index, value, holdFrames = PAD_HOLD_FRAMES) {
 const keysFrom = (record, frame) =>
   record.events.filter((e) => e.frame >= frame).map((e) => `${e.what} ${e.key}`).join(' ');
 
+// ---- a phone ---------------------------------------------------------------------
+
+// The labels of the page's touch controls, as screen readers and these tests
+// find them.
+const TOUCH_LABELS = ['Steer left', 'Steer right', 'Accelerate', 'Brake', 'Reverse', 'Space', 'Esc', 'Enter', 'Up',
+                      'Down', 'F1', 'F2', 'H'];
+
+// A phone of 390 x 844 CSS pixels (three device pixels each), its touch
+// screen emulated over the DevTools protocol.
+function phoneViewport(landscape) {
+  return {width: landscape ? 844 : 390, height: landscape ? 390 : 844, deviceScaleFactor: 3, isMobile: true,
+          hasTouch: true, isLandscape: landscape};
+}
+
+async function openPhone(browser, query) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log(`  page error: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error') console.log(`  page console: ${m.text()}`);
+  });
+  page.setDefaultTimeout(WAIT_MS);
+  const agent = (await browser.userAgent()).replace('HeadlessChrome', 'Chrome');
+  await page.emulate({userAgent: `${agent} Mobile`, viewport: phoneViewport(false)});
+  await page.goto(`${base}/${query}`);
+  return page;
+}
+
+const control = (page, label) => page.$(`button[aria-label="${label}"]`);
+
+// A finger on a control until the returned touch's end().
+async function touchDown(page, label) {
+  return (await control(page, label)).touchStart();
+}
+
+// A tap: a finger on the control for `frames` of the game's frames.
+async function tap(page, label, frames = 7) {
+  const finger = await touchDown(page, label);
+  await waitFrames(page, frames);
+  await finger.end();
+  await waitFrames(page, 7);
+}
+
+// The boxes of the canvas and of every control, in CSS pixels.
+const layoutOf = (page) => page.evaluate((labels) => {
+  const box = (e) => {
+    const r = e.getBoundingClientRect();
+    return {x0: r.left, y0: r.top, x1: r.right, y1: r.bottom, shown: e.offsetParent !== null};
+  };
+  const controls = {};
+  for (const label of labels) controls[label] = box(document.querySelector(`button[aria-label="${label}"]`));
+  return {canvas: box(document.getElementById('screen')), controls, width: innerWidth, height: innerHeight};
+}, TOUCH_LABELS);
+
+// Every control shown, thumb-sized, on the screen and off the picture, and
+// the picture whole on the screen.
+function checkTouchLayout(layout, what) {
+  const inside = (b) => b.x0 >= 0 && b.y0 >= 0 && b.x1 <= layout.width + 0.5 && b.y1 <= layout.height + 0.5;
+  const overlap = (a, b) => a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  const c = layout.canvas;
+  if (!inside(c) || c.x1 - c.x0 < 300) {
+    throw new Error(`${what}: the picture is ${(c.x1 - c.x0).toFixed(0)} x ${(c.y1 - c.y0).toFixed(0)} at ` +
+                    `${c.x0.toFixed(0)},${c.y0.toFixed(0)} on a screen of ${layout.width} x ${layout.height}`);
+  }
+  for (const [label, b] of Object.entries(layout.controls)) {
+    if (!b.shown || !inside(b)) throw new Error(`${what}: "${label}" is not on the screen`);
+    if (b.x1 - b.x0 < 40 || b.y1 - b.y0 < 40) {
+      throw new Error(`${what}: "${label}" is ${(b.x1 - b.x0).toFixed(0)} x ${(b.y1 - b.y0).toFixed(0)}, small for a thumb`);
+    }
+    if (overlap(b, c)) throw new Error(`${what}: "${label}" covers the picture`);
+  }
+}
+
 // ---- the page's sound -----------------------------------------------------------
 
 // Taps the page's sound: a recorder on the game's own audio graph keeps
@@ -510,6 +582,30 @@ const describe = (tones) => tones.map((t) => `${t.hz.toFixed(1)} Hz ${t.seconds.
 const tests = [];
 const test = (name, fn) => tests.push({name, fn});
 
+// The canvas on a desktop's page: a whole number of pixels a pixel where
+// that is at least 85 % of the largest 4:3 fit (1024 x 768: 3 times, where
+// 3.07 would fit), else that fit (1280 x 720: 2.87 times, as 3 does not fit
+// under the page's line and 2 is too small); the key list beside it where
+// there is room; no touch controls.
+async function checkFit(page) {
+  const BAR = 32;  // the line under the picture
+  for (const [width, height, picture, help] of [[1280, 720, (720 - BAR) * 4 / 3, true], [1024, 768, 960, false]]) {
+    await page.setViewport({width, height});
+    await waitFrames(page, 3);
+    const fit = await page.evaluate(() => ({
+      canvas: document.getElementById('screen').getBoundingClientRect().toJSON(),
+      help: document.getElementById('help').offsetParent !== null,
+      controls: document.querySelector('button[aria-label="Accelerate"]').offsetParent !== null,
+    }));
+    const [w, h] = [fit.canvas.width, fit.canvas.height];
+    if (Math.abs(w - picture) > 0.5 || Math.abs(h - picture * 3 / 4) > 0.5 || fit.help !== help || fit.controls) {
+      throw new Error(`at ${width} x ${height} the picture is ${w.toFixed(1)} x ${h.toFixed(1)}, not ` +
+                      `${picture.toFixed(1)} x ${(picture * 3 / 4).toFixed(1)}; key list ${fit.help ? '' : 'not '}` +
+                      `shown, touch controls ${fit.controls ? '' : 'not '}shown`);
+    }
+  }
+}
+
 // WebGL draws the page's frames; a browser without it gets the canvas's 2D
 // drawing (?2d asks for that). Either shows the headless machine's frames.
 for (const [renderer, query] of [['webgl', ''], ['2d', '&2d']]) {
@@ -526,6 +622,7 @@ for (const [renderer, query] of [['webgl', ''], ['2d', '&2d']]) {
          if (diff !== 0) throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless dump`);
          const timing = await page.evaluate(() => Module.zelk.firstFrameMs);
          console.log(`  frame ${shot.frame} matches; first frame at ${timing.toFixed(0)} ms`);
+         if (renderer === 'webgl') await checkFit(page);
          // The fade to the track (the palette alone changes) and the countdown
          // (a few rows change) are drawn from what changed only.
          await press(page, 'Space');
@@ -579,24 +676,30 @@ test('keyboard: a tap of Space starts a race, the car moves on the accelerator, 
   await page.close();
 });
 
-test('a hiscore made in a race is still in the table after a reload', async (browser) => {
+test('a hiscore made in a race and named on a phone is still in the table after a reload', async (browser) => {
   // The autopilot drives the red car: the race and its results are those of
   // the headless machine with the same keys, to the hundredth of a second.
   const name = 'WEB';
   const results = headlessRun('race', {frames: [3990], input: ['100 down SPACE', '102 up SPACE'], autopilot: true})
                       .frames[3990];
-  let page = await openPage(browser, `?seed=${SEED}&autopilot&record`);
+  // On a phone: its touch controls start the race and enter the name,
+  // typed on the phone's own keyboard.
+  let page = await openPhone(browser, `?seed=${SEED}&autopilot&record`);
   await waitForTitle(page);
-  await press(page, 'Space');
+  await tap(page, 'Space');
   // The results screen (its times depend on the frame that saw Space) ...
   const shown = await waitForScreen(page, results, 'the race results', {skip: TIMES_COLUMN});
   await page.screenshot({path: path.join(shots, 'results.png')});
   // ... is the whole screen of the headless replay, times and all.
   await expectReplayed(page, 'results-replay', [shown], {autopilot: true});
-  await press(page, 'Space');
-  await waitFrames(page, 105);
-  await page.keyboard.type(name, {delay: 50});
-  await press(page, 'Enter');
+  await tap(page, 'Space');
+  await page.waitForFunction(() => document.body.classList.contains('typing'));
+  await (await page.$('button[aria-label="Type a name"]')).tap();
+  await page.waitForFunction(() => Module.zelk.textBoxFocused());
+  await page.keyboard.type(name.toLowerCase().slice(0, 1) + 'X', {delay: 50});
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(name.slice(1), {delay: 50});
+  await tap(page, 'Enter');
   // The page keeps the file in IndexedDB as soon as it is written.
   await page.waitForFunction(() => Module.zelk.saves.syncs > 0 && !Module.zelk.saves.busy && !Module.zelk.saves.pending);
   const saved = await savedFile(page, 'hiscore1.dat');
@@ -850,6 +953,61 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
            beeps[0].seconds > 0.095 + 0.06 + beepLonger) {
          throw new Error(`sound on: ${describe(beeps)}, not one beep of 600 Hz for 0.1 s`);
        }
+       await page.close();
+     });
+
+test('touch: a phone upright and on its side, a tap of Space starts a race, fingers drive it, Esc gives it up',
+     async (browser) => {
+       const page = await openPhone(browser, `?seed=${SEED}&record`);
+       await waitForTitle(page);
+       checkTouchLayout(await layoutOf(page), 'upright');
+       await page.screenshot({path: path.join(shots, 'phone-title.png')});
+       const title = await canvas(page);
+       await tap(page, 'Space');
+       await page.waitForFunction((f) => Module.zelk.shownFrame > f + 70, {}, title.frame);
+       const start = await canvas(page);
+       if (differences(start.rgba, rgbOfRgba(title.rgba)) < 32000) throw new Error('no race screen after a tap of Space');
+       let record = await recordOf(page);
+       const space = record.events.find((e) => e.key === 'SPACE');
+       if (!space || keysFrom(record, 0) !== 'down SPACE up SPACE') throw new Error(`the tap gave ${keysFrom(record, 0)}`);
+       await waitForFrame(page, space.frame + RACE_FRAMES_AFTER_SPACE);
+       // A thumb on the accelerator, the other steering left for a moment,
+       // then sliding over to the right: each control is player 1's key.
+       const raceFrom = await frameOf(page);
+       const accelerator = await touchDown(page, 'Accelerate');
+       await waitFrames(page, 84);
+       const steer = await touchDown(page, 'Steer left');
+       await waitFrames(page, 21);
+       const right = await (await control(page, 'Steer right')).boundingBox();
+       await steer.move(right.x + right.width / 2, right.y + right.height / 2);
+       await waitFrames(page, 14);
+       await steer.end();
+       await waitFrames(page, 28);
+       const moving = await canvas(page);
+       await accelerator.end();
+       await page.screenshot({path: path.join(shots, 'phone-race.png')});
+       const moved = changedBox(start.rgba, moving.rgba, 40, 0, 319, 185);
+       if (!moved || moved.count < 40) throw new Error('the car did not move');
+       for (const label of ['Brake', 'Reverse']) await tap(page, label);
+       record = await recordOf(page);
+       const raceKeys = 'down A down S up S down F up F up A down Z up Z down X up X';
+       if (keysFrom(record, raceFrom) !== raceKeys) {
+         throw new Error(`the touches gave\n    ${keysFrom(record, raceFrom)}\n  not\n    ${raceKeys}`);
+       }
+       // Turned on its side: the controls beside the picture.
+       await page.setViewport(phoneViewport(true));
+       await waitFrames(page, 14);
+       checkTouchLayout(await layoutOf(page), 'on its side');
+       await page.screenshot({path: path.join(shots, 'phone-landscape.png')});
+       // Esc held gives the race up.
+       await tap(page, 'Esc', 42);
+       const skipped = headlessRun('touch-skipped', {
+         frames: [900],
+         input: ['100 down SPACE', '102 up SPACE', '600 down ESC', '640 up ESC'],
+       }).frames[900];
+       const given = await waitForScreen(page, skipped, 'the skipped race screen');
+       // The headless machine, playing the keys the touches gave, drives the same race.
+       await expectReplayed(page, 'touch-replay', [moving, given]);
        await page.close();
      });
 
