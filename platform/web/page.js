@@ -625,4 +625,11 @@
 
   window.addEventListener('pagehide', () => { if (z.saves.pending || z.saves.busy) sync(); });
 
+  // The page's files kept for offline play (service-worker.js), where the
+  // page is served over HTTP(S).
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('service-worker.js').catch((e) => console.warn('zelk: not kept offline: ' + e));
+    });
+  }
 })();

@@ -1,7 +1,8 @@
 # The game as a web page, built with Emscripten: the game's code as it is,
 # the web machine (platform/web/) in place of the window, and the data
 # files of a native build packed beside it. The page lands in
-# CMAKE_RUNTIME_OUTPUT_DIRECTORY: index.html, zelk.js, zelk.wasm, zelk.data.
+# CMAKE_RUNTIME_OUTPUT_DIRECTORY: index.html, zelk.js, zelk.wasm, zelk.data,
+# zelk-speaker.mjs, service-worker.js, manifest.webmanifest and the icons.
 
 set(ZELK_DATA_DIR "" CACHE PATH "Folder with the game's data files, made by a native build")
 set(ZELK_DATA_NAMES ZELKburn.bin gfx.bin bana1.lev bana2.lev bana3.lev)
@@ -59,7 +60,15 @@ endforeach()
 target_link_options(zelk PRIVATE ${WEB_LINK_OPTIONS})
 set_target_properties(zelk PROPERTIES LINK_DEPENDS "${WEB_DIR}/page.js;${WEB_LINK_DEPENDS}")
 
+# Beside the game: the page, its speaker's worklet, its service worker and
+# app manifest, and the icon the data generator paints.
 add_custom_command(TARGET zelk POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/index.html ${WEB_DIR}/zelk-speaker.mjs
-          $<TARGET_FILE_DIR:zelk>
+          ${WEB_DIR}/service-worker.js ${WEB_DIR}/manifest.webmanifest $<TARGET_FILE_DIR:zelk>
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELK_DATA_DIR}/icons/zelk-racing-32.png
+          $<TARGET_FILE_DIR:zelk>/icon-32.png
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELK_DATA_DIR}/icons/zelk-racing-192.png
+          $<TARGET_FILE_DIR:zelk>/icon-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELK_DATA_DIR}/icons/zelk-racing-512.png
+          $<TARGET_FILE_DIR:zelk>/icon-512.png
   VERBATIM)

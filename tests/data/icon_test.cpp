@@ -1,6 +1,7 @@
-// The game's icon at the desktop's sizes: square, transparent outside its
-// rounded corners, and at every size, 16 pixels too, a red car in the middle
-// standing out from the road and the grass around it.
+// The game's icon at the desktop's sizes (and the web page's 192 and 512):
+// square, transparent outside its rounded corners, and at every size, 16
+// pixels too, a red car in the middle standing out from the road and the
+// grass around it.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -40,7 +41,7 @@ Rgba ReadIcon(int size) {
 bool Red(const uint8_t* p) { return p[3] == 255 && p[0] > 140 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }
 
 TEST(Icon, EverySizeShowsTheRedCarInTheMiddle) {
-  for (const int size : {16, 32, 48, 64, 128, 256}) {
+  for (const int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
     SCOPED_TRACE(size);
     const Rgba icon = ReadIcon(size);
     ASSERT_EQ(icon.size, size);

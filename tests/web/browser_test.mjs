@@ -1011,6 +1011,55 @@ test('touch: a phone upright and on its side, a tap of Space starts a race, fing
        await page.close();
      });
 
+test('offline: after a first visit the service worker serves every file and the game plays without a server',
+     async (browser) => {
+       // A server of its own, to be shut down.
+       const own = await startServer(opts.page);
+       const site = `http://127.0.0.1:${own.address().port}`;
+       const page = await browser.newPage();
+       page.setDefaultTimeout(WAIT_MS);
+       await page.setViewport({width: 1024, height: 768});
+       await page.goto(`${site}/?seed=${SEED}`);
+       await waitForTitle(page);
+       const head = await page.evaluate(async () => {
+         const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+         const icon = document.querySelector('link[rel=icon]');
+         const iconBytes = icon ? (await (await fetch(icon.href)).arrayBuffer()).byteLength : 0;
+         return {manifest, iconBytes,
+                 description: (document.querySelector('meta[name=description]') || {}).content || ''};
+       });
+       const sizes = head.manifest.icons.map((i) => i.sizes).join(' ');
+       if (head.manifest.name !== 'ZELK Racing' || head.manifest.display !== 'fullscreen' ||
+           head.manifest.orientation !== 'landscape' || !/192x192/.test(sizes) || !/512x512/.test(sizes)) {
+         throw new Error(`the manifest is ${JSON.stringify(head.manifest)}`);
+       }
+       if (head.iconBytes < 100 || head.description.length < 20) throw new Error('no favicon or no description');
+       // Every file kept once the worker is in place.
+       await page.waitForFunction(async () => {
+         const registration = await navigator.serviceWorker.ready;
+         const kept = await (await caches.open('zelk-racing')).keys();
+         return registration.active && kept.length >= 10;
+       }, {polling: 200});
+       own.close();
+       own.closeAllConnections();
+       await page.reload();
+       await waitForTitle(page);
+       const offline = await page.evaluate(async () => ({
+         controlled: !!navigator.serviceWorker.controller,
+         other: await fetch('no-such-file').then(() => 'served', () => 'refused'),
+       }));
+       if (!offline.controlled || offline.other !== 'refused') {
+         throw new Error(`offline, the page is ${offline.controlled ? '' : 'not '}served by its worker and a ` +
+                         `file it does not keep is ${offline.other}`);
+       }
+       const shot = await canvas(page);
+       const reference = headlessRun('offline-title', {frames: [shot.frame]});
+       const diff = differences(shot.rgba, reference.frames[shot.frame]);
+       await page.screenshot({path: path.join(shots, 'offline.png')});
+       if (diff !== 0) throw new Error(`offline, frame ${shot.frame}: ${diff} pixels differ from the headless dump`);
+       await page.close();
+     });
+
 test('a hidden page stops the race and its clock, lets go of the keys and goes on without a jump', async (browser) => {
   const page = await openPage(browser, `?seed=${SEED}&record`);
   await waitForTitle(page);

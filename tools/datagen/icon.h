@@ -10,7 +10,7 @@
 
 namespace zelk::datagen {
 
-constexpr std::array<int, 6> ICON_SIZES = {16, 32, 48, 64, 128, 256};
+constexpr std::array<int, 8> ICON_SIZES = {16, 32, 48, 64, 128, 192, 256, 512};
 
 // size x size RGBA pixels, top row first; the car's colours come from
 // `palette` (a track's, 6-bit components).
