@@ -51,6 +51,8 @@ constexpr OptionName OPTIONS[] = {
     {"--rival", "off|rookie|pro|ace"},
     {"--lakris", "on|off"},
     {"--sound", "on|off"},
+    {"--speaker", "model|raw"},
+    {"--volume", "0..10"},
     {"--results", "FILE"},
     {"--no-demo", ""},
     {"--fullscreen", ""},
@@ -192,6 +194,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.settings.push_back({"game.skid_marks", ParseChoice(a, value(), {"on", "off"}), a});
     } else if (a == "--sound") {
       o.settings.push_back({"game.sound", ParseChoice(a, value(), {"on", "off"}), a});
+    } else if (a == "--speaker") {
+      o.settings.push_back({"sound.speaker", ParseChoice(a, value(), {"model", "raw"}), a});
+    } else if (a == "--volume") {
+      o.settings.push_back({"sound.volume",
+                            ParseChoice(a, value(), {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}),
+                            a});
     } else if (a == "--results") {
       o.resultsFile = Name(a, value(), "a file name");
     } else if (a == "--no-demo") {
@@ -274,6 +282,9 @@ std::string HelpText() {
          "                      a computer driver in the yellow car of one-player races\n"
          "  --lakris on|off     skid marks\n"
          "  --sound on|off      sound\n"
+         "  --speaker model|raw the sound through a PC speaker's cone and case, or the raw\n"
+         "                      square wave\n"
+         "  --volume 0..10      how loud (7: as the raw wave; 3 dB a step)\n"
          "\n"
          "  --results FILE      append a JSON line to FILE for every race that ends\n"
          "  --no-demo           no demo race after 30 s on the title screen\n"

@@ -14,6 +14,7 @@ namespace zelk::platform {
 HeadlessMachine::HeadlessMachine(MachineConfig config, HeadlessConfig headless)
     : Machine(std::move(config)), headless_(std::move(headless)) {
   if (!headless_.wavFile.empty()) wav_.Open(headless_.wavFile, SquareSynth::SAMPLE_RATE);
+  synth_.SetVoice(Config().speaker);
   if (headless_.watchdogSeconds > 0) watchdog_ = std::thread([this] { Watch(); });
 }
 

@@ -29,6 +29,7 @@
 #include "platform/machine/pad_actions.h"
 #include "platform/files/paths.h"
 #include "platform/run/run_files.h"
+#include "platform/sound/speaker_model.h"
 
 namespace zelk::platform {
 
@@ -84,6 +85,8 @@ struct MachineConfig {
   // Where the game reads and writes its files (the current folder unless
   // the program's entry worked out others).
   GamePaths paths;
+  // How the speaker sounds: through the speaker model or raw, how loud.
+  SpeakerVoice speaker;
 };
 
 class Machine {

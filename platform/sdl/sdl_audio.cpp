@@ -12,8 +12,9 @@ constexpr int BUFFER_SAMPLES = 512;
 
 }  // namespace
 
-bool SdlAudio::Open() {
+bool SdlAudio::Open(SpeakerVoice voice) {
   if (device_ != 0) return true;
+  synth_.SetVoice(voice);  // before the audio thread starts
   SDL_AudioSpec want{};
   want.freq = SquareSynth::SAMPLE_RATE;
   want.format = AUDIO_S16SYS;

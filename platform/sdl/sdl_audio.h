@@ -29,7 +29,7 @@ class SdlAudio {
 
   // Opens the default device. False when there is none (the game goes on
   // without sound); the reason is in SDL_GetError().
-  bool Open();
+  bool Open(SpeakerVoice voice);
   void Close();
   bool IsOpen() const { return device_ != 0; }
 

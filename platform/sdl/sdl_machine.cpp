@@ -106,7 +106,7 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", APP_ID, 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   RefuseInvisibleDisplay();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open()) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open(Config().speaker)) {
     std::fprintf(stderr, "zelk: no sound: %s\n", SDL_GetError());
   }
   if (!pads_.Open()) std::fprintf(stderr, "zelk: no gamepads: %s\n", SDL_GetError());

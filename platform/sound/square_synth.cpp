@@ -33,6 +33,11 @@ void SquareSynth::Set(bool on, uint16_t divisor) {
   on_ = on;
 }
 
+void SquareSynth::SetVoice(SpeakerVoice voice) {
+  raw_ = voice.raw;
+  amplitude_ = AMPLITUDE * VolumeGain(voice.volume);
+}
+
 double SquareSynth::NextSample() {
   double out = level_ + carry_;
   carry_ = 0;
@@ -78,12 +83,13 @@ double SquareSynth::NextSample() {
 void SquareSynth::Render(int16_t* out, size_t count) {
   // A cone at rest with the speaker off gives silence and stays at rest:
   // most of the game's time, and no reason to work out every sample.
-  if (!on_ && !pendingChange_ && carry_ == 0 && blockerOut_ == 0 && blockerIn_ == level_) {
+  if (!on_ && !pendingChange_ && carry_ == 0 && blockerOut_ == 0 && blockerIn_ == level_ && model_.AtRest()) {
     std::fill(out, out + count, int16_t{0});
     return;
   }
   for (size_t i = 0; i < count; ++i) {
-    const double v = std::clamp(NextSample() * AMPLITUDE, -1.0, 1.0);
+    const double wave = NextSample();
+    const double v = std::clamp((raw_ ? wave : model_.Process(wave)) * amplitude_, -1.0, 1.0);
     out[i] = static_cast<int16_t>(std::lround(v * 32767));
   }
 }

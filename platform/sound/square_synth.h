@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/sound/speaker_model.h"
+
 namespace zelk::platform {
 
 class SquareSynth {
@@ -18,6 +20,8 @@ class SquareSynth {
 
   // The speaker's state from the next sample on.
   void Set(bool on, uint16_t divisor);
+  // Through the speaker model or raw, and how loud (from the next sample).
+  void SetVoice(SpeakerVoice voice);
   void Render(int16_t* out, size_t count);
 
  private:
@@ -32,6 +36,9 @@ class SquareSynth {
   double blockerIn_ = -1;
   double blockerOut_ = 0;
   double carry_ = 0;  // band-limiting correction owed to the next sample
+  bool raw_ = false;
+  double amplitude_ = AMPLITUDE;
+  SpeakerModel model_;
 };
 
 }  // namespace zelk::platform

@@ -546,6 +546,7 @@
   }
   z.speakerChanges = (changes) => toSpeaker({changes: changes});
   z.speakerHold = (hold) => toSpeaker({hold: hold});
+  z.speakerVoice = (raw, volume) => toSpeaker({voice: {raw: raw, volume: volume}});
 
   z.closeAudio = function() {
     const audio = z.audio;

@@ -16,6 +16,8 @@ EM_JS(void, js_audio_changes, (const double* changes, int count), {
 });
 
 EM_JS(void, js_audio_hold, (int hold), { Module.zelk.speakerHold(!!hold); });
+
+EM_JS(void, js_audio_voice, (int raw, int volume), { Module.zelk.speakerVoice(!!raw, volume); });
 // clang-format on
 
 }  // namespace
@@ -23,6 +25,10 @@ EM_JS(void, js_audio_hold, (int hold), { Module.zelk.speakerHold(!!hold); });
 bool WebAudio::Open() {
   if (!open_) open_ = js_audio_open() != 0;
   return open_;
+}
+
+void WebAudio::SetVoice(SpeakerVoice voice) {
+  if (open_) js_audio_voice(voice.raw ? 1 : 0, voice.volume);
 }
 
 void WebAudio::Close() {

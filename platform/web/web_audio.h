@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "platform/sound/speaker_model.h"
 
 namespace zelk::platform {
 
@@ -24,6 +25,8 @@ class WebAudio {
   // False when the browser has no Web Audio (the game goes on silently).
   bool Open();
   void Close();
+  // The speaker model or the raw wave, and the volume.
+  void SetVoice(SpeakerVoice voice);
   // The speaker's state from `now` on.
   void Set(bool on, uint16_t divisor, PitTime now);
   // Hands the changes so far to the worklet.

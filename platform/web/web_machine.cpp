@@ -126,6 +126,7 @@ WebMachine::WebMachine(MachineConfig config, WindowOptions window)
   page::SetConsoleColours(css);
   input_.Open(&WebMachine::FocusNow, this);
   if (!audio_.Open()) std::fprintf(stderr, "zelk: no sound: this browser has no Web Audio\n");
+  audio_.SetVoice(Config().speaker);
   hadFocus_ = page::HasFocus();
 }
 

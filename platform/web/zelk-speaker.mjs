@@ -13,9 +13,11 @@
 // from LATENCY_SAMPLES after now, and the changes after it keep their
 // distance from it.
 //
-// The sound goes through `stages` after the synth: each is an object with
-// process(samples) that changes a block of samples in place (a speaker's
-// filter, say), in order.
+// The synth's wave goes through the speaker model (the cone and its case:
+// platform/sound/speaker_model.cpp, the same coefficients) unless the raw
+// wave is chosen, then the volume. The sound goes through `stages` after
+// the synth: each is an object with process(samples) that changes a block
+// of samples in place, in order.
 //
 // Loaded in the worklet, the module registers the processor 'zelk-speaker';
 // elsewhere (the tests, under node) it only exports its classes.
@@ -28,6 +30,42 @@ const TOO_FAR_SAMPLES = 2 * LATENCY_SAMPLES;
 const HEARING_LIMIT_HZ = 20000.0;
 const BLOCKER_POLE = 0.999;  // one-pole DC blocker, corner near 8 Hz
 const AMPLITUDE = 0.25;      // of full scale
+
+// The speaker model's second-order sections (b0, b1, b2, a1, a2) and the
+// volume's gains, as the window has them.
+const HIGH_PASS = [0.9953826895870651, -1.9907653791741302, 0.9953826895870651,
+  -1.9907440595050485, 0.9907866988432115];
+const LOW_PASS = [0.02649566776566332, 0.05299133553132664, 0.02649566776566332,
+  -1.489671523527865, 0.5956541945905183];
+const VOLUME_GAIN = [0.0, 0.12589254117941673, 0.1778279410038923, 0.251188643150958,
+  0.35481338923357547, 0.5011872336272722, 0.7079457843841379, 1.0, 1.4125375446227544,
+  1.9952623149688795, 2.8183829312644537];
+export const DEFAULT_VOLUME = 7;
+
+class Biquad {
+  constructor(c) {
+    this.c = c;
+    this.x1 = 0; this.x2 = 0; this.y1 = 0; this.y2 = 0;
+  }
+
+  process(x) {
+    const c = this.c;
+    let y = c[0] * x + c[1] * this.x1 + c[2] * this.x2 - c[3] * this.y1 - c[4] * this.y2;
+    if (Math.abs(y) < 1e-12) y = 0;
+    this.x2 = this.x1; this.x1 = x;
+    this.y2 = this.y1; this.y1 = y;
+    return y;
+  }
+}
+
+export class SpeakerModel {
+  constructor() {
+    this.highPass = new Biquad(HIGH_PASS);
+    this.lowPass = new Biquad(LOW_PASS);
+  }
+
+  process(x) { return this.lowPass.process(this.highPass.process(x)); }
+}
 
 // std::lround: halves away from zero.
 const roundAway = (v) => (v < 0 ? -Math.floor(-v + 0.5) : Math.floor(v + 0.5));
@@ -43,6 +81,16 @@ export class SquareSynth {
     this.blockerIn = -1;
     this.blockerOut = 0;
     this.carry = 0;
+    this.raw = false;
+    this.amplitude = AMPLITUDE;
+    this.model = new SpeakerModel();
+  }
+
+  // {raw, volume}: through the speaker model or raw, and how loud.
+  setVoice(voice) {
+    this.raw = !!voice.raw;
+    const volume = Math.min(VOLUME_GAIN.length - 1, Math.max(0, voice.volume | 0));
+    this.amplitude = AMPLITUDE * VOLUME_GAIN[volume];
   }
 
   set(on, divisor) {
@@ -99,7 +147,8 @@ export class SquareSynth {
   // Samples from..to-1 of `out`, as the window's 16-bit samples in -1..1.
   render(out, from, to) {
     for (let i = from; i < to; i++) {
-      const v = Math.min(1, Math.max(-1, this.nextSample() * AMPLITUDE));
+      const wave = this.nextSample();
+      const v = Math.min(1, Math.max(-1, (this.raw ? wave : this.model.process(wave)) * this.amplitude));
       out[i] = roundAway(v * 32767) / 32768;
     }
   }
@@ -117,11 +166,16 @@ export class Speaker {
     this.hold = false;
   }
 
-  // A message of the game, arriving at audio frame `now`: {changes}, a
+  // A message of the game, arriving at audio frame `now`: {voice} (the
+  // speaker model or raw, and the volume), {changes}, a
   // Float64Array of pairs (the moment in timer input clocks, then
   // 65536 * on + divisor), or {hold}, true to fall silent at once (the game
   // is paused) and false to go on.
   take(message, now) {
+    if (message.voice !== undefined) {
+      this.synth.setVoice(message.voice);
+      return;
+    }
     if (message.hold !== undefined) {
       this.hold = !!message.hold;
       this.synth.set(this.on && !this.hold, this.divisor);

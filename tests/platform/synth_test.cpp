@@ -10,12 +10,20 @@
 
 #include "platform/pc/hardware.h"
 #include "platform/sound/square_synth.h"
+#include "spectrum.h"
 
 namespace zelk::platform {
 namespace {
 
 constexpr double PIT_HZ = static_cast<double>(PIT_CLOCK_HZ);
 constexpr int RATE = SquareSynth::SAMPLE_RATE;
+
+// The wave as the synth makes it, before any speaker model.
+SquareSynth RawSynth() {
+  SquareSynth synth;
+  synth.SetVoice({.raw = true});
+  return synth;
+}
 
 std::vector<int16_t> Render(SquareSynth& synth, size_t count) {
   std::vector<int16_t> out(count);
@@ -53,7 +61,7 @@ int MaxStep(const std::vector<int16_t>& s, size_t from, size_t to) {
 
 TEST(SquareSynth, SoundsAtTheTimersFrequency) {
   for (uint16_t divisor : {62799, 2651, 1988, 238}) {  // 19, 450, 600 and 5,013 Hz
-    SquareSynth synth;
+    SquareSynth synth = RawSynth();
     synth.Set(true, divisor);
     const std::vector<int16_t> s = Render(synth, RATE);
     const double expected = PIT_HZ / divisor;
@@ -62,7 +70,7 @@ TEST(SquareSynth, SoundsAtTheTimersFrequency) {
 }
 
 TEST(SquareSynth, StartsAndStopsWithoutAClick) {
-  SquareSynth synth;
+  SquareSynth synth = RawSynth();
   std::vector<int16_t> s = Render(synth, 1000);
   for (int16_t v : s) ASSERT_EQ(v, 0);  // at rest: nothing
   synth.Set(true, 2651);
@@ -93,7 +101,7 @@ std::vector<double> HalfPeriods(const std::vector<int16_t>& s, size_t from) {
 TEST(SquareSynth, ChangesPitchAtTheNextEdgeWithoutAGap) {
   const double half450 = RATE / (PIT_HZ / 2651) / 2;
   const double half600 = RATE / (PIT_HZ / 1988) / 2;
-  SquareSynth synth;
+  SquareSynth synth = RawSynth();
   synth.Set(true, 2651);
   std::vector<int16_t> s = Render(synth, 4820);
   const double change = static_cast<double>(s.size());
@@ -111,7 +119,7 @@ TEST(SquareSynth, ChangesPitchAtTheNextEdgeWithoutAGap) {
 
 TEST(SquareSynth, APitchChangeTakenBackBeforeTheEdgeIsNoChange) {
   const double half450 = RATE / (PIT_HZ / 2651) / 2;
-  SquareSynth synth;
+  SquareSynth synth = RawSynth();
   synth.Set(true, 2651);
   std::vector<int16_t> s = Render(synth, 4820);
   synth.Set(true, 1988);
@@ -120,40 +128,10 @@ TEST(SquareSynth, APitchChangeTakenBackBeforeTheEdgeIsNoChange) {
   for (double half : HalfPeriods(s, 2400)) EXPECT_NEAR(half, half450, 0.5);
 }
 
-// Power spectrum of a Hann-windowed block (its length a power of two).
-std::vector<double> PowerSpectrum(const std::vector<double>& x) {
-  const size_t n = x.size();
-  std::vector<std::complex<double>> a(n);
-  for (size_t i = 0; i < n; ++i) {
-    a[i] = x[i] * (0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(n)));
-  }
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> t = 1;
-      for (size_t k = 0; k < len / 2; ++k, t *= w) {
-        const std::complex<double> u = a[i + k];
-        const std::complex<double> v = a[i + k + len / 2] * t;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-  std::vector<double> power(n / 2);
-  for (size_t i = 0; i < n / 2; ++i) power[i] = std::norm(a[i]);
-  return power;
-}
-
 // The share of a tone's energy (above 50 Hz) that lies away from its
 // harmonics: what folded back from above half the sample rate.
 double AliasShare(const std::vector<double>& x, double hz) {
-  const std::vector<double> power = PowerSpectrum(x);
+  const std::vector<double> power = testing::PowerSpectrum(x);
   const double binHz = static_cast<double>(RATE) / static_cast<double>(x.size());
   double total = 0;
   double alias = 0;
@@ -171,7 +149,7 @@ TEST(SquareSynth, AliasesFarLessThanANaiveSquareWave) {
   constexpr size_t N = 1 << 16;
   const uint16_t divisor = 254;  // 4,698 Hz: many harmonics fold back
   const double hz = PIT_HZ / divisor;
-  SquareSynth synth;
+  SquareSynth synth = RawSynth();
   synth.Set(true, divisor);
   const std::vector<int16_t> s = Render(synth, N + 4800);
   std::vector<double> smooth(N);
@@ -187,11 +165,11 @@ TEST(SquareSynth, AliasesFarLessThanANaiveSquareWave) {
 }
 
 TEST(SquareSynth, IsSilentAboveHearing) {
-  SquareSynth fromRest;
+  SquareSynth fromRest = RawSynth();
   fromRest.Set(true, 50);  // 23,864 Hz
   for (int16_t v : Render(fromRest, 4800)) ASSERT_EQ(v, 0);
 
-  SquareSynth fromTone;
+  SquareSynth fromTone = RawSynth();
   fromTone.Set(true, 1988);
   Render(fromTone, 4800);
   fromTone.Set(true, 1);  // 1.19 MHz, from the tone's next edge on
@@ -202,7 +180,7 @@ TEST(SquareSynth, IsSilentAboveHearing) {
 
 TEST(SquareSynth, GivesTheSameSamplesHoweverTheyAreCut) {
   auto play = [](const std::vector<size_t>& chunks) {
-    SquareSynth synth;
+    SquareSynth synth = RawSynth();
     std::vector<int16_t> all;
     const uint16_t divisors[] = {2651, 1988, 62799, 50, 700};
     for (int step = 0; step < 10; ++step) {

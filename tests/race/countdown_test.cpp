@@ -26,7 +26,10 @@ constexpr double TICK_SECONDS = 11931.0 / static_cast<double>(platform::PIT_CLOC
 class CountdownTest : public testing::HeadlessTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
+    // The raw square wave, whose pitch and edges the test reads.
+    platform::MachineConfig config;
+    config.speaker.raw = true;
+    Boot(config);
     Machine().KeepSamples(true);
     dev::InstallTimer(dev::TICK_RATE_HZ);
     background_.assign(gfx::TRACK_FILE_SIZE, 20);

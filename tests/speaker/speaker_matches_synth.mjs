@@ -42,6 +42,14 @@ const cases = [
     synth: [[L, 1, 3000], [2560, 0, 3000], [L + 2600, 0, 5000], [4096, 1, 5000]],
   },
   {
+    name: 'the raw wave, a step louder, and the speaker model at its quietest',
+    count: 9000,
+    messages: [[0, {voice: {raw: true, volume: 8}}], [0, changes([[0, 1, 2651], [3000, 1, 1988]])],
+               [4096, {voice: {raw: false, volume: 1}}]],
+    synth: [[L, 1, 2651], [L + 3000, 1, 1988]],
+    voices: [[0, 'raw', 8], [4096, 'model', 1]],
+  },
+  {
     name: 'a batch that comes late or far ahead sounds from its arrival, its changes a distance apart as before',
     count: 16000,
     messages: [[0, changes([[0, 1, 2651]])], [5120, changes([[1000, 1, 1988], [1200, 1, 2651]])],
@@ -62,7 +70,11 @@ for (const c of cases) {
     speaker.render(block, frame);
     page.set(block, frame);
   }
-  const input = `${c.count}\n` + c.synth.map(([s, on, d]) => `${s} ${on} ${d}`).join('\n') + '\n';
+  // The synth's changes and its voices in the order of their samples.
+  const lines = [...c.synth.map(([s, on, d]) => [s, `${s} ${on} ${d}`]),
+                 ...(c.voices || []).map(([s, how, volume]) => [s, `${s} ${how} ${volume}`])];
+  lines.sort((a, b) => a[0] - b[0]);
+  const input = `${c.count}\n` + lines.map(([, line]) => line).join('\n') + '\n';
   const bytes = execFileSync(synthSamples, {input});
   const window = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length >> 1);
   let first = -1;
