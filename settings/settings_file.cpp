@@ -20,6 +20,7 @@
 namespace zelk::settings {
 
 platform::WindowOptions window;
+platform::SpeakerVoice sound;
 
 namespace {
 
@@ -110,6 +111,30 @@ Value Rival(core::RivalLevel* target) {
           "off, rookie, pro or ace"};
 }
 
+// The speaker model, or the raw square wave.
+Value Speaker(bool* raw) {
+  return {[raw] { return *raw ? 1 : 0; }, [raw](int v) { *raw = v != 0; },
+          [](std::string_view text) -> std::optional<int> {
+            const std::string t = Lower(text);
+            if (t == "model") return 0;
+            if (t == "raw") return 1;
+            return std::nullopt;
+          },
+          [](int v) { return std::string(v ? "raw" : "model"); }, "model or raw"};
+}
+
+Value Volume(int* target) {
+  return {[target] { return *target; }, [target](int v) { *target = v; },
+          [](std::string_view text) -> std::optional<int> {
+            const std::optional<int> n = Number(text);
+            if (!n || *n < platform::SpeakerVoice::MIN_VOLUME || *n > platform::SpeakerVoice::MAX_VOLUME) {
+              return std::nullopt;
+            }
+            return n;
+          },
+          [](int v) { return std::to_string(v); }, "0 .. 10"};
+}
+
 Value WindowScale(int* target) {
   return {[target] { return *target; }, [target](int v) { *target = v; },
           [](std::string_view text) -> std::optional<int> {
@@ -143,6 +168,8 @@ const std::vector<Setting>& Table() {
       {"player2", "accelerate", Key(2, &Car::keyAccelerate)},
       {"player2", "brake", Key(2, &Car::keyBrake)},
       {"player2", "reverse", Key(2, &Car::keyReverse)},
+      {"sound", "speaker", Speaker(&sound.raw)},
+      {"sound", "volume", Volume(&sound.volume)},
       {"window", "scale", WindowScale(&window.scale)},
       {"window", "fullscreen", OnOff(&window.fullscreen)},
   };
@@ -162,10 +189,12 @@ const Setting* Find(std::string_view fullName) {
   return Find(fullName.substr(0, dot), fullName.substr(dot + 1));
 }
 
-// The window's settings are wanted before the game starts: the window opens
-// with them. The others are put into the game once its start-up has set
+// The window's and the sound's settings are wanted before the game starts:
+// the machine is made with them. The others are put into the game once its start-up has set
 // their defaults.
-bool BeforeStart(const Setting& s) { return std::string_view(s.section) == "window"; }
+bool BeforeStart(const Setting& s) {
+  return std::string_view(s.section) == "window" || std::string_view(s.section) == "sound";
+}
 
 // What this run keeps of each setting.
 struct Store {
@@ -190,6 +219,9 @@ const char* SectionNote(std::string_view section) {
            "# rival off, rookie, pro or ace: the computer in the yellow car of one-player races;\n"
            "# ghost on or off: the best replay of the track and laps races along, see-through";
   if (section == "player1") return "# the keys by the names the key setup shows";
+  if (section == "sound")
+    return "# speaker: model (a PC speaker's cone and case soften the square wave) or raw;\n"
+           "# volume 0 .. 10 (7: the level of the raw wave, 3 dB a step)";
   if (section == "window")
     return "# scale: the window is 320 x scale pixels wide (auto: the largest that fits)";
   return nullptr;
@@ -341,6 +373,7 @@ void SaveSettings() {
 void CloseSettings() {
   g_store = Store{};
   window = platform::WindowOptions{};
+  sound = platform::SpeakerVoice{};
 }
 
 }  // namespace zelk::settings

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/machine/window.h"
+#include "platform/sound/speaker_model.h"
 
 namespace zelk::settings {
 
@@ -30,6 +31,9 @@ struct Override {
 // The window's settings, as the file and the command line give them; the
 // program's entry opens the window with them.
 extern platform::WindowOptions window;
+// How the speaker sounds (the speaker model or raw, the volume), as the file
+// and the command line give them; the machine is made with them.
+extern platform::SpeakerVoice sound;
 
 // Reads `path` when `keep` (else the built-in defaults stand and nothing is
 // ever written), then the command line's settings. Returns a warning for

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   if (options.host || options.join) window.pauseOnFocusLoss = false;
   window.fullscreen = settings::window.fullscreen;
   window.scale = settings::window.scale;
+  config.speaker = settings::sound;
   // The results file is tried before any window opens.
   if (!options.resultsFile.empty()) {
     std::string reason;

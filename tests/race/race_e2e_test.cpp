@@ -19,6 +19,7 @@
 #include "headless_fixture.h"
 #include "platform/run/input_script.h"
 #include "results_screens.h"
+#include "spectrum.h"
 #include "wav_reader.h"
 
 namespace zelk {
@@ -232,7 +233,7 @@ TEST_F(RaceEndToEndTest, OnePlayerFinishQualifiesOrNotAndSoundOff) {
   // The race, with the sound on, the speaker to a WAV and some racing
   // frames dumped to read the speed figure off.
   const std::vector<uint64_t> racing = {600, 650, 700, 800, 900, 1000, 1200, 1400, 1600, 2000};
-  const Recorded race = RecordRace(RaceStart(1, 1), "race", racing, "--wav race.wav");
+  const Recorded race = RecordRace(RaceStart(1, 1), "race", racing, "--speaker raw --wav race.wav");
   ExpectStatistics(race.winnerScreen, "", true, 3);
   const auto wav = testing::ReadWavSamples(At("race.wav").string());
   ExpectCountdownAndEngine(wav, SPACE_FRAME + 64);
@@ -307,6 +308,43 @@ TEST_F(RaceEndToEndTest, OnePlayerFinishQualifiesOrNotAndSoundOff) {
     EXPECT_TRUE(testing::ToneSpans(silent).empty());
     EXPECT_LT(testing::Level(silent, 0, silent.size()), 0.01);
   }
+}
+
+// The energy of a recording between two frequencies, summed over blocks of
+// 4,096 samples.
+double BandEnergy(const std::vector<int16_t>& wav, double fromHz, double toHz) {
+  constexpr size_t BLOCK = 4096;
+  const double binHz = static_cast<double>(testing::WAV_RATE) / BLOCK;
+  double energy = 0;
+  for (size_t at = 0; at + BLOCK <= wav.size(); at += BLOCK) {
+    const std::vector<double> block(wav.begin() + static_cast<std::ptrdiff_t>(at),
+                                    wav.begin() + static_cast<std::ptrdiff_t>(at + BLOCK));
+    const std::vector<double> power = testing::PowerSpectrum(block);
+    for (size_t bin = 0; bin < power.size(); ++bin) {
+      const double hz = static_cast<double>(bin) * binHz;
+      if (hz >= fromHz && hz < toHz) energy += power[bin];
+    }
+  }
+  return energy;
+}
+
+double Decibels(double ratio) { return 10 * std::log10(ratio); }
+
+// A whole race's sound, raw and through the speaker model: the model takes
+// the edge off the square wave (far less energy high up) and keeps its body
+// (the engine's range as loud as the raw wave's).
+TEST_F(RaceEndToEndTest, TheSpeakerModelSoftensARaceWithoutMufflingIt) {
+  const Recorded raw = RecordRace(RaceStart(1, 1), "raw", {}, "--speaker raw --wav raw.wav");
+  const Recorded model = RecordRace(RaceStart(1, 1), "model", {}, "--wav model.wav");
+  ASSERT_EQ(raw.resultsFrame, model.resultsFrame);
+  const auto rawWav = testing::ReadWavSamples(At("raw.wav").string());
+  const auto modelWav = testing::ReadWavSamples(At("model.wav").string());
+  ASSERT_EQ(rawWav.size(), modelWav.size());
+  const double high = Decibels(BandEnergy(modelWav, 5000, 24000) / BandEnergy(rawWav, 5000, 24000));
+  const double body = Decibels(BandEnergy(modelWav, 60, 1000) / BandEnergy(rawWav, 60, 1000));
+  EXPECT_LE(high, -10.0);
+  EXPECT_NEAR(body, 0.0, 3.0);
+  std::printf("the speaker model: %.1f dB above 5 kHz, %.2f dB from 60 Hz to 1 kHz\n", high, body);
 }
 
 TEST_F(RaceEndToEndTest, TwoPlayersBothQualifyWinnerFirstAndRunsRepeat) {

@@ -44,6 +44,10 @@ const char* const DEFAULT_TEXT =
     "left = S KEY\nright = F KEY\naccelerate = A KEY\nbrake = Z KEY\nreverse = X KEY\n"
     "\n[player2]\n"
     "left = LEFT ARROW\nright = RIGHT ARROW\naccelerate = CTRL KEY\nbrake = ALT KEY\nreverse = DOWN ARROW\n"
+    "\n[sound]\n"
+    "# speaker: model (a PC speaker's cone and case soften the square wave) or raw;\n"
+    "# volume 0 .. 10 (7: the level of the raw wave, 3 dB a step)\n"
+    "speaker = model\nvolume = 7\n"
     "\n[window]\n"
     "# scale: the window is 320 x scale pixels wide (auto: the largest that fits)\n"
     "scale = auto\nfullscreen = off\n";
