@@ -1,7 +1,8 @@
 #include "core/pictures.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/fatal.h"
 #include "core/status_line.h"
@@ -9,19 +10,20 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "platform/checksum/crc32.h"
+#include "platform/files/files.h"
 #include "platform/machine/machine.h"
 
 namespace zelk::core {
 namespace {
 
 // Reads up to `size` bytes from the start of the file; -1 if it cannot be
-// opened, else the number of bytes read.
+// read (a FIFO or a device in its place is not), else the number of bytes
+// read.
 long ReadFileStart(const std::string& name, uint8_t* buffer, size_t size) {
-  FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return -1;
-  const size_t got = std::fread(buffer, 1, size, file);
-  std::fclose(file);
-  return static_cast<long>(got);
+  std::vector<uint8_t> bytes;
+  if (platform::ReadFileBytes(name, size, bytes) != 0) return -1;
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  return static_cast<long>(bytes.size());
 }
 
 }  // namespace

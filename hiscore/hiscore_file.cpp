@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "core/fatal.h"
 #include "core/settings.h"
-#include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_lock.h"
 #include "hiscore/hiscore_record.h"
+#include "platform/files/files.h"
 #include "platform/machine/machine.h"
 
 namespace zelk::hiscore {
@@ -33,7 +35,7 @@ HiscoreTable DefaultTable(int laps) {
 // The file's first ten entries; `bytes` gets what was read, one byte more
 // than ten entries at most, so that a longer file shows.
 int ReadTable(std::vector<uint8_t>& bytes, HiscoreTable& table) {
-  const int error = ReadFileBytes(HiscoreFilePath(), TABLE_BYTES + 1, bytes);
+  const int error = platform::ReadFileBytes(HiscoreFilePath(), TABLE_BYTES + 1, bytes);
   table = error == 0 ? DecodeHiscoreTable(bytes, HISCORE_ENTRIES) : HiscoreTable{};
   return error;
 }
@@ -96,11 +98,11 @@ void BindHiscoreFile(const std::string& name) { hiscoreFile = name; }
 
 std::string HiscoreFilePath() { return platform::ThePaths().UserFile(hiscoreFile); }
 
-bool HiscoreFileExists() { return ProbeFile(HiscoreFilePath()) == 0; }
+bool HiscoreFileExists() { return platform::ProbeFile(HiscoreFilePath()) == 0; }
 
 void EnsureHiscoreFile() {
   const std::string path = HiscoreFilePath();
-  int probe = ProbeFile(path);
+  int probe = platform::ProbeFile(path);
   if (probe == 0) return;
   // A file that is there but cannot be opened is not ours to replace.
   if (probe != ENOENT) HiscoreFileError(path, probe);
@@ -108,10 +110,10 @@ void EnsureHiscoreFile() {
   // lock, either it has, or this one makes it.
   const TableLock lock(path);
   if (lock.Error()) HiscoreFileError(path, lock.Error());
-  probe = ProbeFile(path);
+  probe = platform::ProbeFile(path);
   if (probe == 0) return;
   if (probe != ENOENT) HiscoreFileError(path, probe);
-  if (int error = ReplaceFileAtomically(path, EncodeHiscoreTable(DefaultTable(core::gameSettings.laps)))) {
+  if (int error = platform::ReplaceFileAtomically(path, EncodeHiscoreTable(DefaultTable(core::gameSettings.laps)))) {
     HiscoreFileError(path, error);
   }
 }
@@ -119,7 +121,7 @@ void EnsureHiscoreFile() {
 void RefuseTablesThatAreNotFiles() {
   for (int laps : {3, 6, 9}) {
     const std::string path = platform::ThePaths().UserFile(HiscoreFileNameFor(laps));
-    const int probe = ProbeFile(path);
+    const int probe = platform::ProbeFile(path);
     if (probe == EISDIR || probe == EINVAL) HiscoreFileError(path, probe);
   }
 }
@@ -162,7 +164,7 @@ void ReplaceTenthHiscore(const std::string& name, double seconds) {
   if (table.size() > HISCORE_ENTRIES) table.resize(HISCORE_ENTRIES);
   const std::vector<uint8_t> fresh = EncodeHiscoreTable(table);
   if (fresh == bytes) return;
-  if (int error = ReplaceFileAtomically(path, fresh)) HiscoreFileError(path, error);
+  if (int error = platform::ReplaceFileAtomically(path, fresh)) HiscoreFileError(path, error);
 }
 
 void SortHiscoreFile() {
@@ -178,12 +180,17 @@ void SortHiscoreFile() {
   BubbleSortWorkingArrays(n);
   const std::vector<uint8_t> sorted = EncodeHiscoreTable(WorkingArrays(n));
   if (sorted == bytes) return;  // already on the disk exactly so
-  if (int error = ReplaceFileAtomically(path, sorted)) HiscoreFileError(path, error);
+  if (int error = platform::ReplaceFileAtomically(path, sorted)) HiscoreFileError(path, error);
 }
 
 bool Qualifies(double seconds, int entriesRead) {
   if (entriesRead < 0) return false;
   return entriesRead < HISCORE_ENTRIES || hiscoreTimes[HISCORE_ENTRIES] > seconds;
+}
+
+void HiscoreFileError(const std::string& path, int error) {
+  core::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error),
+                  error);
 }
 
 }  // namespace zelk::hiscore

@@ -23,6 +23,9 @@ void BindHiscoreFile(const std::string& name);
 // The bound file in the folder where the game writes its files (the name as
 // it is in the current folder).
 std::string HiscoreFilePath();
+// Ends the program with "Runtime error <code>: <file>: <reason>" and the
+// code as the exit status.
+[[noreturn]] void HiscoreFileError(const std::string& path, int error);
 bool HiscoreFileExists();
 void EnsureHiscoreFile();
 // At start-up: a table of any number of laps whose name is held by what is

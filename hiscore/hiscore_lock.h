@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/files/files.h"
+
 namespace zelk::hiscore {
 
 constexpr const char* LOCK_FILE = "hiscore.lock";
@@ -16,15 +18,11 @@ class TableLock {
   // Waits until this process holds the lock of the folder of `tablePath`;
   // then removes what rewrites of that table killed before their end left.
   explicit TableLock(const std::string& tablePath);
-  ~TableLock();
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
   // 0 when the lock is held, else why not (errno).
-  int Error() const { return error_; }
+  int Error() const { return lock_.Error(); }
 
  private:
-  int fd_ = -1;
-  int error_ = 0;
+  platform::FileLock lock_;
 };
 
 }  // namespace zelk::hiscore

@@ -9,8 +9,8 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
-#include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
+#include "platform/files/files.h"
 #include "platform/machine/machine.h"
 #include "text/draw_text.h"
 
@@ -33,7 +33,7 @@ constexpr uint8_t FOOTER_COLOUR = 252;
 
 HiscoreTable ReadShownTable() {
   std::vector<uint8_t> bytes;
-  if (int error = ReadFileBytes(HiscoreFilePath(), static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RECORD_SIZE,
+  if (int error = platform::ReadFileBytes(HiscoreFilePath(), static_cast<size_t>(HISCORE_ENTRIES) * HISCORE_RECORD_SIZE,
                                 bytes)) {
     HiscoreFileError(HiscoreFilePath(), error);
   }

@@ -7,8 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings.h"
-#include "platform/machine/machine.h"
+#include "platform/files/files.h"
 #include "platform/files/quote.h"
+#include "platform/machine/machine.h"
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/lap_times.h"
@@ -48,9 +49,9 @@ Json CarResult(int k) {
 }  // namespace
 
 bool OpenResultsFile(const std::string& path, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "a");
-  if (file == nullptr) {
-    error = std::strerror(errno);
+  FILE* file = nullptr;
+  if (const int e = platform::OpenFileToWrite(path, true, file)) {
+    error = platform::FileErrorText(e);
     return false;
   }
   std::fclose(file);
@@ -84,10 +85,14 @@ std::string RaceResultLine(bool givenUp) {
 void WriteRaceResult(bool givenUp) {
   if (g_path.empty()) return;
   const std::string line = RaceResultLine(givenUp) + "\n";
-  FILE* file = std::fopen(g_path.c_str(), "a");
+  // Opened again for each race, and as at the start: a FIFO or a device
+  // that took the file's place meanwhile is refused, never waited on.
+  FILE* file = nullptr;
+  const int openError = platform::OpenFileToWrite(g_path, true, file);
+  errno = 0;
   bool written = file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size() &&
                  std::fflush(file) == 0;
-  int reason = errno;
+  int reason = openError != 0 ? openError : errno != 0 ? errno : EIO;
   if (file != nullptr && std::fclose(file) != 0 && written) {
     written = false;
     reason = errno;
@@ -95,7 +100,8 @@ void WriteRaceResult(bool givenUp) {
   // As with every file the command line names, a failed write ends the
   // run (status 1) rather than losing lines unseen.
   if (!written && g_failure.empty()) {
-    g_failure = "cannot write the results file " + platform::Quote(g_path) + ": " + std::strerror(reason);
+    g_failure =
+        "cannot write the results file " + platform::Quote(g_path) + ": " + platform::FileErrorText(reason);
   }
 }
 

@@ -13,7 +13,7 @@
 
 #include "core/settings.h"
 #include "gfx/buffers.h"
-#include "hiscore/hiscore_io.h"
+#include "platform/files/files.h"
 #include "platform/checksum/crc32.h"
 
 namespace zelk::records {
@@ -103,7 +103,7 @@ std::map<std::string, uint32_t> IndexTracks(const std::string& tracksDir) {
   for (int n = 1; n <= 3; ++n) {
     const std::string name = core::TrackFileNameFor(n);
     std::vector<uint8_t> bytes;
-    if (hiscore::ReadFileBytes((std::filesystem::path(tracksDir) / name).string(), gfx::TRACK_FILE_SIZE, bytes) ==
+    if (platform::ReadFileBytes((std::filesystem::path(tracksDir) / name).string(), gfx::TRACK_FILE_SIZE, bytes) ==
         0) {
       tracks[name] = platform::Crc32(bytes.data(), bytes.size());
     }

@@ -7,7 +7,7 @@
 #include "core/pictures.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
-#include "hiscore/hiscore_io.h"
+#include "platform/files/files.h"
 #include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
@@ -42,7 +42,7 @@ std::string BestGhostReplay(Replay* best) {
   for (const std::string& path : ListReplays()) {
     if (NotPlaying().count(path) != 0) continue;
     std::vector<uint8_t> bytes;
-    if (hiscore::ReadFileBytes(path, MAX_REPLAY_BYTES, bytes) != 0) continue;
+    if (platform::ReadFileBytes(path, MAX_REPLAY_BYTES, bytes) != 0) continue;
     Decoded d = DecodeReplay(bytes.data(), bytes.size());
     const Replay& rp = d.replay;
     if (d.problem != ReplayProblem::None || rp.trackFile != s.trackFileName || rp.trackCrc != crc ||

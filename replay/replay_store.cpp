@@ -15,8 +15,8 @@
 #include "core/pictures.h"
 #include "gfx/buffers.h"
 #include "hiscore/hiscore_file.h"
-#include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_lock.h"
+#include "platform/files/files.h"
 #include "platform/files/old_files.h"
 
 namespace zelk::replay {
@@ -65,8 +65,8 @@ std::string IndexPath() { return platform::ThePaths().UserFile(INDEX_FILE); }
 
 // What a replay's write killed before its end leaves: "<replay>.tmp.XXXXXX".
 bool IsReplayTemp(const std::string& name) {
-  const size_t at = name.rfind(hiscore::TEMP_SUFFIX);
-  return at != std::string::npos && IsReplayName(name.substr(0, at)) && hiscore::IsTempFileOf(name, name.substr(0, at));
+  const size_t at = name.rfind(platform::TEMP_SUFFIX);
+  return at != std::string::npos && IsReplayName(name.substr(0, at)) && platform::IsTempFileOf(name, name.substr(0, at));
 }
 
 // A write of a replay takes well under a second: a temporary file older
@@ -83,7 +83,7 @@ struct IndexFile {
 IndexFile ReadIndexFile() {
   std::vector<uint8_t> bytes;
   IndexFile index;
-  index.error = hiscore::ReadFileBytes(IndexPath(), MAX_INDEX_BYTES + 1, bytes);
+  index.error = platform::ReadFileBytes(IndexPath(), MAX_INDEX_BYTES + 1, bytes);
   if (index.error == ENOENT) index.error = 0;
   if (index.error == 0 && bytes.size() > MAX_INDEX_BYTES) index.error = EFBIG;
   if (index.error) return index;
@@ -109,8 +109,8 @@ void WriteIndex(const std::vector<IndexLine>& lines) {
     text += std::to_string(l.laps) + " " + std::to_string(l.ticks) + " " + l.file + " " + Hex(l.name) + "\n";
   }
   const std::vector<uint8_t> bytes(text.begin(), text.end());
-  if (const int error = hiscore::ReplaceFileAtomically(IndexPath(), bytes)) {
-    Warn("cannot write " + IndexPath() + ": " + std::strerror(error));
+  if (const int error = platform::ReplaceFileAtomically(IndexPath(), bytes)) {
+    Warn("cannot write " + IndexPath() + ": " + platform::FileErrorText(error));
   }
 }
 
@@ -122,7 +122,7 @@ bool EntryMatches(const hiscore::HiscoreEntry& entry, const IndexLine& line) {
 hiscore::HiscoreTable TableOf(int laps) {
   std::vector<uint8_t> bytes;
   const std::string path = platform::ThePaths().UserFile(hiscore::HiscoreFileNameFor(laps));
-  if (hiscore::ReadFileBytes(path, hiscore::HISCORE_ENTRIES * hiscore::HISCORE_RECORD_SIZE, bytes) != 0)
+  if (platform::ReadFileBytes(path, hiscore::HISCORE_ENTRIES * hiscore::HISCORE_RECORD_SIZE, bytes) != 0)
     return {};
   return hiscore::DecodeHiscoreTable(bytes, hiscore::HISCORE_ENTRIES);
 }
@@ -166,8 +166,8 @@ NameOrder OrderOf(const std::string& name) {
 }
 
 bool WriteNew(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (const int error = hiscore::ReplaceFileAtomically(path, bytes)) {
-    Warn("cannot write the replay " + path + ": " + std::strerror(error));
+  if (const int error = platform::ReplaceFileAtomically(path, bytes)) {
+    Warn("cannot write the replay " + path + ": " + platform::FileErrorText(error));
     return false;
   }
   return true;
@@ -212,10 +212,10 @@ std::string SaveNewReplay(const Replay& replay, const platform::CalendarTime& ti
   for (;;) {
     ++copy;
     path = (folder / (copy == 1 ? base : moment + "-" + std::to_string(copy) + REPLAY_SUFFIX)).string();
-    const int error = hiscore::CreateFileAtomically(path, bytes);
+    const int error = platform::CreateFileAtomically(path, bytes);
     if (error == 0) break;
     if (error != EEXIST) {
-      Warn("cannot write the replay " + path + ": " + std::strerror(error));
+      Warn("cannot write the replay " + path + ": " + platform::FileErrorText(error));
       return {};
     }
   }
@@ -311,7 +311,7 @@ std::string ReplayOfEntry(int laps, const hiscore::HiscoreEntry& entry) {
 
 bool TrackChecksum(const std::string& trackFile, uint32_t& size, uint32_t& crc) {
   std::vector<uint8_t> bytes;
-  if (hiscore::ReadFileBytes(platform::ThePaths().DataFile(trackFile), gfx::TRACK_FILE_SIZE, bytes) != 0) {
+  if (platform::ReadFileBytes(platform::ThePaths().DataFile(trackFile), gfx::TRACK_FILE_SIZE, bytes) != 0) {
     return false;
   }
   size = static_cast<uint32_t>(bytes.size());
@@ -347,8 +347,8 @@ Loaded LoadReplay(const std::string& path) {
   Loaded loaded;
   std::vector<uint8_t> bytes;
   if (path.empty()) return Refused("no replay", "THE REPLAY CANNOT BE READ");
-  if (const int error = hiscore::ReadFileBytes(path, MAX_REPLAY_BYTES + 1, bytes)) {
-    return Refused(path + " cannot be read (" + std::strerror(error) + ")", "THE REPLAY CANNOT BE READ");
+  if (const int error = platform::ReadFileBytes(path, MAX_REPLAY_BYTES + 1, bytes)) {
+    return Refused(path + " cannot be read (" + platform::FileErrorText(error) + ")", "THE REPLAY CANNOT BE READ");
   }
   if (bytes.size() > MAX_REPLAY_BYTES)
     return Refused(path + " is too big to be a replay", "THE REPLAY IS DAMAGED");

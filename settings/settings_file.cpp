@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "dev/key_names.h"
 #include "hiscore/hiscore_file.h"
-#include "hiscore/hiscore_io.h"
+#include "platform/files/files.h"
 #include "platform/machine/machine.h"
 #include "race/car.h"
 #include "settings/ini_text.h"
@@ -234,28 +234,25 @@ void OnFullscreenToggled(bool fullscreen) {
 
 // The whole file; `error` is the reason it could not be read (0: it was).
 std::string ReadAll(const std::string& path, int& error) {
-  error = 0;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = errno;
-    return "";
-  }
   // A settings file is a few hundred bytes; this much is not one.
   constexpr size_t MAX_BYTES = 64 * 1024;
-  std::string text(MAX_BYTES + 1, '\0');
-  const size_t got = std::fread(text.data(), 1, text.size(), file);
-  if (std::ferror(file)) error = errno != 0 ? errno : EIO;
-  std::fclose(file);
-  if (error == 0 && got > MAX_BYTES) error = EFBIG;
-  text.resize(error != 0 ? 0 : got);
-  return text;
+  std::vector<uint8_t> bytes;
+  error = platform::ReadFileBytes(path, MAX_BYTES + 1, bytes);
+  if (error == 0 && bytes.size() > MAX_BYTES) error = EFBIG;
+  return error != 0 ? "" : std::string(bytes.begin(), bytes.end());
 }
 
 void ReadFile(std::vector<std::string>& warnings) {
   const std::string& path = g_store.path;
   int error = 0;
   const std::string text = ReadAll(path, error);
-  if (error != 0 && error != ENOENT) {
+  if (error == EISDIR || error == EINVAL) {
+    // Not a file the game could read back what it wrote: nothing is
+    // written in its place either.
+    g_store.keep = false;
+    warnings.push_back("cannot read " + path + ": " + platform::FileErrorText(error) +
+                       "; the built-in settings stand and are not saved");
+  } else if (error != 0 && error != ENOENT) {
     warnings.push_back("cannot read " + path + ": " + std::strerror(error) + "; the built-in settings stand");
   }
   const IniText ini = ParseIni(text);
@@ -363,9 +360,9 @@ void SaveSettings() {
   if (!g_store.open || !g_store.keep) return;
   const std::string text = SettingsText();
   const int error =
-      hiscore::ReplaceFileAtomically(g_store.path, std::vector<uint8_t>(text.begin(), text.end()));
+      platform::ReplaceFileAtomically(g_store.path, std::vector<uint8_t>(text.begin(), text.end()));
   if (error != 0) {
-    platform::TheMachine().Warn("cannot write " + g_store.path + ": " + std::strerror(error) +
+    platform::TheMachine().Warn("cannot write " + g_store.path + ": " + platform::FileErrorText(error) +
                                 "; the settings are not kept");
   }
 }

@@ -123,6 +123,12 @@ check_machine_free() {
     echo "the lines above call the machine from game code" >&2
     return 1
   fi
+  # Files are opened through platform/files/files.h only: regular files,
+  # never waited on, replaced whole.
+  if grep -rnE 'fopen|(^|[^a-zA-Z_.>])open\(|fstream|<unistd\.h>|<fcntl\.h>' "${above[@]}" >&2; then
+    echo "the lines above open files from game code, not through platform/files/files.h" >&2
+    return 1
+  fi
   local bad=0
   check_platform_rooms || bad=1
   # What a race computes gives the same bits everywhere: the C library's

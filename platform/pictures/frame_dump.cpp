@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files/files.h"
+#include "platform/files/quote.h"
 #include "platform/pc/hardware.h"
 #include "platform/pictures/png_writer.h"
-#include "platform/files/quote.h"
 
 namespace zelk::platform {
 
@@ -51,8 +52,9 @@ bool WriteFrameDump(const std::string& dir, uint64_t frame, const uint8_t* scree
   }
   const std::string bin = base + ".bin";
   const std::string part = bin + PART_SUFFIX;
-  errno = 0;
-  FILE* file = std::fopen(part.c_str(), "wb");
+  FILE* file = nullptr;
+  const int openError = OpenFileToWrite(part, false, file);
+  errno = openError;
   bool ok = file != nullptr;
   if (ok) {
     ok = std::fwrite(screen, 1, SCREEN_BYTES, file) == SCREEN_BYTES &&

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/files.h"
+
 namespace zelk::platform {
 namespace {
 
@@ -48,10 +50,9 @@ bool Encode(FILE* file, int width, int height, const uint8_t* rgb, std::string& 
 }  // namespace
 
 bool WritePng(const std::string& path, int width, int height, const uint8_t* rgb, std::string* why) {
-  errno = 0;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (why) *why = std::strerror(errno);
+  FILE* file = nullptr;
+  if (const int error = OpenFileToWrite(path, false, file)) {
+    if (why) *why = FileErrorText(error);
     return false;
   }
   std::string reason;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files/files.h"
 #include "platform/files/quote.h"
 
 namespace zelk::platform {
@@ -18,20 +19,19 @@ std::string Named(const std::string& what, const std::string& path) { return wha
 
 std::string ReadInputFile(const std::string& path, const std::string& what) {
   const std::string named = Named(what, path);
+  FILE* file = nullptr;
+  if (const int error = OpenFileToRead(path, file)) {
+    throw RunFileError("cannot read " + named + ": " + FileErrorText(error));
+  }
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0)
-    throw RunFileError("cannot read " + named + ": " + std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) throw RunFileError("cannot read " + named + ": it is a folder");
-  if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > MAX_INPUT_BYTES) {
+  if (::fstat(fileno(file), &info) == 0 && static_cast<uint64_t>(info.st_size) > MAX_INPUT_BYTES) {
+    std::fclose(file);
     throw RunFileError("cannot read " + named + ": it is larger than 64 MB");
   }
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw RunFileError("cannot read " + named + ": " + std::strerror(errno));
   std::string text;
   char buffer[1 << 16];
   size_t n = 0;
-  // A device or a pipe says nothing of its size: read one byte past the
-  // limit at most.
+  // A file that grows as it is read stops one byte past the limit at most.
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
     text.append(buffer, n);
     if (text.size() > MAX_INPUT_BYTES) {
@@ -71,11 +71,9 @@ void OutputFile::Open(const std::string& path, const std::string& what) {
   path_ = path;
   what_ = what;
   const std::string named = Named(what, path);
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    throw RunFileError("cannot write " + named + ": it is a folder");
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) throw RunFileError("cannot write " + named + ": " + std::strerror(errno));
+  if (const int error = OpenFileToWrite(path, false, file_)) {
+    throw RunFileError("cannot write " + named + ": " + FileErrorText(error));
+  }
 }
 
 bool OutputFile::Fail(int error) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files/files.h"
 #include "platform/files/quote.h"
 #include "platform/run/run_files.h"
 
@@ -51,16 +52,13 @@ WavWriter::~WavWriter() { Close(); }
 void WavWriter::Open(const std::string& path, int sampleRate) {
   path_ = path;
   sampleRate_ = sampleRate;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    throw RunFileError("cannot write " + Named(path) + ": it is a folder");
+  FILE* file = nullptr;
+  if (const int error = OpenFileToWrite(path, false, file)) {
+    throw RunFileError("cannot write " + Named(path) + ": " + FileErrorText(error));
   }
-  errno = 0;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw RunFileError("cannot write " + Named(path) + ": " + std::strerror(errno));
   file_ = file;
   // Until the end says otherwise the header claims the most it can hold, as
-  // a file read while it is written (or one on a pipe) should.
+  // a file read while it is written should.
   uint8_t header[44];
   Header(header, sampleRate, maxDataBytes_);
   if (std::fwrite(header, 1, sizeof header, file) != sizeof header) Fail(std::strerror(errno));

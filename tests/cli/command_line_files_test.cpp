@@ -5,6 +5,7 @@
 // full folders are small file systems of their own, mounted in a private
 // mount namespace for the one run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,8 +45,9 @@ const std::string& Unshare() {
 // on the folder `mounted` first, and `after` runs while it is still there.
 Outcome RunGame(const fs::path& dir, const std::string& args, Mount mount = Mount::None,
                 const std::string& mounted = "", const std::string& after = "true") {
-  std::string game =
-      "'" + std::string(ZELK_HEADLESS_EXE) + "' --headless " + args + " >out.txt 2>err.txt </dev/null";
+  // `timeout` ends a run that waits after all.
+  std::string game = "timeout 60 '" + std::string(ZELK_HEADLESS_EXE) + "' --headless " + args +
+                     " >out.txt 2>err.txt </dev/null";
   if (mount != Mount::None) {
     const std::string options = mount == Mount::ReadOnly ? "ro,size=64k" : "size=40k";
     game = Unshare() + " sh -c \"mount -t tmpfs -o " + options + " tmpfs '" + mounted + "' || exit 99; " +
@@ -70,6 +72,12 @@ class CommandLineFilesTest : public ::testing::Test {
   void SetUp() override {
     dir_.CopyGameData();
     std::ofstream(At("afile")) << "x";
+    // Opened to read or write, a FIFO waits for its other end: no file of
+    // the run may be one.
+    ::mkfifo(At("fifo").c_str(), 0600);
+    // Past the input files' bound, in no room at all (a sparse file).
+    std::ofstream(At("huge.txt")) << "";
+    fs::resize_file(At("huge.txt"), (64u << 20) + 1);
     fs::create_directories(At("folder"));
     fs::create_directories(At("mnt"));
     // A bad line with escape bytes that would retitle a terminal, then a
@@ -113,16 +121,28 @@ TEST_F(CommandLineFilesTest, EveryFileTheRunCannotUseEndsItWithAMessage) {
        "cannot write the record file 'missing/run.rec': No such file or directory"},
       {"a record file that is a folder", "--frames 5 --record folder", 2,
        "cannot write the record file 'folder': it is a folder"},
-      {"a record file on a full disk", "--frames 5 --record /dev/full", 1,
-       "cannot write the record file '/dev/full': No space left on device"},
+      {"a record file that is a device", "--frames 5 --record /dev/full", 2,
+       "cannot write the record file '/dev/full': it is not a regular file"},
       {"an empty record file name", "--frames 5 --record ''", 2, "--record needs a file name"},
       {"an input file that is a folder", "--frames 5 --input folder", 2,
        "cannot read the input file 'folder': it is a folder"},
       {"a missing input file", "--frames 5 --input nothing.txt", 2,
        "cannot read the input file 'nothing.txt': No such file or directory"},
-      {"an input file without end", "--frames 5 --input /dev/zero", 2,
-       "cannot read the input file '/dev/zero': it is larger than 64 MB"},
       {"an empty input file name", "--frames 5 --input ''", 2, "--input needs a file name"},
+      {"an input file over the bound", "--frames 5 --input huge.txt", 2,
+       "cannot read the input file 'huge.txt': it is larger than 64 MB"},
+      {"an input file that is a FIFO", "--frames 5 --input fifo", 2,
+       "cannot read the input file 'fifo': it is not a regular file"},
+      {"an input file that is a device", "--frames 5 --input /dev/zero", 2,
+       "cannot read the input file '/dev/zero': it is not a regular file"},
+      {"a record file that is a FIFO", "--frames 5 --record fifo", 2,
+       "cannot write the record file 'fifo': it is not a regular file"},
+      {"a sound file that is a FIFO", "--frames 5 --wav fifo", 2,
+       "cannot write the sound file 'fifo': it is not a regular file"},
+      {"a results file that is a FIFO", "--frames 5 --results fifo", 2,
+       "cannot write the results file 'fifo': it is not a regular file"},
+      {"a results file that is a folder", "--frames 5 --results folder", 2,
+       "cannot write the results file 'folder': it is a folder"},
       {"a sound file in a missing folder", "--frames 5 --wav missing/run.wav", 2,
        "cannot write the sound file 'missing/run.wav': No such file or directory"},
       {"a sound file that is a folder", "--frames 5 --wav folder", 2,

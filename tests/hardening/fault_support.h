@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hardening_fixture.h"
-#include "hiscore/hiscore_io.h"
+#include "platform/files/files.h"
 #include "routes.h"
 
 namespace zelk::testing {

@@ -78,7 +78,7 @@ std::string WithoutReplayLines(const std::string& console) {
 
 class HiscoreFaultTest : public GameFolderTest {
  protected:
-  void TearDown() override { hiscore::SetWriteStepHook(nullptr); }
+  void TearDown() override { platform::SetWriteStepHook(nullptr); }
 
   // Puts the way's starting tables into `folder`.
   static void Prepare(const Way& way, const fs::path& folder) {
@@ -145,12 +145,12 @@ TEST_F(HiscoreFaultTest, AFullDisk) {
       fs::create_directories(At("disk"));
       CopyDataInto(At("disk"));
       Prepare(way, At("disk"));
-      hiscore::SetWriteStepHook(
-          [](hiscore::WriteStep s) { return s == hiscore::WriteStep::WriteRest ? ENOSPC : 0; });
+      platform::SetWriteStepHook(
+          [](platform::WriteStep s) { return s == platform::WriteStep::WriteRest ? ENOSPC : 0; });
     }
     InFolder in(At("disk"));
     ExpectEnding(way, ENOSPC, ToChild(Play(way.steps(), way.autopilot)), At("disk"));
-    hiscore::SetWriteStepHook(nullptr);
+    platform::SetWriteStepHook(nullptr);
   }
 }
 

@@ -17,7 +17,7 @@
 namespace zelk::testing {
 namespace {
 
-using hiscore::WriteStep;
+using platform::WriteStep;
 
 int g_rewrites = 0;      // rewrites begun in this run
 int g_killRewrite = -1;  // the rewrite and step at which the run is killed
@@ -72,7 +72,7 @@ int RunKilled(const Scenario& s, int rewrite, int step) {
     g_rewrites = 0;
     g_killRewrite = rewrite;
     g_killStep = step;
-    hiscore::SetWriteStepHook(&KillAtStep);
+    platform::SetWriteStepHook(&KillAtStep);
     const Played p = Play(s.steps(), s.autopilot);
     ::_exit(p.code == 0 && p.allSteps ? 0 : 1);
   }
@@ -92,14 +92,14 @@ TEST_F(HiscoreKillTest, EveryStepOfEveryRewriteOfARealRun) {
     const Tables before = TablesIn(dir_.Path());
     const int rewrites = InChild<int>([&] {
       g_rewrites = 0;
-      hiscore::SetWriteStepHook(&KillAtStep);
+      platform::SetWriteStepHook(&KillAtStep);
       const Played p = Play(s.steps(), s.autopilot);
       return p.code == 0 && p.allSteps ? g_rewrites : -1;
     });
     const Tables after = TablesIn(dir_.Path());
     ASSERT_GE(rewrites, 1) << "the scenario does not run through, or writes nothing";
     for (int r = 0; r < rewrites; ++r) {
-      for (int step = 0; step < hiscore::WRITE_STEP_COUNT; ++step) {
+      for (int step = 0; step < platform::WRITE_STEP_COUNT; ++step) {
         SCOPED_TRACE("rewrite " + std::to_string(r + 1) + " of " + std::to_string(rewrites) + ", step " +
                      std::to_string(step));
         s.prepare(dir_.Path());

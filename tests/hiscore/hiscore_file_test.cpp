@@ -11,8 +11,8 @@
 
 #include "core/settings.h"
 #include "headless_fixture.h"
-#include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
+#include "platform/files/files.h"
 #include "platform/machine/machine.h"
 
 namespace zelk::hiscore {
@@ -186,9 +186,9 @@ TEST_F(HiscoreFileTest, AFailedEntryIsReportedAndLeavesTheOldTable) {
   EnsureHiscoreFile();
   const std::vector<uint8_t> before = FileBytes("hiscore1.dat");
   ReadHiscores();
-  SetWriteStepHook([](WriteStep step) { return step == WriteStep::WriteRest ? ENOSPC : 0; });
+  platform::SetWriteStepHook([](platform::WriteStep step) { return step == platform::WriteStep::WriteRest ? ENOSPC : 0; });
   EXPECT_EQ(ExitCodeOf([] { ReplaceTenthHiscore("NO ROOM", 1.0); }), ENOSPC);
-  SetWriteStepHook(nullptr);
+  platform::SetWriteStepHook(nullptr);
   EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 28: hiscore1.dat: No space left on device\n");
   EXPECT_EQ(FileBytes("hiscore1.dat"), before);
   EXPECT_EQ(zelk::testing::TempFilesIn("."), 0);
@@ -269,9 +269,9 @@ TEST_F(HiscoreFileTest, IoErrorsEndTheProgramWithTheSystemsCode) {
   Boot({});
   BindHiscoreFile("hiscore2.dat");
   core::gameSettings.laps = 6;
-  SetWriteStepHook([](WriteStep step) { return step == WriteStep::SyncTemp ? ENOSPC : 0; });
+  platform::SetWriteStepHook([](platform::WriteStep step) { return step == platform::WriteStep::SyncTemp ? ENOSPC : 0; });
   EXPECT_EQ(ExitCodeOf([] { EnsureHiscoreFile(); }), ENOSPC);
-  SetWriteStepHook(nullptr);
+  platform::SetWriteStepHook(nullptr);
   EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 28: hiscore2.dat: No space left on device\n");
   EXPECT_FALSE(std::filesystem::exists("hiscore2.dat"));
   EXPECT_EQ(zelk::testing::TempFilesIn("."), 0);

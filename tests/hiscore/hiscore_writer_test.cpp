@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "headless_fixture.h"
 #include "hiscore/hiscore_file.h"
-#include "hiscore/hiscore_io.h"
 #include "hiscore_test_support.h"
+#include "platform/files/files.h"
 #include "platform/machine/machine.h"
-#include "core/settings.h"
 
 namespace zelk::hiscore {
 namespace {
@@ -28,12 +28,12 @@ using testing::WriteTable;
 
 int g_stopAt = -1;
 
-int StopHere(WriteStep step) {
+int StopHere(platform::WriteStep step) {
   if (static_cast<int>(step) == g_stopAt) ::_exit(0);
   return 0;
 }
 
-int FailHere(WriteStep step) { return static_cast<int>(step) == g_stopAt ? EIO : 0; }
+int FailHere(platform::WriteStep step) { return static_cast<int>(step) == g_stopAt ? EIO : 0; }
 
 // One rewrite of the table and the file it should leave.
 struct Rewrite {
@@ -51,7 +51,7 @@ class HiscoreWriterTest : public zelk::testing::HeadlessTest {
     BindHiscoreFile("hiscore1.dat");
   }
   void TearDown() override {
-    SetWriteStepHook(nullptr);
+    platform::SetWriteStepHook(nullptr);
     HeadlessTest::TearDown();
   }
   // What the rewrite leaves when nothing interrupts it.
@@ -65,7 +65,7 @@ class HiscoreWriterTest : public zelk::testing::HeadlessTest {
   void ExpectOldOrNew(const Rewrite& r, const std::vector<uint8_t>& old, const std::vector<uint8_t>& fresh,
                       int step) {
     SCOPED_TRACE(std::string(r.what) + ", step " + std::to_string(step));
-    const bool renamed = step > static_cast<int>(WriteStep::RenameOverOld);
+    const bool renamed = step > static_cast<int>(platform::WriteStep::RenameOverOld);
     if (!renamed && !r.oldFileExists) {
       EXPECT_FALSE(std::filesystem::exists("hiscore1.dat"));
       return;
@@ -94,14 +94,14 @@ class HiscoreWriterTest : public zelk::testing::HeadlessTest {
 TEST_F(HiscoreWriterTest, KilledAtEveryStepLeavesTheOldTableOrTheNew) {
   for (const Rewrite& r : Rewrites()) {
     const std::vector<uint8_t> fresh = NewBytes(r);
-    for (int step = 0; step < WRITE_STEP_COUNT; ++step) {
+    for (int step = 0; step < platform::WRITE_STEP_COUNT; ++step) {
       r.prepare();
       const std::vector<uint8_t> old = FileBytes("hiscore1.dat");
       g_stopAt = step;
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        SetWriteStepHook(&StopHere);
+        platform::SetWriteStepHook(&StopHere);
         r.run();
         ::_exit(1);  // the writer should have been stopped
       }
@@ -123,19 +123,19 @@ TEST_F(HiscoreWriterTest, KilledAtEveryStepLeavesTheOldTableOrTheNew) {
 TEST_F(HiscoreWriterTest, AFailedStepEndsTheProgramAndKeepsATable) {
   for (const Rewrite& r : Rewrites()) {
     const std::vector<uint8_t> fresh = NewBytes(r);
-    for (int step = 0; step < WRITE_STEP_COUNT; ++step) {
+    for (int step = 0; step < platform::WRITE_STEP_COUNT; ++step) {
       Boot({});
       r.prepare();
       const std::vector<uint8_t> old = FileBytes("hiscore1.dat");
       g_stopAt = step;
-      SetWriteStepHook(&FailHere);
+      platform::SetWriteStepHook(&FailHere);
       int code = 0;
       try {
         r.run();
       } catch (const platform::ProgramExit& exit) {
         code = exit.code;
       }
-      SetWriteStepHook(nullptr);
+      platform::SetWriteStepHook(nullptr);
       EXPECT_EQ(code, EIO) << r.what << " step " << step;
       EXPECT_EQ(Machine().ConsoleCapture(), "Runtime error 5: hiscore1.dat: Input/output error\n");
       ExpectOldOrNew(r, old, fresh, step);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "headless_fixture.h"
-#include "hiscore/hiscore_io.h"
+#include "platform/files/files.h"
 
 namespace zelk::testing {
 namespace {
@@ -26,13 +26,13 @@ TEST(ReadFileBytesTest, AllOfTheFileUpToTheBound) {
     for (size_t bound : {size, size + 1, size / 2, size_t{10}, size_t{64} << 20}) {
       SCOPED_TRACE(std::to_string(size) + " bytes, bound " + std::to_string(bound));
       std::vector<uint8_t> bytes = {9, 9, 9};
-      ASSERT_EQ(hiscore::ReadFileBytes("f.bin", bound, bytes), 0);
+      ASSERT_EQ(platform::ReadFileBytes("f.bin", bound, bytes), 0);
       const size_t expected = std::min(size, bound);
       EXPECT_EQ(bytes, std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(expected)));
     }
   }
   std::vector<uint8_t> bytes = {9};
-  EXPECT_EQ(hiscore::ReadFileBytes("missing.bin", 100, bytes), ENOENT);
+  EXPECT_EQ(platform::ReadFileBytes("missing.bin", 100, bytes), ENOENT);
   EXPECT_TRUE(bytes.empty());
 }
 

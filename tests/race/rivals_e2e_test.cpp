@@ -2,7 +2,9 @@
 // binary: the results file beside the results screens, the options' starting
 // values from the command line.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,31 @@
 
 namespace zelk {
 namespace {
+
+// The most a file may hold while one is alive, for this process and the
+// games it starts: a write past it fails (EFBIG) as on a full disk, the
+// signal that would end the writer ignored.
+constexpr size_t FULL_FILE_BYTES = 1 << 20;
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(size_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -176,20 +203,22 @@ TEST_F(RivalsEndToEndTest, AResultsFileThatCannotBeWrittenStopsTheStart) {
     // Nothing else ran: no hiscore table was made.
     EXPECT_FALSE(fs::exists(At("hiscore1.dat")));
   }
-  // One that fails when a race ends (a full disk) ends the run with status 1
-  // and says so, rather than losing the line.
-  if (fs::exists("/dev/full")) {
+  // One that fails when a race ends (no room for the line: the file is as
+  // large as the run may write) ends the run with status 1 and says so,
+  // rather than losing the line.
+  {
     Script script;
     script.Tap(SPACE_FRAME, "SPACE");
     script.Write(At("full.in"));
+    std::ofstream(At("full.jsonl"), std::ios::binary) << std::string(FULL_FILE_BYTES, '\n');
     std::string output;
+    const FileSizeLimit limit(FULL_FILE_BYTES);
     EXPECT_EQ(
-        Run("--autopilot --input full.in --frames " + std::to_string(RACE_FRAMES) + " --results /dev/full",
+        Run("--autopilot --input full.in --frames " + std::to_string(RACE_FRAMES) + " --results full.jsonl",
             &output),
         1)
         << output;
-    EXPECT_NE(output.find("zelk: cannot write the results file '/dev/full': No space left on device"),
-              std::string::npos)
+    EXPECT_NE(output.find("zelk: cannot write the results file 'full.jsonl': File too large"), std::string::npos)
         << output;
   }
 }

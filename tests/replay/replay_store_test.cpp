@@ -18,8 +18,8 @@
 
 #include "headless_fixture.h"
 #include "hiscore/hiscore_file.h"
-#include "hiscore/hiscore_io.h"
 #include "hiscore/hiscore_record.h"
+#include "platform/files/files.h"
 #include "replay/replay_format.h"
 
 namespace zelk::testing {
@@ -45,7 +45,7 @@ replay::Replay RaceNumbered(uint32_t n) {
 
 uint32_t NumberOf(const std::string& path) {
   std::vector<uint8_t> bytes;
-  EXPECT_EQ(hiscore::ReadFileBytes(path, replay::MAX_REPLAY_BYTES, bytes), 0) << path;
+  EXPECT_EQ(platform::ReadFileBytes(path, replay::MAX_REPLAY_BYTES, bytes), 0) << path;
   const replay::Decoded d = replay::DecodeReplay(bytes.data(), bytes.size());
   EXPECT_EQ(d.problem, replay::ReplayProblem::None) << path;
   return d.replay.cars[1].finishTime - 5000;
@@ -137,7 +137,7 @@ TEST_F(ReplayStoreTest, AnyNameInTheFolderIsSortedOrLeftAlone) {
   };
   fs::create_directories(replay::ReplayFolder());
   for (const char* name : names) {
-    ASSERT_EQ(hiscore::ReplaceFileAtomically((fs::path(replay::ReplayFolder()) / name).string(), {1, 2}), 0)
+    ASSERT_EQ(platform::ReplaceFileAtomically((fs::path(replay::ReplayFolder()) / name).string(), {1, 2}), 0)
         << name;
   }
   const std::vector<std::string> listed = replay::ListReplays();
@@ -153,7 +153,7 @@ TEST_F(ReplayStoreTest, AnyNameInTheFolderIsSortedOrLeftAlone) {
 void PutTenEntries() {
   hiscore::HiscoreTable table;
   for (int i = 0; i < 10; ++i) table.push_back({"E" + std::to_string(i), 50.0 + i});
-  ASSERT_EQ(hiscore::ReplaceFileAtomically(hiscore::HiscoreFileNameFor(3), hiscore::EncodeHiscoreTable(table)), 0);
+  ASSERT_EQ(platform::ReplaceFileAtomically(hiscore::HiscoreFileNameFor(3), hiscore::EncodeHiscoreTable(table)), 0);
 }
 
 replay::IndexLine LineOfEntry(int i, const std::string& file) {
@@ -201,11 +201,11 @@ TEST_F(ReplayStoreTest, AnIndexThatCannotBeReadKeepsEveryReplayWithOneWarning) {
       {"a file too big to be an index",
        [](const std::string& path) {
          std::vector<uint8_t> big(2u << 20, '#');
-         ASSERT_EQ(hiscore::ReplaceFileAtomically(path, big), 0);
+         ASSERT_EQ(platform::ReplaceFileAtomically(path, big), 0);
        }},
       {"a file without read permission",
        [](const std::string& path) {
-         ASSERT_EQ(hiscore::ReplaceFileAtomically(path, {'#', '\n'}), 0);
+         ASSERT_EQ(platform::ReplaceFileAtomically(path, {'#', '\n'}), 0);
          fs::permissions(path, fs::perms::none);
        }},
   };
@@ -258,7 +258,7 @@ TEST_F(ReplayStoreTest, WritesKilledBeforeTheirEndLeaveNothingPastTheNextSave) {
       {"20261222-103015-T1-L3.zrp.tmp.AbC", true, false},        // not a temporary file's name
   };
   for (const Left& l : left) {
-    ASSERT_EQ(hiscore::ReplaceFileAtomically((folder / l.name).string(), {1}), 0) << l.name;
+    ASSERT_EQ(platform::ReplaceFileAtomically((folder / l.name).string(), {1}), 0) << l.name;
     if (l.old) fs::last_write_time(folder / l.name, old);
   }
   fs::create_directory(folder / "20261222-103017-T1-L3.zrp.tmp.folder");
@@ -273,13 +273,13 @@ TEST_F(ReplayStoreTest, WritesKilledBeforeTheirEndLeaveNothingPastTheNextSave) {
 TEST(CreateFileAtomicallyTest, ANameTakenIsLeftAsItIs) {
   TempDir dir;
   const std::vector<uint8_t> first = {1, 2, 3}, second = {4, 5};
-  ASSERT_EQ(hiscore::CreateFileAtomically("a.bin", first), 0);
-  EXPECT_EQ(hiscore::CreateFileAtomically("a.bin", second), EEXIST);
+  ASSERT_EQ(platform::CreateFileAtomically("a.bin", first), 0);
+  EXPECT_EQ(platform::CreateFileAtomically("a.bin", second), EEXIST);
   fs::create_symlink("nowhere", "link.bin");
-  EXPECT_EQ(hiscore::CreateFileAtomically("link.bin", second), EEXIST);
+  EXPECT_EQ(platform::CreateFileAtomically("link.bin", second), EEXIST);
   EXPECT_FALSE(fs::exists("nowhere"));
   std::vector<uint8_t> bytes;
-  ASSERT_EQ(hiscore::ReadFileBytes("a.bin", 16, bytes), 0);
+  ASSERT_EQ(platform::ReadFileBytes("a.bin", 16, bytes), 0);
   EXPECT_EQ(bytes, first);
   EXPECT_EQ(TempFilesIn(dir.Path()), 0);
 }

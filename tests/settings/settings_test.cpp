@@ -4,6 +4,7 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -183,17 +184,57 @@ TEST_F(SettingsTest, ADamagedFileCostsOnlyItsBadLinesEachWithOneWarning) {
   EXPECT_EQ(hiscore::hiscoreFile, "hiscore1.dat");
 }
 
-TEST_F(SettingsTest, AFileThatCannotBeReadOrWrittenIsAWarningOnly) {
-  fs::create_directories(File());  // a folder where the file should be
+// A folder or a FIFO where the file should be: one warning, read without
+// waiting (a FIFO opened to read waits for a writer), and nothing is ever
+// written in its place.
+TEST_F(SettingsTest, AFileThatIsNotARegularFileIsAWarningAndStaysAsItIs) {
+  const struct {
+    const char* what;
+    bool folder;  // else a FIFO
+    const char* reason;
+  } cases[] = {
+      {"a folder", true, "it is a folder"},
+      {"a FIFO", false, "it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(File());
+    fs::create_directories(At("config"));
+    if (c.folder) {
+      fs::create_directories(File());
+    } else {
+      ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    }
+    const std::vector<std::string> warnings = OpenSettings(File(), true, {});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "cannot read " + File() + ": " + c.reason + "; the built-in settings stand and are not saved");
+    StartGame();
+    core::gameSettings.laps = 9;
+    SaveSettings();
+    EXPECT_EQ(Machine().WarningCapture(), "");
+    EXPECT_EQ(fs::is_directory(File()), c.folder);
+    EXPECT_EQ(fs::is_fifo(File()), !c.folder);
+    CloseSettings();
+  }
+}
+
+// One that can be read but not written (a file in a folder without write
+// permission is the same to the game): a warning at each save.
+TEST_F(SettingsTest, AFileThatCannotBeWrittenIsAWarningOnly) {
+  fs::create_directories(At("config"));
+  Write(File(), "[game]\nlaps = 6\n");
+  ASSERT_EQ(::chmod(File().c_str(), 0444), 0);
   const std::vector<std::string> warnings = OpenSettings(File(), true, {});
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "cannot read " + File() + ": Is a directory; the built-in settings stand");
+  EXPECT_TRUE(warnings.empty());
   StartGame();
+  EXPECT_EQ(core::gameSettings.laps, 6);
+  core::gameSettings.laps = 9;
   SaveSettings();
-  EXPECT_NE(Machine().WarningCapture().find("zelk: cannot write " + File() + ": Is a directory"),
+  EXPECT_NE(Machine().WarningCapture().find("zelk: cannot write " + File() + ": Permission denied"),
             std::string::npos)
       << Machine().WarningCapture();
-  EXPECT_TRUE(fs::is_directory(File()));
+  EXPECT_EQ(testing::ReadFileText(File()), "[game]\nlaps = 6\n");
 }
 
 TEST_F(SettingsTest, TheCommandLineSetsARunWithoutTouchingTheFile) {

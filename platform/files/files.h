@@ -1,15 +1,23 @@
-// The file operations under the hiscore tables: reading a file of bounded
-// size, and replacing a file so that at every instant the disk holds either
-// the old contents or the new, never a mixture. All of them report the
-// system's error code (errno), 0 on success.
+// The game's files, for every part of it that reads or writes one (the
+// hiscore tables, the replays and their index, the settings, the results,
+// the pictures and tracks): reading a file of bounded size, replacing a file
+// so that at every instant the disk holds either the old contents or the
+// new, never a mixture, a lock shared by the copies of the game that run,
+// and files opened to read or to write as the run goes.
+//
+// Every file is opened without blocking, and only a regular file is used:
+// a FIFO, a device or a socket of the name (or one a link points to) is
+// refused with EINVAL, a folder with EISDIR, and nothing ever waits on it.
+// All of them report the system's error code (errno), 0 on success.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace zelk::hiscore {
+namespace zelk::platform {
 
 // The steps of ReplaceFileAtomically, in order.
 enum class WriteStep {
@@ -36,6 +44,10 @@ std::string TempFileNameFor(const std::string& path);
 // folders).
 bool IsTempFileOf(const std::string& name, const std::string& fileName);
 
+// What an error code of these functions says, for a message: "it is a
+// folder", "it is not a regular file", else the system's text.
+std::string FileErrorText(int error);
+
 // 0 if the file is a regular file (or a link to one) that opens for
 // reading, else the error code: EISDIR for a folder, EINVAL for any other
 // kind of file (a FIFO, a device, a socket), which is never waited on.
@@ -57,8 +69,30 @@ int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& b
 // a symbolic link is a name taken.
 int CreateFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// Ends the program with "Runtime error <code>: <file>: <reason>" and the
-// code as the exit status.
-[[noreturn]] void HiscoreFileError(const std::string& path, int error);
+// Opens a file to read, or to write as the run goes (`append` adds to its
+// end, else it starts empty; a missing one is made): a regular file only,
+// opened without blocking. On success `file` is the open file (the caller
+// closes it), else nullptr and the error code is returned.
+int OpenFileToRead(const std::string& path, std::FILE*& file);
+int OpenFileToWrite(const std::string& path, bool append, std::FILE*& file);
 
-}  // namespace zelk::hiscore
+// An exclusive lock on the file `lockPath` (made, empty, when missing),
+// shared by every copy of the game: the constructor waits until this
+// process holds it. The system lets go of it when its holder ends, killed
+// or not, so a lock is never left behind. A lock file that is there but
+// cannot be written locks as well; a link is never followed.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& lockPath);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  // 0 when the lock is held, else why not (errno).
+  int Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace zelk::platform

@@ -1,6 +1,7 @@
-#include "hiscore/hiscore_io.h"
+#include "platform/files/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/fatal.h"
-
-namespace zelk::hiscore {
+namespace zelk::platform {
 namespace {
 
 WriteStepHook g_hook = nullptr;
@@ -109,16 +108,42 @@ bool IsTempFileOf(const std::string& name, const std::string& fileName) {
   return name.size() == start.size() + 6 && name.compare(0, start.size(), start) == 0;
 }
 
+std::string FileErrorText(int error) {
+  if (error == EISDIR) return "it is a folder";
+  if (error == EINVAL) return "it is not a regular file";
+  return std::strerror(error);
+}
+
 namespace {
 
-int OpenTable(const std::string& path, int& fd) {
-  // Without blocking: a FIFO of the name would otherwise wait for a writer
-  // for ever.
-  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
+// 0 for a regular file, else the error code of the kind it is.
+int KindError(mode_t mode) {
+  if (S_ISREG(mode)) return 0;
+  return S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
+// Opens a regular file without blocking: a FIFO of the name would
+// otherwise wait for its other end for ever. A name that is there and is
+// not a regular file is not even opened (a device's open may do things);
+// the open file is looked at again, as the name may have changed between.
+int OpenRegular(const std::string& path, int flags, int& fd) {
+  fd = -1;
   struct stat st {};
-  int error = ::fstat(fd, &st) == 0 ? 0 : errno;
-  if (error == 0 && !S_ISREG(st.st_mode)) error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (int e = KindError(st.st_mode)) return e;
+  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+    return errno;
+  }
+  fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A FIFO that took the name meanwhile, with no reader.
+    return errno == ENXIO ? EINVAL : errno;
+  }
+  int error = ::fstat(fd, &st) == 0 ? KindError(st.st_mode) : errno;
+  // A regular file's reads and writes never wait anyway; the flag goes so
+  // that the stdio streams on it see an ordinary file.
+  const int fileFlags = ::fcntl(fd, F_GETFL);
+  if (error == 0 && (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)) error = errno;
   if (error != 0) {
     ::close(fd);
     fd = -1;
@@ -126,11 +151,31 @@ int OpenTable(const std::string& path, int& fd) {
   return error;
 }
 
+int OpenStream(const std::string& path, int flags, const char* mode, std::FILE*& file) {
+  file = nullptr;
+  int fd = -1;
+  if (int e = OpenRegular(path, flags, fd)) return e;
+  file = ::fdopen(fd, mode);
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int OpenFileToRead(const std::string& path, std::FILE*& file) { return OpenStream(path, O_RDONLY, "rb", file); }
+
+int OpenFileToWrite(const std::string& path, bool append, std::FILE*& file) {
+  return append ? OpenStream(path, O_WRONLY | O_CREAT | O_APPEND, "ab", file)
+                : OpenStream(path, O_WRONLY | O_CREAT | O_TRUNC, "wb", file);
+}
 
 int ProbeFile(const std::string& path) {
   int fd = -1;
-  if (const int error = OpenTable(path, fd)) return error;
+  if (const int error = OpenRegular(path, O_RDONLY, fd)) return error;
   ::close(fd);
   return 0;
 }
@@ -138,7 +183,7 @@ int ProbeFile(const std::string& path) {
 int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes) {
   bytes.clear();
   int fd = -1;
-  if (const int error = OpenTable(path, fd)) return error;
+  if (const int error = OpenRegular(path, O_RDONLY, fd)) return error;
   // Room for what the file holds now, one byte more to see that it ends
   // there, and more only as it turns out longer: a bound of megabytes costs
   // nothing for a file of kilobytes.
@@ -231,9 +276,31 @@ int CreateFileAtomically(const std::string& path, const std::vector<uint8_t>& by
   return SyncFolderOf(path);
 }
 
-void HiscoreFileError(const std::string& path, int error) {
-  core::FatalExit("Runtime error " + std::to_string(error) + ": " + path + ": " + std::strerror(error),
-                  error);
+FileLock::FileLock(const std::string& lockPath) {
+  // Without blocking, as every file: a FIFO of the name is refused.
+  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd_ < 0) {
+    error_ = errno;
+    // A lock file that is there but cannot be written locks as well.
+    if (error_ == EACCES || error_ == EROFS) {
+      fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    if (fd_ < 0) return;
+    error_ = 0;
+  }
+  struct stat st {};
+  error_ = ::fstat(fd_, &st) == 0 ? KindError(st.st_mode) : errno;
+  while (error_ == 0 && ::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) error_ = errno;
+  }
+  if (error_ != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
-}  // namespace zelk::hiscore
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
+
+}  // namespace zelk::platform
