@@ -70,6 +70,10 @@ int NewFileMode(const std::string& target, mode_t& mode) {
     mode = (0644 & ~mask) | S_IRUSR | S_IWUSR;
     return 0;
   }
+  // A FIFO or a device stays what it is: a rename over it would put a
+  // file in its place.
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
   if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return EACCES;
   mode = st.st_mode & 07777;
   return 0;

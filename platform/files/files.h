@@ -59,9 +59,11 @@ int ReadFileBytes(const std::string& path, size_t maxBytes, std::vector<uint8_t>
 // the temporary file over `path`. A `path` that is a symbolic link is
 // written where the link points (the temporary file beside that), and the
 // new file keeps the old one's permissions; one without write permission is
-// not replaced (EACCES). On failure the temporary file is removed and `path`
-// is as it was. Each writer has a temporary file of its own, so writers in
-// other processes never write into each other's.
+// not replaced (EACCES). Only a regular file is replaced: a FIFO, a device
+// or a socket, of the name or where its link points, is left as it is
+// (EINVAL), and so is a folder (EISDIR). On failure the temporary file is
+// removed and `path` is as it was. Each writer has a temporary file of its
+// own, so writers in other processes never write into each other's.
 int ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 // Writes a new file as ReplaceFileAtomically does, but gives it `path` only
 // while no file has that name: EEXIST, and nothing left behind, when one

@@ -32,6 +32,48 @@ int TempFilesIn(const fs::path& folder) {
   return n;
 }
 
+TEST(ReplaceFileAtomicallyTest, WritesThroughALinkOnlyToARegularFile) {
+  TempDir dir;
+  std::ofstream("table.txt") << "old";
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  fs::create_directories("folder");
+  fs::create_symlink("table.txt", "to-table");
+  fs::create_symlink("fifo", "to-fifo");
+  fs::create_symlink("to-fifo", "to-to-fifo");
+  fs::create_symlink("/dev/null", "to-device");
+  fs::create_symlink("folder", "to-folder");
+  fs::create_symlink("new.txt", "to-nothing");
+  const struct {
+    const char* name;
+    int error;
+    const char* target;  // what the name leads to
+    mode_t kind;         // what that is afterwards
+  } cases[] = {
+      {"to-table", 0, "table.txt", S_IFREG},
+      {"to-nothing", 0, "new.txt", S_IFREG},
+      {"fifo", EINVAL, "fifo", S_IFIFO},
+      {"to-fifo", EINVAL, "fifo", S_IFIFO},
+      {"to-to-fifo", EINVAL, "fifo", S_IFIFO},
+      {"to-device", EINVAL, "/dev/null", S_IFCHR},
+      {"folder", EISDIR, "folder", S_IFDIR},
+      {"to-folder", EISDIR, "folder", S_IFDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::ReplaceFileAtomically(c.name, {'n', 'e', 'w'}), c.error);
+    EXPECT_TRUE(IsKind(c.target, c.kind));
+    if (c.error == 0) {
+      EXPECT_EQ(ReadFileText(c.target), "new");
+    }
+    // A link stays a link, and nothing is left behind.
+    if (std::string(c.name).rfind("to-", 0) == 0) {
+      EXPECT_TRUE(fs::is_symlink(c.name));
+    }
+    EXPECT_EQ(TempFilesIn("."), 0);
+    EXPECT_EQ(TempFilesIn("/dev"), 0);
+  }
+}
+
 // A FIFO without a writer (or reader), a device and a folder, against every
 // way in: each answers at once; a regular file opens.
 TEST(GameFilesTest, OnlyARegularFileOpensAndNothingWaits) {
