@@ -5,6 +5,9 @@
 #include <enet/enet.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/net/net_link.h"
 
@@ -19,10 +22,28 @@ constexpr enet_uint32 CONNECT_MAGIC = 0x5A454C4B;  // "ZELK"
 // itself ends a pairing after a shorter silence, counted on every packet
 // (a lost packet makes ENet wait longer and longer before it sends again,
 // so its own count of silence runs ahead of the real one on a lossy line).
-constexpr enet_uint32 TIMEOUT_MS = 10000;
+constexpr enet_uint32 TIMEOUT_MS = CONNECT_SECONDS * 1000;
 constexpr enet_uint32 PING_MS = 1000;
 // How long closing waits for the far side to hear the goodbye.
 constexpr enet_uint32 GOODBYE_WAIT_MS = 300;
+// A joining machine sends its request again this often while no answer
+// comes, rather than waiting longer and longer as ENet would: on a lossy
+// line some twenty tries fit in the time it keeps trying.
+constexpr enet_uint32 CONNECT_RETRY_MS = 500;
+// A connection the host has answered but that was never completed (its
+// request may have come from anyone, with a forged address) is given up
+// after this long, so it holds a slot briefly and its answer goes out a
+// few times at most.
+constexpr enet_uint32 HANDSHAKE_MS = 2000;
+// Slots for connections: the player, and room for others knocking at once
+// (each turned away, or timed out while half-open) without locking the
+// player out.
+constexpr size_t HOST_SLOTS = 8;
+// The byte in front of every bare datagram. As the first of an ENet
+// datagram it would say the datagram is compressed, which no link of ours
+// does, and name a peer no host has: ENet could never take one of ours for
+// its own, nor could one of its own from the paired peer be taken for ours.
+constexpr uint8_t DATAGRAM_TAG[1] = {0xFF};
 
 void InitialiseOnce() {
   static const bool ready = [] {
@@ -40,6 +61,10 @@ std::string Describe(const ENetAddress& a) {
 }
 
 ENetAddress Resolve(const NetAddress& address) {
+  if (address.host.find(':') != std::string::npos) {
+    throw NetError("IPv6 is not supported: the network library here carries IPv4 only ('" + address.host +
+                   "'); use an IPv4 address or a name that has one");
+  }
   ENetAddress a{};
   a.host = ENET_HOST_ANY;
   a.port = address.port;
@@ -72,6 +97,7 @@ class EnetLink final : public NetLink {
   EnetLink(ENetHost* host, bool listening, std::string peerName)
       : host_(host), listening_(listening), peerName_(std::move(peerName)) {
     host_->checksum = enet_crc32;
+    host_->intercept = &EnetLink::Intercept;
   }
 
   ~EnetLink() override {
@@ -79,18 +105,49 @@ class EnetLink final : public NetLink {
     enet_host_destroy(host_);
   }
 
-  void SetPeer(ENetPeer* peer) { peer_ = peer; }
-
   bool Poll(NetEvent& out) override {
-    ENetEvent e;
-    while (enet_host_service(host_, &e, 0) > 0) {
-      if (Take(e, out)) return true;
+    KeepKnocking();
+    if (listening_) DropHalfOpen();
+    if (!datagrams_.empty()) {
+      out = NetEvent{NetEvent::Kind::Received, NetChannel::Datagram, std::move(datagrams_.front()),
+                     NetDrop::None};
+      datagrams_.erase(datagrams_.begin());
+      return true;
     }
+    ENetEvent e;
+    receiving_ = this;
+    for (;;) {
+      const int got = enet_host_service(host_, &e, 0);
+      if (!datagrams_.empty() && got <= 0) {
+        receiving_ = nullptr;
+        return Poll(out);
+      }
+      if (got <= 0) break;
+      if (Take(e, out)) {
+        receiving_ = nullptr;
+        return true;
+      }
+    }
+    receiving_ = nullptr;
     return false;
   }
 
   void Send(NetChannel channel, const uint8_t* data, size_t size) override {
     if (!peer_ || !connected_) return;
+    if (channel == NetChannel::Datagram) {
+      if (size > MAX_DATAGRAM) return;
+      uint8_t bytes[MAX_DATAGRAM + sizeof DATAGRAM_TAG];
+      std::memcpy(bytes, DATAGRAM_TAG, sizeof DATAGRAM_TAG);
+      std::memcpy(bytes + sizeof DATAGRAM_TAG, data, size);
+      ENetBuffer buffer;
+      buffer.data = bytes;
+      buffer.dataLength = size + sizeof DATAGRAM_TAG;
+      if (enet_socket_send(host_->socket, &peer_->address, &buffer, 1) > 0) {
+        datagramBytesSent_ += buffer.dataLength;
+        ++datagramsSent_;
+      }
+      return;
+    }
     const enet_uint32 flags =
         channel == NetChannel::Session ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED;
     ENetPacket* packet = enet_packet_create(data, size, flags);
@@ -102,6 +159,7 @@ class EnetLink final : public NetLink {
   void Flush() override { enet_host_flush(host_); }
   bool Paired() const override { return peer_ != nullptr && connected_; }
   uint32_t RoundTripMs() const override { return peer_ ? peer_->roundTripTime : 0; }
+  uint32_t RoundTripVarianceMs() const override { return peer_ ? peer_->roundTripTimeVariance : 0; }
   std::string PeerName() const override { return peer_ && connected_ ? Describe(peer_->address) : peerName_; }
   uint16_t LocalPort() const override { return host_->address.port; }
 
@@ -126,14 +184,82 @@ class EnetLink final : public NetLink {
 
   NetStats Stats() const override {
     NetStats s;
-    s.bytesSent = host_->totalSentData;
+    // ENet counts what it receives before it hands a datagram to us, and
+    // only what it sends itself.
+    s.bytesSent = host_->totalSentData + datagramBytesSent_;
     s.bytesReceived = host_->totalReceivedData;
-    s.packetsSent = host_->totalSentPackets;
+    s.packetsSent = host_->totalSentPackets + datagramsSent_;
     s.packetsReceived = host_->totalReceivedPackets;
     return s;
   }
 
+  uint32_t ConnectAttempts() const override { return connectAttempts_; }
+
+  void Connect(const ENetAddress& a) {
+    ENetPeer* peer = enet_host_connect(host_, &a, CHANNELS, CONNECT_MAGIC);
+    if (!peer) throw NetError("cannot connect to " + Describe(a));
+    Tune(peer);
+    peer_ = peer;
+  }
+
  private:
+  // A datagram of ours, from the paired peer: kept for the next Poll.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    EnetLink* self = receiving_;
+    if (self == nullptr || self->host_ != host || host->receivedDataLength < sizeof DATAGRAM_TAG ||
+        std::memcmp(host->receivedData, DATAGRAM_TAG, sizeof DATAGRAM_TAG) != 0) {
+      return 0;
+    }
+    const ENetPeer* peer = self->peer_;
+    const bool ours = peer != nullptr && self->connected_ &&
+                      host->receivedAddress.host == peer->address.host &&
+                      host->receivedAddress.port == peer->address.port && self->datagrams_.size() < 256;
+    if (ours) {
+      const uint8_t* data = host->receivedData + sizeof DATAGRAM_TAG;
+      self->datagrams_.emplace_back(data, data + host->receivedDataLength - sizeof DATAGRAM_TAG);
+    }
+    return 1;
+  }
+
+  // While no answer has come, the request goes again at a steady pace; the
+  // peer's time-out (CONNECT_SECONDS) still ends the trying.
+  void KeepKnocking() {
+    if (listening_ || connected_ || peer_ == nullptr || peer_->state != ENET_PEER_STATE_CONNECTING) return;
+    for (ENetListIterator it = enet_list_begin(&peer_->sentReliableCommands);
+         it != enet_list_end(&peer_->sentReliableCommands); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > CONNECT_RETRY_MS) command->roundTripTimeout = CONNECT_RETRY_MS;
+      // ENet looks again only at the peer's next time-out.
+      const enet_uint32 due = command->sentTime + CONNECT_RETRY_MS;
+      if (static_cast<int32_t>(peer_->nextTimeout - due) > 0) peer_->nextTimeout = due;
+      if (command->sendAttempts > connectAttempts_) connectAttempts_ = command->sendAttempts;
+    }
+  }
+
+  // Connections that were answered but never completed give their slot
+  // back after HANDSHAKE_MS; the log says so, as it may be a player whose
+  // line lost too much.
+  void DropHalfOpen() {
+    const enet_uint32 now = enet_time_get();
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* p = &host_->peers[i];
+      const bool halfOpen = p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                            p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                            p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+      if (!halfOpen) {
+        halfOpenSince_.erase(p);
+        continue;
+      }
+      const auto [at, fresh] = halfOpenSince_.try_emplace(p, now);
+      if (!fresh && now - at->second > HANDSHAKE_MS) {
+        NetLog("a machine at " + Describe(p->address) + " knocked but did not complete the connection in " +
+               std::to_string(HANDSHAKE_MS / 1000) + " s: given up");
+        halfOpenSince_.erase(at);
+        enet_peer_reset(p);
+      }
+    }
+  }
+
   // One ENet event: true when it is one for the game.
   bool Take(const ENetEvent& e, NetEvent& out) {
     switch (e.type) {
@@ -174,8 +300,14 @@ class EnetLink final : public NetLink {
     return false;
   }
 
+  static inline EnetLink* receiving_ = nullptr;  // the link whose Poll is under way
   ENetHost* host_;
   ENetPeer* peer_ = nullptr;
+  std::vector<std::vector<uint8_t>> datagrams_;
+  uint64_t datagramBytesSent_ = 0;
+  uint64_t datagramsSent_ = 0;
+  uint32_t connectAttempts_ = 0;
+  std::unordered_map<const ENetPeer*, enet_uint32> halfOpenSince_;
   bool connected_ = false;
   bool listening_;
   std::string peerName_;
@@ -186,8 +318,7 @@ class EnetLink final : public NetLink {
 std::unique_ptr<NetLink> ListenOn(const NetAddress& address) {
   InitialiseOnce();
   const ENetAddress a = Resolve(address);
-  // Two peers: the player, and room to turn a second one away politely.
-  ENetHost* host = enet_host_create(&a, 2, CHANNELS, 0, 0);
+  ENetHost* host = enet_host_create(&a, HOST_SLOTS, CHANNELS, 0, 0);
   if (!host) {
     throw NetError("cannot listen on " + (address.host.empty() ? std::string("port ") : address.host + ":") +
                    std::to_string(address.port) + " (is the port in use?)");
@@ -202,10 +333,7 @@ std::unique_ptr<NetLink> ConnectTo(const NetAddress& address) {
   ENetHost* host = enet_host_create(nullptr, 1, CHANNELS, 0, 0);
   if (!host) throw NetError("cannot open a network socket");
   auto link = std::make_unique<EnetLink>(host, false, Describe(a));
-  ENetPeer* peer = enet_host_connect(host, &a, CHANNELS, CONNECT_MAGIC);
-  if (!peer) throw NetError("cannot connect to " + Describe(a));
-  Tune(peer);
-  link->SetPeer(peer);
+  link->Connect(a);
   return link;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/net/net_link.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -14,6 +15,18 @@ bool ParseNetAddress(const std::string& text, bool numberIsPort, NetAddress& out
     return true;
   };
   out = NetAddress{};
+  if (!text.empty() && text[0] == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string::npos || close == 1) return false;
+    out.host = text.substr(1, close - 1);
+    if (close + 1 == text.size()) return true;
+    return text[close + 1] == ':' && parsePort(text.substr(close + 2), out.port);
+  }
+  // Two colons or more: an IPv6 address without a port.
+  if (std::count(text.begin(), text.end(), ':') >= 2) {
+    out.host = text;
+    return true;
+  }
   const size_t colon = text.rfind(':');
   if (colon != std::string::npos) {
     out.host = text.substr(0, colon);

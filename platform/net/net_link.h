@@ -1,9 +1,11 @@
 // The network as the game sees it: one link to one other player's machine,
-// with two channels on top of UDP. The session channel is reliable and in
+// with three channels on top of UDP. The session channel is reliable and in
 // order (greetings, settings, the start, giving up, goodbye); the input
 // channel is neither, for packets that are worth nothing once late (the
-// inputs, and the small sign of life that keeps a quiet link known alive). The game
-// reads whole packets and knows nothing of sockets or addresses.
+// small sign of life that keeps a quiet link known alive); a bare datagram
+// is one UDP datagram with a byte of the link's own in front and nothing
+// else, for what goes every display frame (the inputs). The game reads
+// whole packets and knows nothing of sockets or addresses.
 //
 // The host listens for one player at a time: a second machine that knocks
 // while one is paired is turned away at once, and datagrams from anyone but
@@ -21,7 +23,12 @@ namespace zelk::platform {
 
 constexpr uint16_t DEFAULT_NET_PORT = 29070;
 
-enum class NetChannel : uint8_t { Session = 0, Inputs = 1 };
+enum class NetChannel : uint8_t { Session = 0, Inputs = 1, Datagram = 2 };
+
+// What an IPv4 and a UDP header add to every datagram on the wire.
+constexpr uint64_t IP_UDP_HEADER_BYTES = 28;
+// The longest bare datagram the game may send.
+constexpr size_t MAX_DATAGRAM = 256;
 
 // Why a link went down, as the far side said or as this side found out.
 enum class NetDrop : uint32_t {
@@ -41,7 +48,7 @@ struct NetEvent {
 };
 
 struct NetStats {
-  uint64_t bytesSent = 0;  // UDP payload bytes, the transport's own included
+  uint64_t bytesSent = 0;  // UDP payload bytes, the transport's own included (not IP's and UDP's)
   uint64_t bytesReceived = 0;
   uint64_t packetsSent = 0;  // UDP datagrams
   uint64_t packetsReceived = 0;
@@ -53,7 +60,9 @@ struct NetAddress {
 };
 
 // "PORT", "ADDRESS" or "ADDRESS:PORT"; a bare number is a port when
-// `numberIsPort`, otherwise an address. Returns false for a bad port.
+// `numberIsPort`, otherwise an address. An IPv6 address is written as it
+// is ("::1"), or in brackets before a port ("[::1]:29070"). Returns false
+// for a bad port.
 bool ParseNetAddress(const std::string& text, bool numberIsPort, NetAddress& out);
 
 class NetLink {
@@ -68,6 +77,8 @@ class NetLink {
   virtual bool Paired() const = 0;
   // The smoothed round-trip time to the peer, in milliseconds.
   virtual uint32_t RoundTripMs() const = 0;
+  // How much the round trip varies about it, in milliseconds.
+  virtual uint32_t RoundTripVarianceMs() const = 0;
   // "address:port" of the peer, or of the address asked for.
   virtual std::string PeerName() const = 0;
   // The port this machine listens on (the one given, or the one the
@@ -77,6 +88,9 @@ class NetLink {
   // told `why`. A host goes on listening.
   virtual void Drop(NetDrop why) = 0;
   virtual NetStats Stats() const = 0;
+  // Connection requests sent so far (a joining machine repeats its own
+  // while no answer comes).
+  virtual uint32_t ConnectAttempts() const { return 0; }
 };
 
 struct NetError : std::exception {
@@ -85,10 +99,15 @@ struct NetError : std::exception {
   std::string message;
 };
 
+// Seconds a joining machine keeps knocking, at a steady pace, before it
+// gives up.
+constexpr int CONNECT_SECONDS = 10;
+
 // Listens for one player; throws NetError when the port cannot be had.
 std::unique_ptr<NetLink> ListenOn(const NetAddress& address);
 // Starts to connect; the Connected event (or a Disconnected one) follows.
-// Throws NetError for an address that does not resolve.
+// Throws NetError for an address that does not resolve, or an IPv6 one
+// (the network library here carries IPv4 only).
 std::unique_ptr<NetLink> ConnectTo(const NetAddress& address);
 
 // A line for the player's terminal (standard error), as "zelk: TEXT".

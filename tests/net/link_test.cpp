@@ -18,6 +18,7 @@ namespace zelk::platform {
 namespace {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 // Polls the links until `done` says so or `ms` pass (by default long
 // enough for a machine busy with other work: the wait ends when it is done).
@@ -121,6 +122,143 @@ TEST(NetLink, BadAddressesAndTakenPortsAreErrors) {
   EXPECT_THROW(ConnectTo(NetAddress{"", 29070}), NetError);
   auto holder = ListenOn(Local(0));
   EXPECT_THROW(ListenOn(Local(holder->LocalPort())), NetError);
+  // ENet here carries IPv4 only: an IPv6 address is said to be one.
+  for (auto* open : {+[](const NetAddress& a) { ListenOn(a); }, +[](const NetAddress& a) { ConnectTo(a); }}) {
+    try {
+      open(NetAddress{"::1", 0});
+      ADD_FAILURE() << "an IPv6 address was taken";
+    } catch (const NetError& e) {
+      EXPECT_NE(std::string(e.what()).find("IPv6 is not supported"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A UDP socket of our own on 127.0.0.1.
+struct RawSocket {
+  RawSocket() : fd(socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    timeval t{0, 20000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+  }
+  ~RawSocket() { close(fd); }
+  uint16_t Port() const {
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    return ntohs(a.sin_port);
+  }
+  void SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  // The datagrams that come within 20 ms.
+  std::vector<std::vector<uint8_t>> Receive() const {
+    std::vector<std::vector<uint8_t>> got;
+    uint8_t buffer[2048];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) got.emplace_back(buffer, buffer + n);
+    return got;
+  }
+  int fd;
+};
+
+// A joiner nobody answers knocks at a steady pace for the whole time it
+// tries, not ever more seldom; each knock is a request of the same size.
+TEST(NetLink, AJoinerKnocksAtASteadyPace) {
+  RawSocket deaf;
+  auto joiner = ConnectTo(Local(deaf.Port()));
+  std::vector<std::pair<Clock::time_point, size_t>> knocks;
+  std::vector<NetEvent> events;
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::milliseconds(4000)) {
+    NetEvent e;
+    while (joiner->Poll(e)) events.push_back(e);
+    for (const auto& d : deaf.Receive()) knocks.emplace_back(Clock::now(), d.size());
+  }
+  ASSERT_GE(knocks.size(), 7u);
+  for (size_t i = 1; i < knocks.size(); ++i) {
+    EXPECT_LT(knocks[i].first - knocks[i - 1].first, std::chrono::milliseconds(800)) << "knock " << i;
+  }
+  EXPECT_GE(joiner->ConnectAttempts(), 7u);
+  EXPECT_FALSE(Has(events, NetEvent::Kind::Disconnected));
+}
+
+// Connection requests that are never completed (sent again from other
+// sockets, as anyone can) neither lock a real joiner out nor get more
+// answers than a few, each no larger than the request.
+TEST(NetLink, HalfOpenRequestsDoNotLockAPlayerOut) {
+  auto host = ListenOn(Local(0));
+  // A real request, caught on its way.
+  RawSocket catcher;
+  auto knocker = ConnectTo(Local(catcher.Port()));
+  std::vector<uint8_t> request;
+  for (int i = 0; i < 200 && request.empty(); ++i) {
+    NetEvent e;
+    knocker->Poll(e);
+    const auto got = catcher.Receive();
+    if (!got.empty()) request = got.front();
+  }
+  ASSERT_FALSE(request.empty());
+  std::vector<std::unique_ptr<RawSocket>> forgers;
+  for (int i = 0; i < 10; ++i) {
+    forgers.push_back(std::make_unique<RawSocket>());
+    forgers.back()->SendTo(host->LocalPort(), request);
+  }
+  std::vector<NetEvent> atHost;
+  PumpUntil(
+      {host.get()}, atHost, host.get(), [] { return false; }, 200);
+  auto player = ConnectTo(Local(host->LocalPort()));
+  const auto start = Clock::now();
+  ASSERT_TRUE(PumpUntil({host.get(), player.get()}, atHost, host.get(),
+                        [&] { return host->Paired() && player->Paired(); }));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+  // The forgers heard a few answers each, none larger than what they sent.
+  PumpUntil(
+      {host.get(), player.get()}, atHost, host.get(), [] { return false; }, 3000);
+  size_t answers = 0;
+  for (const auto& f : forgers) {
+    for (const auto& d : f->Receive()) {
+      EXPECT_LE(d.size(), request.size());
+      ++answers;
+    }
+  }
+  EXPECT_GT(answers, 0u);
+  EXPECT_LE(answers, 4 * forgers.size());
+  EXPECT_TRUE(host->Paired());
+}
+
+// Bare datagrams carry what the game gives them, to the paired peer only.
+TEST(NetLink, BareDatagramsGoToThePairedPeer) {
+  auto host = ListenOn(Local(0));
+  auto joiner = ConnectTo(Local(host->LocalPort()));
+  std::vector<NetEvent> atHost;
+  ASSERT_TRUE(PumpUntil({host.get(), joiner.get()}, atHost, host.get(),
+                        [&] { return host->Paired() && joiner->Paired(); }));
+  const NetStats before = joiner->Stats();
+  const uint8_t frame[] = {16, 1, 2, 3};
+  for (int i = 0; i < 5; ++i) joiner->Send(NetChannel::Datagram, frame, sizeof frame);
+  atHost.clear();
+  ASSERT_TRUE(PumpUntil({host.get(), joiner.get()}, atHost, host.get(), [&] { return atHost.size() >= 5; }));
+  for (const NetEvent& e : atHost) {
+    EXPECT_EQ(e.channel, NetChannel::Datagram);
+    EXPECT_EQ(e.data, std::vector<uint8_t>(frame, frame + sizeof frame));
+  }
+  // Each is its 4 bytes and the link's 1, nothing more.
+  EXPECT_EQ(joiner->Stats().packetsSent - before.packetsSent, 5u);
+  EXPECT_EQ(joiner->Stats().bytesSent - before.bytesSent, 5u * 5);
+  // The same bytes from a stranger's socket are not heard.
+  RawSocket stranger;
+  stranger.SendTo(host->LocalPort(), {0xFF, 16, 1, 2, 3});
+  atHost.clear();
+  PumpUntil(
+      {host.get(), joiner.get()}, atHost, host.get(), [] { return false; }, 300);
+  for (const NetEvent& e : atHost) EXPECT_NE(e.kind, NetEvent::Kind::Received);
 }
 
 TEST(NetLink, AddressesAsPlayersWriteThem) {
@@ -143,6 +281,12 @@ TEST(NetLink, AddressesAsPlayersWriteThem) {
       {"host:70000", false, false, "", 0},
       {"host:12x", false, false, "", 0},
       {"", false, false, "", 0},
+      {"::1", true, true, "::1", DEFAULT_NET_PORT},
+      {"[::1]:5000", false, true, "::1", 5000},
+      {"[fe80::2]", false, true, "fe80::2", DEFAULT_NET_PORT},
+      {"[::1]5000", false, false, "", 0},
+      {"[::1", false, false, "", 0},
+      {"[]:5000", false, false, "", 0},
   };
   for (const Case& c : cases) {
     NetAddress a;
