@@ -61,11 +61,7 @@ void FeedSession(const uint8_t* data, size_t size) {
     if (session.CanAdvance()) session.AddLocalInput(static_cast<uint8_t>(at & 0x1F));
     if (m) {
       if (const auto* in = std::get_if<net::Inputs>(&*m)) {
-        for (size_t i = 0; i < in->inputs.size(); ++i) {
-          if (!session.AddRemoteInput(in->firstFrame + static_cast<uint32_t>(i), in->inputs[i])) break;
-        }
-        session.PeerWants(in->wantFrame);
-        session.PeerFrame(in->senderFrame);
+        session.TakeInputs(in->firstFrame, in->inputs, in->behind, in->wantFrame);
       } else if (const auto* c = std::get_if<net::Checksum>(&*m)) {
         session.RemoteChecksum(c->frame, c->hash);
       }

@@ -1,5 +1,8 @@
 #include "net/connection.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <variant>
 
@@ -23,8 +26,12 @@ constexpr int REPORT_FRAMES = 350;
 constexpr int LINE_FRAMES = 210;
 // A sign of life goes out when nothing else has for this long (0.1 s).
 constexpr platform::PitTime ALIVE_EVERY = platform::PIT_CLOCK_HZ / 10;
-// Display frames between packets of inputs while the keys stay as they are.
-constexpr int INPUT_SPACING = 3;
+// The input delay the machines choose keeps the far car's predicted
+// frames at about this many, well inside the rollback window.
+constexpr double PREDICTED_FRAMES = 5.0;
+constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
+// The chosen delay is worked out again at most this often on the title.
+constexpr platform::PitTime DELAY_EVERY = 2 * platform::PIT_CLOCK_HZ;
 
 enum class State { Off, Listening, Connecting, Greeting, Paired, Closed };
 
@@ -34,7 +41,9 @@ struct Link {
   std::unique_ptr<platform::NetLink> link;
   std::string asked;  // the address joined, as the player gave it
   uint16_t port = 0;
-  uint8_t inputDelay = 1;
+  uint8_t fixedDelay = 0;  // --input-delay, or 0: chosen from the line
+  uint8_t inputDelay = 1;  // the next race's
+  platform::PitTime delayChosenAt = 0;
   platform::PitTime connectingSince = 0;
   platform::PitTime greetingSince = 0;
   platform::PitTime lastHeard = 0;
@@ -54,8 +63,15 @@ struct Link {
   uint32_t race = 0;
   bool raceLost = false;
   bool peerGaveUp = false;
-  int framesSinceInputs = 0;
-  uint8_t lastInputSent = 0;
+  // The race is under way, and when the far side's inputs last moved it on
+  // (silence is counted on those: keep-alives and inputs the race cannot
+  // use do not hold a race up).
+  bool racing = false;
+  bool peerStarted = false;
+  platform::PitTime lastProgress = 0;
+  int8_t peerAhead = 0;  // eighths of a frame, as the far side said
+  // The far side refused after pairing: said once.
+  bool refuseSaid = false;
   // The title's status line.
   std::string report;
   int reportFrames = 0;
@@ -88,11 +104,15 @@ RaceSettings CurrentSettings() {
   return r;
 }
 
+platform::NetChannel ChannelOf(const Message& m) {
+  if (std::holds_alternative<Inputs>(m)) return platform::NetChannel::Datagram;
+  return Unreliable(m) ? platform::NetChannel::Inputs : platform::NetChannel::Session;
+}
+
 void Send(const Message& m) {
   if (!g.link) return;
   const std::vector<uint8_t> bytes = Encode(m);
-  const platform::NetChannel channel =
-      Unreliable(m) ? platform::NetChannel::Inputs : platform::NetChannel::Session;
+  const platform::NetChannel channel = ChannelOf(m);
   g.link->Send(channel, bytes.data(), bytes.size());
   g.lastSent = Now();
 }
@@ -113,6 +133,7 @@ void Unpair(const std::string& statusLine, const std::string& terminal) {
   g.hostSettings.reset();
   g.startReceived.reset();
   g.startDue = false;
+  g.refuseSaid = false;
   // What the far side sent that could not be trusted is worth knowing.
   std::string said = terminal;
   if (g.malformed > 0) said += " (" + std::to_string(g.malformed) + " malformed packets)";
@@ -148,11 +169,22 @@ void OnHello(const Hello& h) {
   g.state = State::Paired;
   if (g.role == Role::Join) Send(Ready{});
   platform::NetLog(std::string(g.role == Role::Host ? "player 2 joined from " : "joined the game at ") +
-                   peer + ", round trip " + std::to_string(g.link->RoundTripMs()) + " ms");
+                   peer + ", round trip " + std::to_string(g.link->RoundTripMs()) + " ms (varies by " +
+                   std::to_string(g.link->RoundTripVarianceMs()) + ")");
   g.titleFrames = 0;
 }
 
 void OnRefuse(const Refuse& r) {
+  if (g.state == State::Paired) {
+    // A refusal once paired is the far side's word that it will not play:
+    // the pairing ends, with one line however often it says so.
+    if (g.refuseSaid) return;
+    g.refuseSaid = true;
+    g.link->Drop(platform::NetDrop::Refused);
+    Unpair(std::string(OtherPlayer()) + " REFUSED TO PLAY ON",
+           std::string(otherPlayer()) + " refused to play on: not paired");
+    return;
+  }
   // The far side found the difference too and says so; the link goes next.
   switch (r.reason) {
     case RefuseReason::Track:
@@ -212,20 +244,23 @@ void OnSession(const Message& m) {
 
 void OnInputs(const Inputs& in) {
   // Inputs of an earlier race, or before one: late, not wrong.
-  if (!g.session || in.race != g.race) return;
+  if (!g.session || in.race != (g.race & RACE_BITS)) return;
   RollbackSession& s = *g.session;
-  for (size_t i = 0; i < in.inputs.size(); ++i) {
-    if (!s.AddRemoteInput(in.firstFrame + static_cast<uint32_t>(i), in.inputs[i])) {
-      ++g.malformed;
-      return;
-    }
-  }
-  // The sender cannot run further ahead of our inputs than the window.
-  if (!s.PeerWants(in.wantFrame) || in.senderFrame > s.RemoteWant() + 2 * MAX_ROLLBACK + 2) {
+  const uint32_t known = s.RemoteWant();
+  if (!s.TakeInputs(in.firstFrame, in.inputs, in.behind, in.wantFrame)) {
     ++g.malformed;
     return;
   }
-  s.PeerFrame(in.senderFrame);
+  g.peerAhead = in.ahead;
+  g.peerStarted = true;
+  if (s.RemoteWant() > known) g.lastProgress = Now();
+}
+
+std::string NoAnswer() {
+  const double seconds = static_cast<double>(Now() - g.connectingSince) / platform::PIT_CLOCK_HZ;
+  char tried[96];
+  std::snprintf(tried, sizeof tried, " (tried for %.1f s, %u requests)", seconds, g.link->ConnectAttempts());
+  return "no answer from " + g.asked + tried;
 }
 
 void OnEvent(platform::NetEvent& e) {
@@ -261,7 +296,7 @@ void OnEvent(platform::NetEvent& e) {
           break;
         default:
           if (joining) {
-            Unpair("NO ANSWER FROM " + Upper(g.asked), "no answer from " + g.asked);
+            Unpair("NO ANSWER FROM " + Upper(g.asked), NoAnswer());
           } else {
             Unpair("CONNECTION LOST", paired ? std::string("connection to ") + otherPlayer() + " lost"
                                              : std::string("connection lost"));
@@ -274,7 +309,7 @@ void OnEvent(platform::NetEvent& e) {
   }
   const std::optional<Message> m = Decode(e.data);
   // A packet on the wrong channel is as untrustworthy as a damaged one.
-  if (!m || Unreliable(*m) != (e.channel == platform::NetChannel::Inputs)) {
+  if (!m || ChannelOf(*m) != e.channel) {
     ++g.malformed;
     return;
   }
@@ -289,9 +324,23 @@ void OnEvent(platform::NetEvent& e) {
 
 void CheckSilence() {
   const platform::PitTime limit = SILENCE_SECONDS * platform::PIT_CLOCK_HZ;
-  if (g.state == State::Connecting && Now() - g.connectingSince > CONNECT_SECONDS * platform::PIT_CLOCK_HZ) {
+  if (g.state == State::Connecting &&
+      Now() - g.connectingSince > (platform::CONNECT_SECONDS + 1) * platform::PIT_CLOCK_HZ) {
+    const std::string said = NoAnswer();
     g.link->Drop(platform::NetDrop::Silence);
-    Unpair("NO ANSWER FROM " + Upper(g.asked), "no answer from " + g.asked);
+    Unpair("NO ANSWER FROM " + Upper(g.asked), said);
+    return;
+  }
+  if (g.state == State::Paired && g.racing && Now() - g.lastHeard <= limit) {
+    // A race counts silence on the inputs that move it on too; the far
+    // side may take longer over its start (loading the track, planning).
+    const platform::PitTime wait = g.peerStarted ? limit : START_SECONDS * platform::PIT_CLOCK_HZ;
+    if (Now() - g.lastProgress > wait) {
+      g.link->Drop(platform::NetDrop::Silence);
+      Unpair("CONNECTION LOST", std::string("no inputs from ") + otherPlayer() +
+                                    " that the race could use for " +
+                                    std::to_string(wait / platform::PIT_CLOCK_HZ) + " s: connection lost");
+    }
     return;
   }
   if (g.state == State::Greeting && Now() - g.greetingSince > GREETING_SECONDS * platform::PIT_CLOCK_HZ) {
@@ -322,7 +371,8 @@ void OpenLink(Role role, std::unique_ptr<platform::NetLink> link) {
 void HostGame(const platform::NetAddress& address, uint8_t inputDelay) {
   race::PlanTracksAhead();
   OpenLink(Role::Host, platform::ListenOn(address));
-  g.inputDelay = inputDelay;
+  g.fixedDelay = inputDelay;
+  g.inputDelay = inputDelay == 0 ? 1 : inputDelay;
   platform::NetLog("waiting for a player on port " + std::to_string(g.port));
 }
 
@@ -353,6 +403,18 @@ std::optional<RaceSettings> HostSettings() {
   return g.hostSettings;
 }
 uint32_t RoundTripMs() { return g.link ? g.link->RoundTripMs() : 0; }
+uint8_t NextInputDelay() {
+  return g.role == Role::Join && g.hostSettings ? g.hostSettings->inputDelay : g.inputDelay;
+}
+
+uint8_t ChooseInputDelay(uint32_t roundTripMs, uint32_t varianceMs) {
+  // The far car's input of a frame arrives a one-way trip after it was
+  // pressed (and a late packet as late as the jitter makes it); a delay
+  // takes that much off the frames the race runs on a guess.
+  const double late = (roundTripMs / 2.0 + varianceMs) * FRAMES_PER_MS;
+  const double delay = std::ceil(late - PREDICTED_FRAMES);
+  return static_cast<uint8_t>(std::clamp(delay, 1.0, static_cast<double>(MAX_INPUT_DELAY)));
+}
 uint64_t MalformedPackets() { return g.malformed; }
 platform::NetStats LinkStats() { return g.link ? g.link->Stats() : platform::NetStats{}; }
 
@@ -385,7 +447,8 @@ std::string TitleLine(uint8_t& colour) {
     colour = WARNING_COLOUR;
     return g.report;
   }
-  const std::string rtt = "ROUND TRIP " + std::to_string(RoundTripMs()) + " MS";
+  const std::string rtt =
+      "ROUND TRIP " + std::to_string(RoundTripMs()) + " MS  DELAY " + std::to_string(NextInputDelay());
   const int phase = (g.titleFrames / LINE_FRAMES) % 2;
   switch (g.state) {
     case State::Listening:
@@ -412,6 +475,12 @@ std::string TitleLine(uint8_t& colour) {
 }  // namespace
 
 void StepTitleStatus() {
+  if (g.state == State::Paired && g.role == Role::Host && g.fixedDelay == 0 &&
+      Now() - g.delayChosenAt > DELAY_EVERY) {
+    // Between races only: the next race's delay follows the line.
+    g.inputDelay = ChooseInputDelay(g.link->RoundTripMs(), g.link->RoundTripVarianceMs());
+    g.delayChosenAt = Now();
+  }
   if (g.state == State::Paired && g.role == Role::Host) {
     const RaceSettings now = CurrentSettings();
     if (!g.settingsSent || !(*g.settingsSent == now)) {
@@ -472,30 +541,35 @@ void BeginRace(uint32_t race, RollbackSession* session) {
   g.session = session;
   g.raceLost = g.state != State::Paired;
   g.peerGaveUp = false;
-  g.framesSinceInputs = 0;
-  g.lastInputSent = 0;
+  g.racing = false;
+  g.peerStarted = false;
+  g.peerAhead = 0;
+}
+
+void RaceUnderway() {
+  g.racing = true;
+  g.lastProgress = Now();
 }
 
 void EndRace() {
   g.session = nullptr;
   g.raceLost = false;
+  g.racing = false;
 }
 
-void SendRaceTraffic(RollbackSession& session, uint32_t race, bool now) {
+double PeerAhead() { return g.peerAhead / 8.0; }
+
+void SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead) {
+  // Every display frame, every input the far side lacks: a lost packet
+  // costs nothing as long as one of the next arrives.
   Inputs in;
-  in.race = race;
+  in.race = race & RACE_BITS;
   session.InputsToSend(MAX_INPUTS_PER_PACKET, in.firstFrame, in.inputs);
-  in.senderFrame = session.Frame();
+  const auto end = in.firstFrame + static_cast<uint32_t>(in.inputs.size());
+  in.behind = static_cast<uint8_t>(std::min<uint32_t>(end - std::min(end, session.Frame()), 255));
   in.wantFrame = session.RemoteWant();
-  // Every other frame is enough for the far side to confirm its frames;
-  // a change of the keys goes out at once, as it costs the far side a
-  // rollback the longer it waits.
-  const bool changed = !in.inputs.empty() && in.inputs.back() != g.lastInputSent;
-  if (!in.inputs.empty() && (now || changed || ++g.framesSinceInputs >= INPUT_SPACING)) {
-    Send(in);
-    g.framesSinceInputs = 0;
-    g.lastInputSent = in.inputs.back();
-  }
+  in.ahead = static_cast<int8_t>(std::clamp(std::lround(ahead * 8), -127L, 127L));
+  if (!in.inputs.empty()) Send(in);
   while (auto c = session.TakeChecksumToSend()) Send(Checksum{race, c->first, c->second});
   if (g.link) g.link->Flush();
 }

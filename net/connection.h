@@ -21,8 +21,9 @@ enum class Role { None, Host, Join };
 
 // Seconds of silence from the paired machine that end the pairing.
 constexpr int SILENCE_SECONDS = 3;
-// Seconds a host has to answer a machine that joins.
-constexpr int CONNECT_SECONDS = 5;
+// Seconds a race waits for the other machine's first inputs (it may be
+// slower over its start) before it gives up.
+constexpr int START_SECONDS = 10;
 // Seconds the machines have to greet each other once connected: on a lossy
 // line a lost greeting is sent again only after a while, as the link does
 // not know the round trip yet.
@@ -45,6 +46,12 @@ int LocalCar();
 // online races only: the player's own settings stay the player's.
 std::optional<RaceSettings> HostSettings();
 uint32_t RoundTripMs();
+// The input delay of the next race: --input-delay's, or chosen from the
+// round trip and its jitter between races (the host's choice, as the
+// joiner has heard it).
+uint8_t NextInputDelay();
+// The delay for a line of this round trip and variance (1..MAX_INPUT_DELAY).
+uint8_t ChooseInputDelay(uint32_t roundTripMs, uint32_t varianceMs);
 // Packets of the paired machine that were refused as malformed.
 uint64_t MalformedPackets();
 platform::NetStats LinkStats();
@@ -73,10 +80,16 @@ struct RaceStart {
 RaceStart TakeRaceStart();
 // Inputs and checksums of this race go to `session` until EndRace.
 void BeginRace(uint32_t race, RollbackSession* session);
+// The race's first frame runs now: from here silence is counted on the
+// inputs that move the race on.
+void RaceUnderway();
 void EndRace();
-// Sends what the session has for the far side: inputs (every other frame
-// while they stay the same, unless `now`) and checksums.
-void SendRaceTraffic(RollbackSession& session, uint32_t race, bool now = false);
+// How far the far side said it runs ahead of this one, in frames.
+double PeerAhead();
+// Sends what the session has for the far side (once a display frame):
+// every input it lacks, how far `ahead` of it this machine thinks it runs,
+// and checksums.
+void SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead);
 void SendGiveUp(uint32_t race, uint32_t frame);
 // The link went down (or fell silent) during the race.
 bool RaceLinkLost();

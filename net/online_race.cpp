@@ -31,14 +31,19 @@
 namespace zelk::net {
 namespace {
 
-// A machine this many frames ahead of the other holds a frame back, at
-// most once in HOLD_SPACING frames, so the two drift together gently.
-constexpr double HOLD_ADVANTAGE = 1.0;
+// The machines keep in step: the one ahead by more than SLOW_ADVANTAGE
+// frames (each side's view of it, averaged) lets an eighth of a frame
+// more pass before its next, so neither runs on guesses more than the
+// other. A machine this far ahead holds a whole frame back, at most once
+// in HOLD_SPACING frames.
+constexpr double SLOW_ADVANTAGE = 0.25;
+constexpr platform::PitTime SLOW_STEP = platform::RETRACE_NUM / platform::RETRACE_DEN / 8;
+constexpr double HOLD_ADVANTAGE = 4.0;
 constexpr int HOLD_SPACING = 4;
 constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
 constexpr int LINGER_FRAMES = 70;
 
-enum class Outcome { Finished, Lost, Desynced };
+enum class Outcome { Finished, Lost, Desynced, GivenUpWhileHeld };
 
 // What ends the race on this machine, and how it went.
 struct RaceRun {
@@ -65,7 +70,7 @@ uint8_t LocalInput(RollbackSession& session, uint32_t race, bool& gaveUp) {
 void Linger(RaceGame& game, RollbackSession& session, uint32_t race) {
   for (int frame = 0; frame < LINGER_FRAMES && session.PeerWant() <= session.EndFrame(); ++frame) {
     if (RaceLinkLost()) return;
-    SendRaceTraffic(session, race, true);
+    SendRaceTraffic(session, race, 0.0);
     game.HoldFrame();
   }
 }
@@ -75,6 +80,7 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
   bool gaveUp = false;
   int sinceHold = 0;
   const race::RacingFlag racing;
+  RaceUnderway();
   for (;;) {
     if (RaceLinkLost()) {
       run.outcome = Outcome::Lost;
@@ -85,14 +91,24 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
       break;
     }
     session.DisplayFrame();
-    if (session.CanAdvance()) session.AddLocalInput(LocalInput(session, race, gaveUp));
+    if (session.CanAdvance()) {
+      session.AddLocalInput(LocalInput(session, race, gaveUp));
+    } else if (dev::KeyDown[dev::KEY_ESC] == 1) {
+      // Held for the far side's inputs: Esc still leaves the race (the far
+      // side hears it gave up, if it is there to hear).
+      SendGiveUp(race, session.LocalInputs());
+      run.outcome = Outcome::GivenUpWhileHeld;
+      break;
+    }
     const double oneWay = RoundTripMs() / 2.0 * FRAMES_PER_MS;
-    const bool hold = session.FrameAdvantage(oneWay) >= HOLD_ADVANTAGE && sinceHold >= HOLD_SPACING;
+    const double ours = session.FrameAdvantage(oneWay);
+    const double ahead = (ours - PeerAhead()) / 2.0;
+    if (ahead > SLOW_ADVANTAGE) platform::TheMachine().FallBehind(SLOW_STEP);
+    const bool hold = ahead >= HOLD_ADVANTAGE && sinceHold >= HOLD_SPACING;
     sinceHold = hold ? 0 : sinceHold + 1;
     const uint64_t presented = session.Stats().framesRun;
     const RollbackSession::Step step = session.Advance(!hold);
-    // The end goes out at once: it tells the far side all its inputs came.
-    SendRaceTraffic(session, race, step == RollbackSession::Step::Ended);
+    SendRaceTraffic(session, race, ours);
     if (session.Stats().framesRun != presented) {
       gfx::WaitRetrace();
       game.FinishPresentedFrame();
@@ -118,16 +134,21 @@ void LogFigures(const RollbackSession& session, platform::PitTime since, const p
   link.packetsSent -= before.packetsSent;
   link.packetsReceived -= before.packetsReceived;
   const double perSecond = seconds > 0 ? 1.0 / seconds : 0.0;
-  char line[512];
-  std::snprintf(line, sizeof line,
-                "online race: %u frames in %.1f s, %llu rollbacks (%.1f a second), longest %u frames, "
-                "%llu frames run again, %llu frames held; sent %.0f bytes/s in %.1f packets/s, received "
-                "%.0f bytes/s in %.1f packets/s; %llu malformed packets",
-                session.Frame(), seconds, static_cast<unsigned long long>(s.rollbacks),
-                s.rollbacks * perSecond, s.longestRollback, static_cast<unsigned long long>(s.framesRerun),
-                static_cast<unsigned long long>(s.waits), link.bytesSent * perSecond,
-                link.packetsSent * perSecond, link.bytesReceived * perSecond,
-                link.packetsReceived * perSecond, static_cast<unsigned long long>(MalformedPackets()));
+  const double wire = static_cast<double>(platform::IP_UDP_HEADER_BYTES);
+  char line[640];
+  std::snprintf(
+      line, sizeof line,
+      "online race: %u frames in %.1f s, %llu rollbacks (%.1f a second), longest %u frames, "
+      "%llu frames run again, %llu frames held (longest freeze %u), input delay %u; sent %.0f bytes/s "
+      "in %.1f packets/s, received %.0f bytes/s in %.1f packets/s; %llu malformed packets; with IP and "
+      "UDP headers %.0f bytes/s sent, %.0f received",
+      session.Frame(), seconds, static_cast<unsigned long long>(s.rollbacks), s.rollbacks * perSecond,
+      s.longestRollback, static_cast<unsigned long long>(s.framesRerun),
+      static_cast<unsigned long long>(s.waits), s.longestFreeze, session.InputDelay(),
+      link.bytesSent * perSecond, link.packetsSent * perSecond, link.bytesReceived * perSecond,
+      link.packetsReceived * perSecond, static_cast<unsigned long long>(MalformedPackets()),
+      (link.bytesSent + wire * link.packetsSent) * perSecond,
+      (link.bytesReceived + wire * link.packetsReceived) * perSecond);
   platform::NetLog(line);
 }
 
@@ -171,7 +192,8 @@ void RunOnlineRace() {
   BeginRace(start.race, &session);
   platform::NetLog("race " + std::to_string(start.race) + " starts: track " +
                    std::to_string(start.settings.track) + ", " + std::to_string(start.settings.laps) +
-                   " laps, round trip " + std::to_string(RoundTripMs()) + " ms");
+                   " laps, round trip " + std::to_string(RoundTripMs()) + " ms, input delay " +
+                   std::to_string(start.settings.inputDelay));
   // The host's word takes half a round trip to arrive: the host waits as
   // long, so both start the light together.
   if (local == 1) {
@@ -195,6 +217,10 @@ void RunOnlineRace() {
     case Outcome::Lost:
       BackToTitle("CONNECTION LOST",
                   "the race ends at frame " + std::to_string(run.frames) + ": connection lost");
+      break;
+    case Outcome::GivenUpWhileHeld:
+      BackToTitle("RACE GIVEN UP", "the race was given up at frame " + std::to_string(run.frames) +
+                                       " while it waited for the other machine");
       break;
     case Outcome::Desynced: {
       // Both cars' inputs of every confirmed frame, for a look at where the

@@ -1,7 +1,5 @@
 #include "net/protocol.h"
 
-#include <limits>
-
 namespace zelk::net {
 namespace {
 
@@ -59,6 +57,7 @@ class Reader {
     pos_ += n;
     return true;
   }
+  bool AtEnd() const { return pos_ >= size_; }
   // The whole packet read, and not a byte more or less.
   bool Done() const { return !failed_ && pos_ == size_; }
   // What follows is not ours to read.
@@ -80,7 +79,7 @@ class Reader {
 
 bool ValidSettings(const RaceSettings& s) {
   return s.track >= 1 && s.track <= TRACKS && (s.laps == 3 || s.laps == 6 || s.laps == 9) &&
-         (s.inputDelay == 1 || s.inputDelay == 2);
+         s.inputDelay >= 1 && s.inputDelay <= MAX_INPUT_DELAY;
 }
 
 void WriteSettings(Writer& w, const RaceSettings& s) {
@@ -106,6 +105,11 @@ bool PlainText(const std::vector<uint8_t>& bytes) {
   }
   return true;
 }
+
+// An input byte of an INPUTS packet that begins a run of two or more.
+constexpr uint8_t RUN_FOLLOWS = 0x40;
+// An INPUTS packet's first byte: this bit, and the race's low 7 bits.
+constexpr uint8_t INPUTS_KIND_BIT = 0x80;
 
 struct EncodeVisitor {
   Writer& w;
@@ -147,13 +151,25 @@ struct EncodeVisitor {
   void operator()(const Goodbye&) { w.U8(static_cast<uint8_t>(Kind::Goodbye)); }
   void operator()(const Alive&) { w.U8(static_cast<uint8_t>(Kind::Alive)); }
   void operator()(const Inputs& m) {
-    w.U8(static_cast<uint8_t>(Kind::Inputs));
-    w.U32(m.race);
-    w.U32(m.firstFrame);
-    w.U8(static_cast<uint8_t>(m.inputs.size()));
-    w.Bytes(m.inputs.data(), m.inputs.size());
-    w.U32(m.senderFrame);
-    w.U32(m.wantFrame);
+    // The kind and the race's low 7 bits in one byte.
+    w.U8(static_cast<uint8_t>(INPUTS_KIND_BIT | (m.race & RACE_BITS)));
+    w.U16(static_cast<uint16_t>(m.firstFrame));
+    w.U16(static_cast<uint16_t>(m.wantFrame));
+    w.U8(m.behind);
+    w.U8(static_cast<uint8_t>(m.ahead));
+    // Runs of one input: the input, with RUN_FOLLOWS when a byte of its
+    // length less two comes next.
+    for (size_t i = 0; i < m.inputs.size();) {
+      size_t n = 1;
+      while (i + n < m.inputs.size() && m.inputs[i + n] == m.inputs[i] && n < 257) ++n;
+      if (n == 1) {
+        w.U8(m.inputs[i]);
+      } else {
+        w.U8(static_cast<uint8_t>(m.inputs[i] | RUN_FOLLOWS));
+        w.U8(static_cast<uint8_t>(n - 2));
+      }
+      i += n;
+    }
   }
 };
 
@@ -215,31 +231,39 @@ std::optional<Message> DecodeBody(Kind kind, Reader& r) {
       return Goodbye{};
     case Kind::Alive:
       return Alive{};
-    case Kind::Inputs: {
-      Inputs m;
-      m.race = r.U32();
-      m.firstFrame = r.U32();
-      const uint8_t count = r.U8();
-      if (count == 0 || count > MAX_INPUTS_PER_PACKET || !r.Bytes(count, m.inputs)) return std::nullopt;
-      for (uint8_t b : m.inputs) {
-        if ((b & ~INPUT_BITS_MASK) != 0) return std::nullopt;
-      }
-      m.senderFrame = r.U32();
-      m.wantFrame = r.U32();
-      // The frames must not run past the end of the numbers.
-      if (m.firstFrame > std::numeric_limits<uint32_t>::max() - count) return std::nullopt;
-      return m;
-    }
+    case Kind::Inputs:
+      return std::nullopt;  // its kind travels with the race (DecodeInputs)
   }
   return std::nullopt;
 }
 
-bool KnownKind(uint8_t k) {
-  return (k >= 1 && k <= 8) || k == static_cast<uint8_t>(Kind::Inputs) ||
-         k == static_cast<uint8_t>(Kind::Alive);
+std::optional<Message> DecodeInputs(uint8_t first, Reader& r) {
+  Inputs m;
+  m.race = first & RACE_BITS;
+  m.firstFrame = r.U16();
+  m.wantFrame = r.U16();
+  m.behind = r.U8();
+  m.ahead = static_cast<int8_t>(r.U8());
+  while (!r.AtEnd()) {
+    const uint8_t b = r.U8();
+    if ((b & ~(INPUT_BITS_MASK | RUN_FOLLOWS)) != 0) return std::nullopt;
+    const size_t n = (b & RUN_FOLLOWS) != 0 ? r.U8() + size_t{2} : 1;
+    if (m.inputs.size() + n > MAX_INPUTS_PER_PACKET) return std::nullopt;
+    m.inputs.insert(m.inputs.end(), n, static_cast<uint8_t>(b & INPUT_BITS_MASK));
+  }
+  if (m.inputs.empty() || m.behind > m.inputs.size() + MAX_INPUT_DELAY) return std::nullopt;
+  return m;
 }
 
+bool KnownKind(uint8_t k) { return (k >= 1 && k <= 8) || k == static_cast<uint8_t>(Kind::Alive); }
+
 }  // namespace
+
+uint32_t Unwrap16(uint32_t near, uint32_t low16) {
+  const auto offset = static_cast<int16_t>(static_cast<uint16_t>(low16 - near));
+  const int64_t frame = static_cast<int64_t>(near) + offset;
+  return frame < 0 ? static_cast<uint32_t>(frame + 65536) : static_cast<uint32_t>(frame);
+}
 
 bool Unreliable(const Message& m) {
   return std::holds_alternative<Inputs>(m) || std::holds_alternative<Alive>(m);
@@ -255,8 +279,12 @@ std::optional<Message> Decode(const uint8_t* data, size_t size) {
   if (data == nullptr || size == 0) return std::nullopt;
   Reader r(data, size);
   const uint8_t kind = r.U8();
-  if (!KnownKind(kind)) return std::nullopt;
-  std::optional<Message> m = DecodeBody(static_cast<Kind>(kind), r);
+  std::optional<Message> m;
+  if ((kind & INPUTS_KIND_BIT) != 0) {
+    m = DecodeInputs(kind, r);
+  } else if (KnownKind(kind)) {
+    m = DecodeBody(static_cast<Kind>(kind), r);
+  }
   if (!m || !r.Done()) return std::nullopt;
   return m;
 }

@@ -15,10 +15,16 @@
 //   CHECKSUM  the state checksum of a confirmed frame of a race
 //   GOODBYE   leaving the game
 // Input channel (unreliable):
-//   INPUTS    every input of the sender not yet acknowledged, from a first
-//             frame on, with the frame the sender is at and the first frame
-//             of the receiver's inputs it has not got
 //   ALIVE     nothing to say, but still here (sent when nothing else goes)
+// Bare datagrams (unreliable, one a display frame during a race, so small
+// that 70 a second stay under 3 KB/s with their IP and UDP headers):
+//   INPUTS    every input of the sender not yet acknowledged, from a first
+//             frame on (in runs of the same input), with the frame the
+//             sender is at, the first frame of the receiver's inputs it has
+//             not got, and how far ahead of the receiver it thinks it runs.
+//             Frame numbers travel as their low 16 bits and the race number
+//             as its low 7 (with the kind): the receiver knows the rest
+//             (Unwrap16).
 #pragma once
 
 #include <array>
@@ -32,7 +38,7 @@
 namespace zelk::net {
 
 constexpr uint32_t HELLO_MAGIC = 0x4E4B4C5A;  // "ZLKN"
-constexpr uint16_t PROTOCOL_VERSION = 1;
+constexpr uint16_t PROTOCOL_VERSION = 2;
 constexpr size_t MAX_VERSION_LENGTH = 32;
 // Inputs one packet can carry: far more than the rollback window lets pile
 // up, so a lost packet or two never leaves a gap.
@@ -40,6 +46,8 @@ constexpr size_t MAX_INPUTS_PER_PACKET = 64;
 // Bits an input byte may have (see input_bits.h).
 constexpr uint8_t INPUT_BITS_MASK = 0x3F;
 constexpr int TRACKS = 3;
+// The longest input delay a race may have, in frames.
+constexpr uint8_t MAX_INPUT_DELAY = 6;
 
 enum class Kind : uint8_t {
   Hello = 1,
@@ -50,9 +58,11 @@ enum class Kind : uint8_t {
   GiveUp = 6,
   Checksum = 7,
   Goodbye = 8,
-  Inputs = 16,
+  Inputs = 16,  // on the wire: 0x80 and the race's low 7 bits
   Alive = 17,
 };
+// The bits of a race's number an INPUTS packet carries.
+constexpr uint32_t RACE_BITS = 0x7F;
 
 enum class RefuseReason : uint8_t { Version = 1, Track = 2, Protocol = 3 };
 
@@ -60,7 +70,7 @@ struct RaceSettings {
   uint8_t track = 1;       // 1..3
   uint8_t laps = 3;        // 3, 6 or 9
   bool lakris = true;      // skid marks
-  uint8_t inputDelay = 1;  // 1 or 2 frames
+  uint8_t inputDelay = 1;  // 1..MAX_INPUT_DELAY frames
   bool operator==(const RaceSettings&) const = default;
 };
 
@@ -93,12 +103,15 @@ struct Checksum {
 };
 struct Goodbye {};
 struct Inputs {
-  uint32_t race = 0;
-  uint32_t firstFrame = 0;      // frame of inputs[0]
+  uint32_t race = 0;            // its low 7 bits travel (RACE_BITS)
+  uint32_t firstFrame = 0;      // frame of inputs[0] (low 16 bits travel)
   std::vector<uint8_t> inputs;  // 1..MAX_INPUTS_PER_PACKET
-  uint32_t senderFrame = 0;     // the frame the sender runs next
-  uint32_t wantFrame = 0;       // the receiver's first input it lacks
+  uint8_t behind = 0;           // the sender runs frame firstFrame + inputs.size() - behind next
+  uint32_t wantFrame = 0;       // the receiver's first input it lacks (low 16 bits travel)
+  int8_t ahead = 0;             // how far the sender runs ahead, in eighths of a frame
 };
+// The frame whose low 16 bits are `low16`, nearest to `near`.
+uint32_t Unwrap16(uint32_t near, uint32_t low16);
 
 struct Alive {};
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/protocol.h"
+
 namespace zelk::net {
 
 RollbackSession::RollbackSession(RollbackGame& game, int localCar, uint32_t inputDelay)
@@ -99,8 +101,10 @@ RollbackSession::Step RollbackSession::Advance(bool runNext) {
   }
   if (!runNext || !CanAdvance() || local_.size() <= current_) {
     ++stats_.waits;
+    stats_.longestFreeze = std::max(stats_.longestFreeze, ++freeze_);
     return Step::Waiting;
   }
+  freeze_ = 0;
   RunFrame(current_, true);
   ++stats_.framesRun;
   ConfirmChecksums();
@@ -178,6 +182,22 @@ void RollbackSession::InputsToSend(size_t max, uint32_t& first, std::vector<uint
   }
   const uint32_t last = std::min<uint32_t>(end, first + static_cast<uint32_t>(max));
   inputs.assign(local_.begin() + first, local_.begin() + last);
+}
+
+bool RollbackSession::TakeInputs(uint32_t firstLow16, const std::vector<uint8_t>& inputs, uint32_t behind,
+                                 uint32_t wantLow16) {
+  const uint32_t first = Unwrap16(remoteCount_, firstLow16);
+  const auto end = first + static_cast<uint32_t>(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (!AddRemoteInput(first + static_cast<uint32_t>(i), inputs[i])) return false;
+  }
+  // The sender cannot run further ahead of our inputs than the window.
+  if (end < behind || !PeerWants(Unwrap16(LocalInputs(), wantLow16)) ||
+      end - behind > remoteCount_ + 2 * MAX_ROLLBACK + 2) {
+    return false;
+  }
+  PeerFrame(end - behind);
+  return true;
 }
 
 void RollbackSession::PeerFrame(uint32_t frame) {

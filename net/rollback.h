@@ -21,8 +21,9 @@ namespace zelk::net {
 // known: 10 frames, about 140 ms. Beyond it the machine waits.
 constexpr uint32_t MAX_ROLLBACK = 10;
 // Each side sends the checksum of the state at every frame that is a
-// multiple of this, once all inputs before it are known.
-constexpr uint32_t CHECKSUM_INTERVAL = 35;
+// multiple of this, once all inputs before it are known (a replay keeps a
+// check as often).
+constexpr uint32_t CHECKSUM_INTERVAL = 70;
 // Enough slots for every state a rollback may go back to.
 constexpr int STATE_SLOTS = MAX_ROLLBACK + 2;
 // How far past the last known far input a packet's frames may reach; what
@@ -53,13 +54,14 @@ struct RollbackStats {
   uint64_t framesRerun = 0;
   uint32_t longestRollback = 0;  // frames re-run by one rollback
   uint64_t waits = 0;            // display frames the window held the race
+  uint32_t longestFreeze = 0;    // display frames held one after another, at most
 };
 
 class RollbackSession {
  public:
   enum class Step { Advanced, Waiting, Ended };
 
-  // localCar is 1 or 2; inputDelay 1 or 2. Both cars' inputs of the first
+  // localCar is 1 or 2; inputDelay 1..6. Both cars' inputs of the first
   // inputDelay frames are empty on both machines and never sent.
   RollbackSession(RollbackGame& game, int localCar, uint32_t inputDelay);
 
@@ -86,6 +88,8 @@ class RollbackSession {
   // ---- what goes back to the far side -------------------------------------
   // The first frame of the far car's inputs this side lacks.
   uint32_t RemoteWant() const { return remoteCount_; }
+  // How many of our own inputs there are (frames from 0).
+  uint32_t LocalInputs() const { return static_cast<uint32_t>(local_.size()); }
   // The far side lacks our inputs from `frame` on. False for a frame we
   // have never sent (the packet is not to be trusted).
   bool PeerWants(uint32_t frame);
@@ -96,6 +100,12 @@ class RollbackSession {
   void InputsToSend(size_t max, uint32_t& first, std::vector<uint8_t>& inputs) const;
   // The far side runs `frame` next (as of its packet).
   void PeerFrame(uint32_t frame);
+  // A packet of the far side's inputs, its frame numbers travelling as
+  // their low 16 bits: the inputs from `firstLow16`, the frame it runs next
+  // (`behind` before the end of them) and the first of ours it lacks.
+  // False when the packet is not to be trusted.
+  bool TakeInputs(uint32_t firstLow16, const std::vector<uint8_t>& inputs, uint32_t behind,
+                  uint32_t wantLow16);
   uint32_t LastPeerFrame() const { return peerFrame_; }
   // A display frame has gone by (the far side's has too, held or not).
   void DisplayFrame() { ++displayFrames_; }
@@ -155,6 +165,7 @@ class RollbackSession {
   bool desynced_ = false;
   uint32_t desyncFrame_ = 0;
   RollbackStats stats_;
+  uint32_t freeze_ = 0;  // display frames held since the last that ran
 };
 
 }  // namespace zelk::net

@@ -61,7 +61,7 @@ constexpr OptionName OPTIONS[] = {
     {"--no-pause", ""},
     {"--host", "[ADDRESS:]PORT"},
     {"--join", "HOST[:PORT]"},
-    {"--input-delay", "1|2"},
+    {"--input-delay", "1-6"},
     {"--races", "N"},
     {"--defaults", ""},
     {"--paths", ""},
@@ -223,7 +223,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       }
       (a == "--host" ? o.host : o.join) = address;
     } else if (a == "--input-delay") {
-      o.inputDelay = static_cast<uint8_t>(ParseNumber(a, value(), 1, 2, "1|2"));
+      o.inputDelay = static_cast<uint8_t>(ParseNumber(a, value(), 1, 6, "1-6"));
     } else if (a == "--races") {
       o.races = ParseNumber(a, value(), 1, UINT32_MAX);
     } else if (a == "--help") {
@@ -298,7 +298,8 @@ std::string HelpText() {
          "  --host [ADDRESS:]PORT  race a player on another computer: wait for them on PORT\n"
          "                      (UDP; 29070 when only an address is given)\n"
          "  --join HOST[:PORT]  race the player who hosts at HOST (port 29070 if none given)\n"
-         "  --input-delay 1|2   hosting: frames each machine holds its own keys back (default 1)\n"
+         "  --input-delay 1-6   hosting: frames each machine holds its own keys back (default:\n"
+         "                      chosen from the round trip between races)\n"
          "  --races N           leave the game after N races\n"
          "  -h, --help          this text\n"
          "  -V, --version       the version\n"

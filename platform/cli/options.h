@@ -40,7 +40,7 @@ struct Options {
   // Online play: host a race on an address and port, or join one.
   std::optional<NetAddress> host;
   std::optional<NetAddress> join;
-  uint8_t inputDelay = 1;
+  uint8_t inputDelay = 0;  // 0: chosen from the line
   // Leave the title after this many races (0: only on Esc).
   uint64_t races = 0;
   bool help = false;

@@ -56,6 +56,13 @@ void HeadlessMachine::PaceInRealTime(bool on) {
   realTimeNs_ = MonotonicNs();
 }
 
+void HeadlessMachine::FallBehind(PitTime clocks) {
+  if (realTime_) {
+    realTimeNs_ +=
+        static_cast<int64_t>(static_cast<unsigned __int128>(clocks) * NS_PER_SECOND / PIT_CLOCK_HZ);
+  }
+}
+
 void HeadlessMachine::WaitUntil(PitTime due) {
   if (due <= Now()) return;
   if (realTime_) {

@@ -39,6 +39,7 @@ class HeadlessMachine : public Machine {
 
   uint32_t TimeOfDay() const override { return headless_.timeOfDay; }
   void PaceInRealTime(bool on) override;
+  void FallBehind(PitTime clocks) override;
   // 1 January 2000 from the time of day given, with the virtual clock's
   // time since the start on top: the same in every run.
   CalendarTime LocalTime() const override;

@@ -195,6 +195,10 @@ class Machine {
   // cannot run ahead of the other machine. The window always does; the
   // headless machine jumps its clock otherwise.
   virtual void PaceInRealTime(bool on) { (void)on; }
+  // The real clock runs `clocks` longer before the machine's next event: a
+  // game on the network that runs ahead of the other slows so, a fraction
+  // of a frame at a time. Nothing changes for the game but the wall time.
+  virtual void FallBehind(PitTime clocks) { (void)clocks; }
 
   // Delivers a set-1 byte now, as if the key had been pressed or released
   // (and records it with --record).

@@ -52,6 +52,7 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   SdlMachine(MachineConfig config, WindowOptions window);
   ~SdlMachine() override { Release(); }
   void Release() override;
+  void FallBehind(PitTime clocks) override { pacer_.Drop(clocks); }
 
  protected:
   void WaitUntil(PitTime due) override;

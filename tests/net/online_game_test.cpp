@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -222,7 +223,7 @@ TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   EXPECT_EQ(h.malformed, 0);
   EXPECT_EQ(j.malformed, 0);
   // The lossy link made both machines correct their guesses, within the window.
-  EXPECT_GT(h.rollbacksPerSecond + j.rollbacksPerSecond, 1.0);
+  EXPECT_GT(h.rollbacksPerSecond + j.rollbacksPerSecond, 1.0) << host.Err() << joiner.Err();
   EXPECT_LE(h.longest, 10);
   EXPECT_LE(j.longest, 10);
   EXPECT_NE(relay.Err().find(" lost, "), std::string::npos);
@@ -534,9 +535,22 @@ class FakePeer {
     link_->Send(ch, bytes.data(), bytes.size());
   }
   void Send(const net::Message& m) {
-    Send(net::Unreliable(m) ? platform::NetChannel::Inputs : platform::NetChannel::Session, net::Encode(m));
+    const platform::NetChannel channel = std::holds_alternative<net::Inputs>(m)
+                                             ? platform::NetChannel::Datagram
+                                         : net::Unreliable(m) ? platform::NetChannel::Inputs
+                                                              : platform::NetChannel::Session;
+    Send(channel, net::Encode(m));
   }
   bool Paired() const { return link_->Paired(); }
+  // The START the host sent, once it has come.
+  std::optional<net::Start> Started() const {
+    for (const auto& e : events_) {
+      if (e.kind != platform::NetEvent::Kind::Received) continue;
+      const auto m = net::Decode(e.data);
+      if (m && std::holds_alternative<net::Start>(*m)) return std::get<net::Start>(*m);
+    }
+    return std::nullopt;
+  }
   bool GotRefusal(net::RefuseReason why) const {
     for (const auto& e : events_) {
       if (e.kind != platform::NetEvent::Kind::Received) continue;
@@ -627,6 +641,85 @@ TEST_F(OnlineGame, GarbageAndAnotherVersionAreRefusedAndTheHostListensOn) {
   EXPECT_EQ(host.Wait(30000), 0) << host.Err();
 }
 
+// A peer that pairs, starts a race and then moves it on no further (only
+// keep-alives, or inputs for frames far ahead that no race can use) does
+// not hold the host's race for ever: it is lost 3 s after the last input
+// that moved it on.
+TEST_F(OnlineGame, APeerThatStopsMovingTheRaceOnLosesItsConnection) {
+  for (const bool farAhead : {false, true}) {
+    SCOPED_TRACE(farAhead ? "inputs far ahead" : "keep-alives only");
+    const fs::path hostDir = MakeMachine(temp_.Path() / (farAhead ? "a" : "b"), "host");
+    Process host(GAME, GameArgs({"--host", "127.0.0.1:0", "--frames", "20000"}), hostDir, "game");
+    const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+    ASSERT_FALSE(port.empty());
+    FakePeer peer(static_cast<uint16_t>(std::stoi(port)));
+    peer.Pump(500);
+    peer.Send(GreetingFor(hostDir, ZELK_VERSION));
+    peer.Send(net::Ready{});
+    for (int i = 0; i < 200 && !peer.Started(); ++i) peer.Pump(50);
+    const std::optional<net::Start> start = peer.Started();
+    ASSERT_TRUE(start) << host.Err();
+    ASSERT_FALSE(host.WaitFor("race 1 starts", 5000).empty()) << host.Err();
+    // Some real frames of inputs, while the host's light counts down.
+    const uint32_t delay = start->settings.inputDelay;
+    for (int i = 0; i < 50; ++i) {
+      net::Inputs in;
+      in.race = start->race;
+      in.firstFrame = delay;
+      in.inputs.assign(40, 0);
+      in.behind = static_cast<uint8_t>(delay);
+      in.wantFrame = delay;
+      peer.Send(in);
+      peer.Pump(100);
+    }
+    const auto stopped = Clock::now();
+    const auto until = stopped + milliseconds(30000);
+    while (Clock::now() < until && host.Err().find("connection lost") == std::string::npos) {
+      if (farAhead) {
+        net::Inputs in;
+        in.race = start->race;
+        in.firstFrame = 200000 & 0xFFFF;
+        in.inputs.assign(10, 1);
+        in.wantFrame = delay;
+        peer.Send(in);
+      } else {
+        peer.Send(net::Alive{});
+      }
+      peer.Pump(50);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
+    EXPECT_NE(host.Err().find("that the race could use for 3 s: connection lost"), std::string::npos)
+        << host.Err();
+    EXPECT_LT(seconds, 8.0);
+    host.Signal(SIGTERM);
+    host.Wait(10000);
+  }
+}
+
+// A REFUSE once paired ends the pairing, with one line however many come.
+TEST_F(OnlineGame, ARefusalAfterPairingEndsThePairingOnce) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  Process host(GAME, IdleArgs({"--host", "127.0.0.1:0", "--frames", "700"}), hostDir, "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty());
+  FakePeer peer(static_cast<uint16_t>(std::stoi(port)));
+  peer.Pump(500);
+  peer.Send(GreetingFor(hostDir, ZELK_VERSION));
+  peer.Pump(1000);
+  ASSERT_FALSE(host.WaitFor("player 2 joined", 5000).empty()) << host.Err();
+  for (int i = 0; i < 100; ++i) peer.Send(net::Refuse{net::RefuseReason::Track, 2});
+  peer.Pump(3000);
+  EXPECT_FALSE(peer.Paired());
+  EXPECT_EQ(host.Wait(30000), 0);
+  const std::string err = host.Err();
+  size_t lines = 0;
+  for (size_t at = err.find("refused to play on"); at != std::string::npos;
+       at = err.find("refused to play on", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << err;
+  EXPECT_EQ(err.find("bana2.lev"), std::string::npos) << err;
+}
+
 TEST_F(OnlineGame, MachinesWithDifferentTracksRefuseToPairOnBothSides) {
   const fs::path hostDir = MakeMachine(temp_.Path(), "host");
   const fs::path joinDir = MakeMachine(temp_.Path(), "join");
@@ -656,11 +749,18 @@ TEST_F(OnlineGame, AHostThatDoesNotAnswerIsReported) {
     port = gone->LocalPort();
   }
   const std::string where = "127.0.0.1:" + std::to_string(port);
-  Process joiner(GAME, IdleArgs({"--join", where, "--frames", "600", "--dump-frames", "420"}), joinDir,
+  Process joiner(GAME, IdleArgs({"--join", where, "--frames", "1000", "--dump-frames", "820"}), joinDir,
                  "game");
-  EXPECT_EQ(joiner.Wait(20000), 0);
-  EXPECT_NE(joiner.Err().find("no answer from " + where), std::string::npos) << joiner.Err();
-  EXPECT_EQ(StatusLine(joinDir / "frame-000420.bin", 248), "NO ANSWER FROM " + where);
+  EXPECT_EQ(joiner.Wait(30000), 0);
+  // It tried for the whole 10 s, some twenty times, and says so.
+  std::smatch m;
+  const std::string err = joiner.Err();
+  ASSERT_TRUE(std::regex_search(
+      err, m, std::regex("no answer from " + where + " \\(tried for ([0-9.]+) s, (\\d+) requests\\)")))
+      << err;
+  EXPECT_GE(std::stod(m[1]), 10.0);
+  EXPECT_GE(std::stoi(m[2]), 15);
+  EXPECT_EQ(StatusLine(joinDir / "frame-000820.bin", 248), "NO ANSWER FROM " + where);
 }
 
 }  // namespace

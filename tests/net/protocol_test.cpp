@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/connection.h"
+
 namespace zelk::net {
 namespace {
 
@@ -14,9 +16,10 @@ std::vector<Message> EveryKind() {
   Inputs inputs;
   inputs.race = 3;
   inputs.firstFrame = 1000;
-  inputs.inputs = {0, 1, 0x3F, 0x20};
-  inputs.senderFrame = 1010;
+  inputs.inputs = {0, 1, 0x3F, 0x3F, 0x3F, 0x20, 5, 5};
+  inputs.behind = 2;
   inputs.wantFrame = 998;
+  inputs.ahead = -5;
   return {hello,
           Refuse{RefuseReason::Track, 2},
           Settings{RaceSettings{2, 6, false, 2}},
@@ -40,13 +43,44 @@ TEST(Protocol, EveryKindComesBackAsSent) {
   const auto back = Decode(Encode(EveryKind()[8]));
   const auto& in = std::get<Inputs>(*back);
   EXPECT_EQ(in.firstFrame, 1000u);
-  EXPECT_EQ(in.inputs, (std::vector<uint8_t>{0, 1, 0x3F, 0x20}));
+  EXPECT_EQ(in.inputs, (std::vector<uint8_t>{0, 1, 0x3F, 0x3F, 0x3F, 0x20, 5, 5}));
   EXPECT_EQ(in.wantFrame, 998u);
+  EXPECT_EQ(in.behind, 2);
+  EXPECT_EQ(in.ahead, -5);
+}
+
+// Sent every display frame, the inputs must stay small: 70 a second under
+// 3 KB/s with the IP, UDP and the link's own byte (an ENet packet would
+// cost 14 bytes more each).
+TEST(Protocol, AFrameOfInputsIsAFewBytesAndItsFrameNumbersUnwrap) {
+  Inputs steady;
+  steady.race = 300;  // its low 7 bits travel
+  steady.firstFrame = 70000;
+  steady.inputs.assign(20, 0x21);
+  steady.inputs.push_back(0x20);
+  steady.behind = 1;
+  const std::vector<uint8_t> bytes = Encode(steady);
+  EXPECT_LE(bytes.size(), 10u);
+  EXPECT_LT((bytes.size() + 1 + 28) * 70, 3000u);
+  const auto back = std::get<Inputs>(*Decode(bytes));
+  EXPECT_EQ(back.race, 300u & RACE_BITS);
+  EXPECT_EQ(back.inputs, steady.inputs);
+  EXPECT_EQ(Unwrap16(69990, back.firstFrame), 70000u);
+  const struct {
+    uint32_t near, low16, frame;
+  } cases[] = {{0, 5, 5},
+               {65530, 3, 65539},
+               {65540, 65535, 65535},
+               {3, 65535, 65535},
+               {100000, 100000 & 0xFFFF, 100000}};
+  for (const auto& c : cases) EXPECT_EQ(Unwrap16(c.near, c.low16), c.frame) << c.near << " " << c.low16;
 }
 
 TEST(Protocol, EveryCutAndEveryExtraByteIsRefused) {
   for (const Message& m : EveryKind()) {
     SCOPED_TRACE(m.index());
+    // A bare datagram arrives whole or not at all; its runs end with it.
+    if (std::holds_alternative<Inputs>(m)) continue;
     std::vector<uint8_t> bytes = Encode(m);
     for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(Decode(bytes.data(), n)) << "cut to " << n;
     bytes.push_back(0);
@@ -71,10 +105,13 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
     const char* what;
     std::vector<uint8_t> bytes;
   };
-  std::vector<uint8_t> tooMany = Encode(inputs);
-  tooMany[9] = static_cast<uint8_t>(MAX_INPUTS_PER_PACKET + 1);
-  Inputs wraps = inputs;
-  wraps.firstFrame = UINT32_MAX - 1;
+  const std::vector<uint8_t> whole = Encode(inputs);
+  const std::vector<uint8_t> head(whole.begin(), whole.begin() + 7);
+  auto headWith = [&](std::vector<uint8_t> runs) {
+    std::vector<uint8_t> b = head;
+    b.insert(b.end(), runs.begin(), runs.end());
+    return b;
+  };
   const Case cases[] = {
       {"unknown kind", {0x7F}},
       {"kind 0", {0}},
@@ -83,12 +120,12 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
       {"5 laps", with(settings, 2, 5)},
       {"skid marks 2", with(settings, 3, 2)},
       {"input delay 0", with(settings, 4, 0)},
-      {"input delay 3", with(settings, 4, 3)},
-      {"no inputs", with(inputs, 9, 0)},
-      {"count past the end", with(inputs, 9, 4)},
-      {"more inputs than a packet may hold", tooMany},
-      {"an input bit that means nothing", with(inputs, 10, 0x40)},
-      {"frames past the end of the numbers", Encode(wraps)},
+      {"input delay 7", with(settings, 4, MAX_INPUT_DELAY + 1)},
+      {"no inputs", head},
+      {"a run whose length is cut off", headWith({0x41})},
+      {"more inputs than a packet may hold", headWith({0x41, MAX_INPUTS_PER_PACKET - 1})},
+      {"an input bit that means nothing", with(inputs, 7, 0x81)},
+      {"the sender further behind its inputs than any delay", with(inputs, 5, 3 + MAX_INPUT_DELAY + 1)},
       {"refuse for a reason unknown", Encode(Refuse{static_cast<RefuseReason>(9), 0})},
       {"refuse for track 4", Encode(Refuse{RefuseReason::Track, 4})},
       {"hello of another magic", with(hello, 1, 0)},
@@ -108,6 +145,19 @@ TEST(Protocol, AHelloOfAnotherProtocolIsReadFarEnoughToBeRefusedByName) {
   ASSERT_TRUE(m);
   EXPECT_EQ(std::get<Hello>(*m).protocol, PROTOCOL_VERSION + 1);
   EXPECT_EQ(std::get<Hello>(*m).gameVersion, "2.00");
+}
+
+// The delay follows the line: none to speak of on a short one, more as the
+// far car's inputs take longer to come, never past the most a race allows.
+TEST(InputDelay, IsChosenFromTheRoundTripAndItsJitter) {
+  const struct {
+    uint32_t roundTrip, variance;
+    uint8_t delay;
+  } cases[] = {{0, 0, 1},    {20, 2, 1},   {80, 10, 1}, {150, 20, 2},
+               {250, 15, 5}, {250, 40, 6}, {400, 0, 6}, {5000, 0, 6}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseInputDelay(c.roundTrip, c.variance), c.delay) << c.roundTrip << " ms, " << c.variance;
+  }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(Options, TakesTheGnuForms) {
       {{"--scale", "0"}, "bad value '0' for --scale (allowed: a whole number from 1 to 16)"},
       {{"--scale=x"}, "bad value 'x' for --scale (allowed: a whole number from 1 to 16)"},
       {{"--frames", "0"}, "bad value '0' for --frames (allowed: a whole number of 1 or more)"},
-      {{"--input-delay=3"}, "bad value '3' for --input-delay (allowed: 1|2)"},
+      {{"--input-delay=7"}, "bad value '7' for --input-delay (allowed: 1-6)"},
       {{"--seed", "-1"}, "bad value '-1' for --seed (allowed: a whole number from 0 to 4294967295)"},
       {{"--dump-frames", "5-2"},
        "bad range '5-2' for --dump-frames (allowed: frame numbers from 1 and ranges, e.g. 1,100,200-210)"},
