@@ -201,8 +201,13 @@ class OnlineGame : public ::testing::Test {
 TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   const fs::path hostDir = MakeMachine(temp_.Path(), "host");
   const fs::path joinDir = MakeMachine(temp_.Path(), "join");
-  Process host(GAME, GameArgs({"--host", "127.0.0.1:0", "--races", "1", "--results", "results.json"}),
-               hostDir, "game");
+  // The shortest delay, so that the lossy link surely costs rollbacks (a
+  // loaded machine's round trip could make the chosen one long enough to
+  // need none).
+  Process host(
+      GAME,
+      GameArgs({"--host", "127.0.0.1:0", "--input-delay", "1", "--races", "1", "--results", "results.json"}),
+      hostDir, "game");
   const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
   ASSERT_FALSE(port.empty()) << host.Err();
   Process relay(RELAY, {"--to", "127.0.0.1:" + port, "--seed", "11"}, temp_.Path(), "relay");
