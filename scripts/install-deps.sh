@@ -10,9 +10,10 @@
 set -euo pipefail
 what=${1:-game}
 # libx11-dev: the window asks X11 itself whether a window manager runs;
-# pkg-config finds the records server's libraries.
+# pkg-config finds the records server's libraries; libcurl carries the
+# game's calls to a records server.
 packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev
-  libenet-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev)
+  libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev)
 web=(emscripten python3)
 # The validators of the menu entry, the metadata and the manual page, and
 # bash-completion to try the completion with; the Debian package's tools

@@ -45,6 +45,7 @@ set(WEB_LINK_OPTIONS
   # The game's waits give the browser its turn (emscripten_sleep and the
   # page's own waits); their callers' stacks are unwound and rewound.
   -sASYNCIFY=1
+  -sFETCH=1
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
