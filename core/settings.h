@@ -23,6 +23,12 @@ struct GameSettings {
   // The best replay of the track and laps drives a see-through car in
   // one-player races without a rival.
   bool ghostOn = true;
+  // With a world records server: the ghost is the world record's replay
+  // (GHOST : WORLD), when ghostOn.
+  bool worldGhost = false;
+  // The world records server ("http://..."); empty: none, and nothing of
+  // the world records shows.
+  std::string recordsServer;
 };
 
 extern GameSettings gameSettings;

@@ -14,6 +14,7 @@
 #include "hiscore/hiscore_file.h"
 #include "platform/files/files.h"
 #include "platform/machine/machine.h"
+#include "platform/net/records_client.h"
 #include "race/car.h"
 #include "settings/ini_text.h"
 
@@ -38,6 +39,8 @@ struct Setting {
   const char* section;
   const char* name;
   Value value;
+  // Left out of the file while its value is empty.
+  bool onlyWhenSet = false;
 };
 
 std::string Lower(std::string_view text) {
@@ -135,6 +138,40 @@ Value Volume(int* target) {
           [](int v) { return std::to_string(v); }, "0 .. 10"};
 }
 
+// The ghost: off, on, or the world record's (which needs a records server).
+Value Ghost(bool* on, bool* world) {
+  return {[on, world] { return *on ? (*world ? 2 : 1) : 0; },
+          [on, world](int v) {
+            *on = v != 0;
+            *world = v == 2;
+          },
+          [](std::string_view text) -> std::optional<int> {
+            if (Lower(text) == "world") return 2;
+            return OnOff(nullptr).parse(text);
+          },
+          [](int v) { return std::string(v == 2 ? "world" : v ? "on" : "off"); }, "on, off or world"};
+}
+
+// A text setting: the game's text is numbered by its place among the texts
+// this run has seen, the empty one first.
+Value ServerAddress(std::string* target) {
+  static std::vector<std::string> texts{""};
+  static const auto number = [](std::string_view text) {
+    const auto at = std::find(texts.begin(), texts.end(), text);
+    if (at != texts.end()) return static_cast<int>(at - texts.begin());
+    texts.emplace_back(text);
+    return static_cast<int>(texts.size()) - 1;
+  };
+  return {[target] { return number(*target); }, [target](int v) { *target = texts[static_cast<size_t>(v)]; },
+          [](std::string_view text) -> std::optional<int> {
+            if (text.empty()) return 0;
+            if (!platform::IsServerAddress(std::string(text))) return std::nullopt;
+            return number(text);
+          },
+          [](int v) { return texts[static_cast<size_t>(v)]; },
+          "an http:// or https:// address of a world records server, or nothing"};
+}
+
 Value WindowScale(int* target) {
   return {[target] { return *target; }, [target](int v) { *target = v; },
           [](std::string_view text) -> std::optional<int> {
@@ -157,7 +194,8 @@ const std::vector<Setting>& Table() {
       {"game", "laps", OneOf(&game.laps, {3, 6, 9})},
       {"game", "players", OneOf(&game.players, {1, 2})},
       {"game", "rival", Rival(&game.rival)},
-      {"game", "ghost", OnOff(&game.ghostOn)},
+      {"game", "ghost", Ghost(&game.ghostOn, &game.worldGhost)},
+      {"game", "records", ServerAddress(&game.recordsServer), true},
       {"player1", "left", Key(1, &Car::keyLeft)},
       {"player1", "right", Key(1, &Car::keyRight)},
       {"player1", "accelerate", Key(1, &Car::keyAccelerate)},
@@ -350,7 +388,9 @@ std::string SettingsText() {
       const auto f = g_store.fromFile.find(&s);
       value = f != g_store.fromFile.end() ? f->second : g_store.builtIn[&s];
     }
-    text += std::string(s.name) + " = " + s.value.format(value) + "\n";
+    const std::string shown = s.value.format(value);
+    if (s.onlyWhenSet && shown.empty()) continue;
+    text += std::string(s.name) + " = " + shown + "\n";
   }
   core::gameSettings = live;
   return text;

@@ -53,6 +53,7 @@ constexpr OptionName OPTIONS[] = {
     {"--sound", "on|off"},
     {"--speaker", "model|raw"},
     {"--volume", "0..10"},
+    {"--records", "URL"},
     {"--results", "FILE"},
     {"--no-demo", ""},
     {"--fullscreen", ""},
@@ -200,6 +201,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.settings.push_back({"sound.volume",
                             ParseChoice(a, value(), {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}),
                             a});
+    } else if (a == "--records") {
+      o.settings.push_back({"game.records", value(), a});
     } else if (a == "--results") {
       o.resultsFile = Name(a, value(), "a file name");
     } else if (a == "--no-demo") {
@@ -285,6 +288,8 @@ std::string HelpText() {
          "  --speaker model|raw the sound through a PC speaker's cone and case, or the raw\n"
          "                      square wave\n"
          "  --volume 0..10      how loud (7: as the raw wave; 3 dB a step)\n"
+         "  --records URL       a world records server (http://host:port): each finished one-player\n"
+         "                      race is sent to it, H then W shows the world's table\n"
          "\n"
          "  --results FILE      append a JSON line to FILE for every race that ends\n"
          "  --no-demo           no demo race after 30 s on the title screen\n"
