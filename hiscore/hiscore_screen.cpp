@@ -116,6 +116,101 @@ void ChooseReplays(const HiscoreTable& table, const std::vector<size_t>& playabl
   }
 }
 
+WorldRecords worldRecords;
+
+// A line between the table and the footer, centred; an empty one clears it.
+void DrawMessage(const std::string& message) {
+  gfx::CopyRect(gfx::BackgroundBuffer, 0, MESSAGE_Y, 0, MESSAGE_Y, gfx::SCREEN_WIDTH, 8);
+  if (message.empty()) return;
+  const int x = std::max(0, (gfx::SCREEN_WIDTH - text::GLYPH_ADVANCE * static_cast<int>(message.size())) / 2);
+  text::DrawText(x, MESSAGE_Y, MESSAGE_COLOUR, message);
+}
+
+void ClearTable() {
+  gfx::CopyRect(gfx::BackgroundBuffer, 0, TABLE_TOP, 0, TABLE_TOP, gfx::SCREEN_WIDTH, TABLE_HEIGHT);
+}
+
+// The world's table in the local table's place, heading, rows and footer
+// alike.
+void DrawWorldTable(const HiscoreTable& rows) {
+  text::DrawText(114, 53, HEADING_COLOUR, "WORLD RECORDS");
+  for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(HISCORE_ENTRIES); ++i) {
+    const int y = RowY(i);
+    text::DrawText(20, y, NAME_COLOUR, std::string_view(rows[i].name).substr(0, SHOWN_NAME_CHARS));
+    text::DrawReal(276, y, TIME_COLOUR, rows[i].seconds);
+    text::DrawInt(1, y, PLACE_COLOUR, static_cast<int16_t>(i + 1));
+  }
+  text::DrawText(60, 192, FOOTER_COLOUR, "PRESS SPACE TO CONTINUE...");
+}
+
+// With a records server: the table as always, with the line about the race
+// just sent once its answer comes, and W between it and the world's table
+// of the track and laps.
+void ShowWithWorld(const HiscoreTable& table, const std::vector<size_t>& playable) {
+  size_t at = 0;
+  bool world = false;
+  bool fetching = false;
+  std::string raceLine;
+  if (!playable.empty()) DrawMarker(playable[at], true);
+  for (;;) {
+    for (const uint8_t key : {dev::KEY_SPACE, dev::KEY_ESC}) {
+      if (dev::KeyDown[key] == 1) {
+        dev::WaitUntilKeyUp(key);
+        return;
+      }
+    }
+    if (const std::string line = worldRecords.raceLine(); !line.empty()) {
+      raceLine = line;
+      if (!world) DrawMessage(raceLine);
+    }
+    if (dev::KeyDown[dev::KEY_W] == 1) {
+      dev::ClearKeys();
+      world = !world;
+      ClearTable();
+      if (world) {
+        text::DrawText(114, 53, HEADING_COLOUR, "WORLD RECORDS");
+        text::DrawText(60, 192, FOOTER_COLOUR, "PRESS SPACE TO CONTINUE...");
+        DrawMessage("FETCHING...");
+        worldRecords.fetch();
+        fetching = true;
+      } else {
+        DrawTable(table);
+        if (!playable.empty()) DrawMarker(playable[at], true);
+        DrawMessage(raceLine);
+      }
+    }
+    HiscoreTable rows;
+    std::string problem;
+    if (fetching && worldRecords.table(rows, problem)) {
+      fetching = false;
+      if (world) {
+        DrawMessage(problem.empty() && rows.empty() ? "NO WORLD RECORDS YET" : problem);
+        DrawWorldTable(rows);
+      }
+    }
+    if (!world && !playable.empty()) {
+      const bool down = dev::KeyDown[dev::KEY_DOWN] == 1 && at + 1 < playable.size();
+      const bool up = dev::KeyDown[dev::KEY_UP] == 1 && at > 0;
+      if (down || up) {
+        DrawMarker(playable[at], false);
+        at = down ? at + 1 : at - 1;
+        DrawMarker(playable[at], true);
+        dev::ClearKeys();
+      }
+      if (dev::KeyDown[dev::KEY_ENTER] == 1) {
+        dev::ClearKeys();
+        const std::string message = entryReplays.watch(table[playable[at]]);
+        ClearTable();
+        DrawTable(table);
+        DrawMarker(playable[at], true);
+        DrawMessage(message.empty() ? raceLine : message);
+        dev::ClearKeys();
+      }
+    }
+    platform::TheMachine().Idle("hiscore table");
+  }
+}
+
 // Left to right, four columns a frame: 80 frames.
 void WipeTable() {
   for (int x = 0; x < gfx::SCREEN_WIDTH; x += WIPE_STEP) {
@@ -130,6 +225,8 @@ bool showHiscoresAfterRace = false;
 
 void SetEntryReplays(const EntryReplays& replays) { entryReplays = replays; }
 
+void SetWorldRecords(const WorldRecords& world) { worldRecords = world; }
+
 void ShowHiscores() {
   gfx::CopyRect(gfx::BackgroundBuffer, 0, TABLE_TOP, 0, TABLE_TOP, gfx::SCREEN_WIDTH, TABLE_HEIGHT);
   const HiscoreTable table = ReadShownTable();
@@ -140,7 +237,9 @@ void ShowHiscores() {
       if (entryReplays.has(table[i])) playable.push_back(i);
     }
   }
-  if (playable.empty()) {
+  if (worldRecords.on && worldRecords.on()) {
+    ShowWithWorld(table, playable);
+  } else if (playable.empty()) {
     dev::WaitUntilKeyDown(dev::KEY_SPACE);
     dev::WaitUntilKeyUp(dev::KEY_SPACE);
   } else {

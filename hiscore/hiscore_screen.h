@@ -25,4 +25,20 @@ struct EntryReplays {
 };
 void SetEntryReplays(const EntryReplays& replays);
 
+// The world records, offered from above while a records server is named:
+// the line about the race just sent, and W for the world's table of the
+// track and laps. Without them the screen is as it always was.
+struct WorldRecords {
+  bool (*on)() = nullptr;
+  // The line about the last race sent, once its answer has come (then
+  // empty again); empty while none.
+  std::string (*raceLine)() = nullptr;
+  // Asks for the world's table of the current track and laps.
+  void (*fetch)() = nullptr;
+  // True once the table has come or cannot: `rows` holds it, or `problem`
+  // says why there is none.
+  bool (*table)(HiscoreTable& rows, std::string& problem) = nullptr;
+};
+void SetWorldRecords(const WorldRecords& world);
+
 }  // namespace zelk::hiscore

@@ -14,6 +14,7 @@
 #include "race/race_loop.h"
 #include "replay/replay_player.h"
 #include "replay/replay_store.h"
+#include "replay/world_records.h"
 
 namespace zelk::replay {
 namespace {
@@ -66,7 +67,7 @@ void GhostCar::RaceStarts() {
   drawn_ = false;
   path_.clear();
   if (!RaceTakesAGhost()) return;
-  path_ = BestGhostReplay(&replay_);
+  path_ = core::gameSettings.worldGhost && WorldRecordsOn() ? WorldGhostReplay(&replay_) : BestGhostReplay(&replay_);
   if (path_.empty()) return;
   // The ghost's race stands at "GO!" as this one does, but with its clock.
   ghost_ = race::CaptureRace();

@@ -8,6 +8,7 @@
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
 #include "replay/replay_store.h"
+#include "replay/world_records.h"
 
 namespace zelk::replay {
 namespace {
@@ -40,9 +41,11 @@ ReplaysConnected::ReplaysConnected() {
   race::AddRaceSession(&Recorder());
   race::AddRaceSession(&Ghost());
   hiscore::SetEntryReplays({&EntryHasReplay, &WatchEntry});
+  world_ = std::make_unique<WorldRecordsConnected>();
 }
 
 ReplaysConnected::~ReplaysConnected() {
+  world_.reset();
   race::RemoveRaceSession(&Recorder());
   race::RemoveRaceSession(&Ghost());
   hiscore::SetEntryReplays({});

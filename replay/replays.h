@@ -3,9 +3,12 @@
 // the races that can have one.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace zelk::replay {
+
+class WorldRecordsConnected;
 
 // While it lives, every race is kept as a replay, ghosts race along and the
 // hiscore screen offers the entries' replays. The program's entry holds one
@@ -16,6 +19,10 @@ class ReplaysConnected {
   ~ReplaysConnected();
   ReplaysConnected(const ReplaysConnected&) = delete;
   ReplaysConnected& operator=(const ReplaysConnected&) = delete;
+
+ private:
+  // After the recorder: a race is sent once its replay holds the name.
+  std::unique_ptr<WorldRecordsConnected> world_;
 };
 
 // `zelk --replay FILE`: checks the replay, then plays it with its

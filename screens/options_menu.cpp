@@ -143,8 +143,16 @@ void ActOnSelectedLine() {
       RestoreArea(VALUE_X, RIVAL_ROW, 50, 10);
       break;
     case GHOST_ROW:
-      s.ghostOn = !s.ghostOn;
-      RestoreArea(VALUE_X, GHOST_ROW, 30, 10);
+      if (s.recordsServer.empty()) {
+        s.ghostOn = !s.ghostOn;
+        RestoreArea(VALUE_X, GHOST_ROW, 30, 10);
+      } else {
+        // With a records server: ON, WORLD (the world record's), OFF.
+        const bool world = s.ghostOn && !s.worldGhost;
+        s.ghostOn = world || !s.ghostOn;
+        s.worldGhost = world;
+        RestoreArea(VALUE_X, GHOST_ROW, 40, 10);
+      }
       break;
     default:
       break;
@@ -181,7 +189,9 @@ void DrawLines(int16_t selected) {
   text::DrawText(LINE_X, KEYS2_ROW, colour(KEYS2_ROW), "SETUP KEYS : PLAYER2");
   text::DrawText(LINE_X, RIVAL_ROW, colour(RIVAL_ROW),
                  std::string("RIVAL      : ") + core::RivalName(s.rival));
-  text::DrawText(LINE_X, GHOST_ROW, colour(GHOST_ROW), std::string("GHOST      : ") + OnOff(s.ghostOn));
+  const bool worldGhost = s.ghostOn && s.worldGhost && !s.recordsServer.empty();
+  text::DrawText(LINE_X, GHOST_ROW, colour(GHOST_ROW),
+                 std::string("GHOST      : ") + (worldGhost ? "WORLD" : OnOff(s.ghostOn)));
 }
 
 void DrawFrame() {

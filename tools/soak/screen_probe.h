@@ -100,6 +100,8 @@ inline Screen ProbeScreen(platform::Machine& machine) {
   static const TextMark options(115, 45, 250, "OPTIONS MENU!");
   static const TextMark keySetup(80, 45, 250, "SETUP KEYS : PLAYER");
   static const TextMark hiscores(130, 53, 0xF0, "HISCORES");
+  // The same screen showing the world records server's table (W).
+  static const TextMark worldRecords(114, 53, 0xF0, "WORLD RECORDS");
   static const TextMark statistics(100, 50, 252, "RACE STATISTICS...");
   static const TextMark skipped(110, 70, 247, "RACE SKIPPED...");
   static const TextMark nameEntry(20, 85, 255, "ENTER YOUR NAME:");
@@ -108,7 +110,7 @@ inline Screen ProbeScreen(platform::Machine& machine) {
   if (help.On(screen)) return Screen::Help;
   if (keySetup.On(screen)) return Screen::KeySetup;
   if (options.On(screen)) return Screen::Options;
-  if (hiscores.On(screen)) return Screen::Hiscores;
+  if (hiscores.On(screen) || worldRecords.On(screen)) return Screen::Hiscores;
   if (nameEntry.On(screen)) return Screen::NameEntry;
   if (statistics.On(screen)) return Screen::RaceStatistics;
   if (skipped.On(screen)) return Screen::RaceSkipped;
