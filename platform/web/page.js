@@ -28,7 +28,8 @@
   };
 
   // The page's address picks a few of the program's options:
-  // ?seed=N, ?autopilot, ?nopause, ?square, ?record; ?2d draws without
+  // ?seed=N, ?autopilot, ?nopause, ?square, ?record, ?records=URL (a world
+  // records server that allows this page's origin); ?2d draws without
   // WebGL, as a browser that has none does.
   const query = new URLSearchParams(location.search);
   const args = [];
@@ -37,6 +38,7 @@
   if (query.has('nopause')) args.push('--no-pause');
   if (query.has('square')) args.push('--square-pixels');
   if (query.has('record')) args.push('--record', RECORD);
+  if (query.has('records')) args.push('--records', query.get('records'));
   Module['arguments'] = args;
 
   // ?record: every key event of the run so far, in the form of an input

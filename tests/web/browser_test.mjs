@@ -11,7 +11,7 @@
 // --headless: the native zelk-headless, --data: the folder of its data files;
 // --keep: a folder for the screenshots and files of the run; --only: run
 // only the tests whose name has WORD in it.
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -730,6 +730,49 @@ test('a hiscore made in a race and named on a phone is still in the table after 
   await waitForScreen(page, table, 'the hiscore table after the reload', {first: 50});
   await page.screenshot({path: path.join(shots, 'reloaded-table.png')});
   await page.close();
+});
+
+test('world records: a race sent by fetch() to a server that allows the page\'s origin, W shows its table', async (browser) => {
+  // The records server of the same build, allowing this page's origin
+  // (another port: a cross-origin call, with its preflight).
+  const exe = path.join(path.dirname(opts.headless), 'zelk-records');
+  const dir = fs.mkdtempSync(path.join(work, 'records-'));
+  const child = spawn(exe, ['--listen', '127.0.0.1:0', '--db', path.join(dir, 'records.sqlite'), '--tracks', opts.data,
+                            '--allow-origin', base], {stdio: ['ignore', 'pipe', 'inherit']});
+  try {
+    const port = await new Promise((done, fail) => {
+      child.stdout.once('data', (line) => done(/:(\d+)\s*$/.exec(line.toString())[1]));
+      child.once('exit', () => fail(new Error('the records server did not start')));
+    });
+    const records = `http://127.0.0.1:${port}`;
+    const page = await openPage(browser, `?seed=${SEED}&autopilot&records=${encodeURIComponent(records)}`);
+    await waitForTitle(page);
+    await press(page, 'Space');
+    // The race (about 3,900 frames), its results, the name.
+    await waitFrames(page, 4100);
+    await press(page, 'Space');
+    await waitFrames(page, 105);
+    await page.keyboard.type('WEB', {delay: 50});
+    await press(page, 'Enter');
+    // The server played the race the page sent and keeps it.
+    let table = null;
+    for (let tries = 0; tries < 120 && !(table && table.records.length); tries++) {
+      await sleep(500);
+      table = await (await fetch(`${records}/v1/records?track=1&laps=3`)).json();
+    }
+    if (!table || table.records.length !== 1 || table.records[0].name !== 'WEB') {
+      throw new Error(`the server holds no race of the page's: ${JSON.stringify(table)}`);
+    }
+    await waitFrames(page, 70);
+    await page.screenshot({path: path.join(shots, 'world-place.png')});
+    await press(page, 'KeyW');
+    await waitFrames(page, 70);
+    await page.screenshot({path: path.join(shots, 'world-table.png')});
+    await press(page, 'Space');
+    await page.close();
+  } finally {
+    child.kill('SIGTERM');
+  }
 });
 
 test('gamepads: the title, a race driven with player 1\'s keys, giving up, the menus, a second pad', async (browser) => {
