@@ -80,17 +80,18 @@ void BM_MoveCarAndCheckLapProgress(benchmark::State& state) {
   race::trackData.finishLine = {160, 20, 180};
   for (int i = 1; i <= 4; ++i) race::trackData.checkpoints[i] = {static_cast<uint16_t>(40 + 60 * i), 20, 180};
   race::Car& c = race::cars[1];
+  const core::DrivingKeys& keys = core::gameSettings.keys[1];
   c.x = 160;
   c.y = 100;
-  dev::KeyDown[c.keyAccelerate] = 1;
-  dev::KeyDown[c.keyRight] = 1;
+  dev::KeyDown[keys.accelerate] = 1;
+  dev::KeyDown[keys.right] = 1;
   for (auto _ : state) {
-    race::MoveCar(1, race::ReadCarKeys(c));
+    race::MoveCar(1, race::ReadCarKeys(keys));
     race::CheckLapProgress(1);
     benchmark::DoNotOptimize(c.x);
   }
-  dev::KeyDown[c.keyAccelerate] = 0;
-  dev::KeyDown[c.keyRight] = 0;
+  dev::KeyDown[keys.accelerate] = 0;
+  dev::KeyDown[keys.right] = 0;
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MoveCarAndCheckLapProgress);

@@ -69,7 +69,7 @@ class Track {
   void Start() {
     race::ReadTrackData(gfx::BackgroundBuffer);
     race::Car& c = race::cars[2];
-    c = race::Car{.keyLeft = c.keyLeft};
+    c = race::Car{};
     c.x = race::trackData.car2StartX;
     c.y = race::trackData.car2StartY;
     for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;

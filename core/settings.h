@@ -12,6 +12,25 @@ namespace zelk::core {
 // The game's tracks, numbered 1..TRACK_COUNT.
 constexpr int TRACK_COUNT = 3;
 
+// A player's five driving keys, as set-1 scan codes: the key setup and the
+// settings file change them; a car reads its player's through them.
+struct DrivingKeys {
+  uint16_t left = 0;
+  uint16_t right = 0;
+  uint16_t accelerate = 0;
+  uint16_t brake = 0;
+  uint16_t reverse = 0;
+  friend bool operator==(const DrivingKeys&, const DrivingKeys&) = default;
+};
+
+// Player 1 drives with S, F, A, Z and X; player 2 with the arrows, Ctrl and
+// Alt (set-1 codes).
+inline constexpr DrivingKeys DEFAULT_KEYS[3] = {
+    {0, 0, 0, 0, 0},
+    {0x1F, 0x21, 0x1E, 0x2C, 0x2D},
+    {0x4B, 0x4D, 0x1D, 0x38, 0x50},
+};
+
 struct GameSettings {
   int16_t players = 1;      // 1 or 2
   int16_t trackNumber = 1;  // 1..3
@@ -29,6 +48,8 @@ struct GameSettings {
   // The world records server ("http://..."); empty: none, and nothing of
   // the world records shows.
   std::string recordsServer;
+  // keys[1] player 1's, keys[2] player 2's.
+  DrivingKeys keys[3] = {DEFAULT_KEYS[0], DEFAULT_KEYS[1], DEFAULT_KEYS[2]};
 };
 
 extern GameSettings gameSettings;

@@ -17,8 +17,8 @@
 #include "net/online_replay.h"
 #include "net/race_game.h"
 #include "net/rollback.h"
-#include "platform/pc/hardware.h"
 #include "platform/machine/machine.h"
+#include "platform/pc/hardware.h"
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/car_input.h"
@@ -54,8 +54,9 @@ struct RaceRun {
 uint8_t LocalInput(RollbackSession& session, uint32_t race, bool& gaveUp) {
   const int car = session.LocalCar();
   // Each player drives with the player-1 keys (and pad) of their own machine.
-  const race::CarInput in = race::DriverOf(car) == race::Driver::Autopilot ? race::DecideInput(car)
-                                                                           : race::ReadCarKeys(race::cars[1]);
+  const race::CarInput in = race::DriverOf(car) == race::Driver::Autopilot
+                                ? race::DecideInput(car)
+                                : race::ReadCarKeys(core::gameSettings.keys[1]);
   const bool esc = dev::KeyDown[dev::KEY_ESC] == 1;
   if (esc && !gaveUp) {
     gaveUp = true;

@@ -1,4 +1,5 @@
-// The two cars: position, motion, lap bookkeeping and the player's keys.
+// The two cars: position, motion and lap bookkeeping (the players' keys are
+// theirs, in the settings).
 #pragma once
 
 #include <cstdint>
@@ -26,18 +27,13 @@ struct Car {
   uint32_t finishTime = 0;
   bool finished = false;
   bool lineArmed = true;
-  uint16_t keyLeft = 0;
-  uint16_t keyRight = 0;
-  uint16_t keyAccelerate = 0;
-  uint16_t keyBrake = 0;
-  uint16_t keyReverse = 0;
   bool checkpointPassed[MAX_CHECKPOINTS + 1] = {};  // index 1..4
 };
 
 // cars[1] red (player 1), cars[2] yellow (player 2); cars[0] is unused.
 extern Car cars[3];
 
-// The driving keys both players start with.
+// The driving keys both players start with, in the settings.
 void SetDefaultKeys();
 
 }  // namespace zelk::race

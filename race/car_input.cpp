@@ -10,13 +10,13 @@ bool Held(uint16_t key) { return key < 128 && dev::KeyDown[key] == 1; }
 
 }  // namespace
 
-CarInput ReadCarKeys(const Car& car) {
+CarInput ReadCarKeys(const core::DrivingKeys& keys) {
   CarInput input;
-  input.left = Held(car.keyLeft);
-  input.right = Held(car.keyRight);
-  input.accelerate = Held(car.keyAccelerate);
-  input.brake = Held(car.keyBrake);
-  input.reverse = Held(car.keyReverse);
+  input.left = Held(keys.left);
+  input.right = Held(keys.right);
+  input.accelerate = Held(keys.accelerate);
+  input.brake = Held(keys.brake);
+  input.reverse = Held(keys.reverse);
   return input;
 }
 

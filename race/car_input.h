@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/settings.h"
 #include "race/car.h"
 
 namespace zelk::race {
@@ -46,6 +47,6 @@ constexpr CarInput UnpackInput(uint8_t bits) {
 }
 
 // The car's five keys as KeyDown holds them now.
-CarInput ReadCarKeys(const Car& car);
+CarInput ReadCarKeys(const core::DrivingKeys& keys);
 
 }  // namespace zelk::race

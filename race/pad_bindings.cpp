@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/settings.h"
 #include "platform/machine/machine.h"
 #include "race/car.h"
 #include "race/demo_race.h"
@@ -14,23 +15,23 @@ namespace {
 // control with it.
 uint8_t ActionKey(int player, platform::PadAction action) {
   if (player < 1 || player > 2) return 0;
-  const Car& car = cars[player];
+  const core::DrivingKeys& keys = core::gameSettings.keys[player];
   uint16_t key = 0;
   switch (action) {
     case platform::PadAction::Left:
-      key = car.keyLeft;
+      key = keys.left;
       break;
     case platform::PadAction::Right:
-      key = car.keyRight;
+      key = keys.right;
       break;
     case platform::PadAction::Accelerate:
-      key = car.keyAccelerate;
+      key = keys.accelerate;
       break;
     case platform::PadAction::Brake:
-      key = car.keyBrake;
+      key = keys.brake;
       break;
     case platform::PadAction::Reverse:
-      key = car.keyReverse;
+      key = keys.reverse;
       break;
   }
   return static_cast<uint8_t>(key & 0x7F);

@@ -89,7 +89,7 @@ bool SessionStopsRace() {
 }  // namespace
 
 void GatherInputs(uint32_t frame, CarInput inputs[3]) {
-  for (int k = 1; k <= 2; ++k) inputs[k] = ReadCarKeys(cars[k]);
+  for (int k = 1; k <= 2; ++k) inputs[k] = ReadCarKeys(core::gameSettings.keys[k]);
   DriveByComputer(frame, inputs);
 }
 

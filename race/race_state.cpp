@@ -39,17 +39,6 @@ void Apply(uint8_t* picture, const std::vector<PixelByte>& bytes) {
   }
 }
 
-// The race's own fields of a car; the key bindings are the players'.
-void PutBackCar(Car& to, const Car& from) {
-  const Car keys = to;
-  to = from;
-  to.keyLeft = keys.keyLeft;
-  to.keyRight = keys.keyRight;
-  to.keyAccelerate = keys.keyAccelerate;
-  to.keyBrake = keys.keyBrake;
-  to.keyReverse = keys.keyReverse;
-}
-
 // The state's fields one after another, little-endian, for the checksum.
 class Bytes {
  public:
@@ -139,7 +128,7 @@ void RestoreRace(const RaceState& s) {
   raceFrame = s.frame;
   raceClock = RaceClockAt(raceClockStart, raceFrame);
   for (int k = 1; k <= 2; ++k) {
-    PutBackCar(cars[k], s.cars[k]);
+    cars[k] = s.cars[k];
     lapTimes[k] = s.lapTimes[k];
     gfx::noseColour[k] = s.noseColour[k];
     gfx::dirtyRects[k] = s.dirtyRects[k];

@@ -1,5 +1,6 @@
 #include "screens/key_setup.h"
 
+#include "core/settings.h"
 #include "dev/key_names.h"
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
@@ -14,13 +15,13 @@ namespace {
 struct ActionRow {
   int16_t y;
   const char* label;
-  uint16_t race::Car::*binding;
+  uint16_t core::DrivingKeys::*binding;
 };
 
 constexpr ActionRow ACTION_ROWS[5] = {
-    {60, "TURN LEFT  :", &race::Car::keyLeft},       {75, "TURN RIGHT :", &race::Car::keyRight},
-    {90, "ACCELERATE :", &race::Car::keyAccelerate}, {105, "BRAKE      :", &race::Car::keyBrake},
-    {120, "REVERSE    :", &race::Car::keyReverse},
+    {60, "TURN LEFT  :", &core::DrivingKeys::left},       {75, "TURN RIGHT :", &core::DrivingKeys::right},
+    {90, "ACCELERATE :", &core::DrivingKeys::accelerate}, {105, "BRAKE      :", &core::DrivingKeys::brake},
+    {120, "REVERSE    :", &core::DrivingKeys::reverse},
 };
 
 constexpr int NAME_X = 140;
@@ -53,7 +54,7 @@ bool DrawKeyName(int16_t y, uint8_t scanCode) {
 }
 
 void SetupKeys(int16_t player) {
-  race::Car& car = race::cars[player];
+  core::DrivingKeys& car = core::gameSettings.keys[player];
   DrawSetupScreen(player);
   dev::ClearKeys();
   for (const ActionRow& row : ACTION_ROWS) DrawKeyName(row.y, static_cast<uint8_t>(car.*row.binding & 0xFF));

@@ -85,9 +85,9 @@ Value OneOf(T* target, std::vector<int> allowed) {
 }
 
 // A driving key of player 1 or 2, by the name the key setup shows.
-Value Key(int player, uint16_t race::Car::*binding) {
-  return {[player, binding] { return race::cars[player].*binding & 0xFF; },
-          [player, binding](int v) { race::cars[player].*binding = static_cast<uint16_t>(v); },
+Value Key(int player, uint16_t core::DrivingKeys::*binding) {
+  return {[player, binding] { return core::gameSettings.keys[player].*binding & 0xFF; },
+          [player, binding](int v) { core::gameSettings.keys[player].*binding = static_cast<uint16_t>(v); },
           [](std::string_view text) -> std::optional<int> {
             const std::optional<uint8_t> code = dev::KeyNamed(text);
             return code ? std::optional<int>(*code) : std::nullopt;
@@ -196,16 +196,16 @@ const std::vector<Setting>& Table() {
       {"game", "rival", Rival(&game.rival)},
       {"game", "ghost", Ghost(&game.ghostOn, &game.worldGhost)},
       {"game", "records", ServerAddress(&game.recordsServer), true},
-      {"player1", "left", Key(1, &Car::keyLeft)},
-      {"player1", "right", Key(1, &Car::keyRight)},
-      {"player1", "accelerate", Key(1, &Car::keyAccelerate)},
-      {"player1", "brake", Key(1, &Car::keyBrake)},
-      {"player1", "reverse", Key(1, &Car::keyReverse)},
-      {"player2", "left", Key(2, &Car::keyLeft)},
-      {"player2", "right", Key(2, &Car::keyRight)},
-      {"player2", "accelerate", Key(2, &Car::keyAccelerate)},
-      {"player2", "brake", Key(2, &Car::keyBrake)},
-      {"player2", "reverse", Key(2, &Car::keyReverse)},
+      {"player1", "left", Key(1, &core::DrivingKeys::left)},
+      {"player1", "right", Key(1, &core::DrivingKeys::right)},
+      {"player1", "accelerate", Key(1, &core::DrivingKeys::accelerate)},
+      {"player1", "brake", Key(1, &core::DrivingKeys::brake)},
+      {"player1", "reverse", Key(1, &core::DrivingKeys::reverse)},
+      {"player2", "left", Key(2, &core::DrivingKeys::left)},
+      {"player2", "right", Key(2, &core::DrivingKeys::right)},
+      {"player2", "accelerate", Key(2, &core::DrivingKeys::accelerate)},
+      {"player2", "brake", Key(2, &core::DrivingKeys::brake)},
+      {"player2", "reverse", Key(2, &core::DrivingKeys::reverse)},
       {"sound", "speaker", Speaker(&sound.raw)},
       {"sound", "volume", Volume(&sound.volume)},
       {"window", "scale", WindowScale(&window.scale)},

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "gfx/car_rasterizer.h"
 #include "race/car.h"
@@ -30,7 +31,8 @@ class DynamicsTest : public ::testing::Test {
   Car& car() { return cars[1]; }
   void Hold(uint16_t key, bool down = true) { dev::KeyDown[key] = down ? 1 : 0; }
   // A frame as the race runs it: the car's keys read through its bindings.
-  void Move() { MoveCar(1, ReadCarKeys(car())); }
+  core::DrivingKeys& keys() { return core::gameSettings.keys[1]; }
+  void Move() { MoveCar(1, ReadCarKeys(keys())); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Move();
   }
@@ -39,7 +41,7 @@ class DynamicsTest : public ::testing::Test {
 TEST_F(DynamicsTest, AtRestWithNoKeyOrOnlyTheBrakeStaysAtRest) {
   Frames(10);
   EXPECT_EQ(car().speed, 0.0);
-  Hold(car().keyBrake);
+  Hold(keys().brake);
   Frames(10);
   EXPECT_EQ(car().speed, 0.0);
   EXPECT_EQ(car().x, 160.0);
@@ -51,47 +53,47 @@ TEST_F(DynamicsTest, RollingDragAndBrakeFromFullSpeed) {
   Move();
   EXPECT_NEAR(car().speed, 2.491, 1e-12);
   car().speed = 2.5;
-  Hold(car().keyBrake);
+  Hold(keys().brake);
   Move();
   EXPECT_NEAR(car().speed, 2.462545, 1e-12);
 }
 
 TEST_F(DynamicsTest, SteeringStandingStillAndTheFirstFramesOfThrottle) {
-  Hold(car().keyRight);
+  Hold(keys().right);
   Frames(5);
   EXPECT_EQ(car().facing, 10.0);
   EXPECT_EQ(car().heading, 0.0);
-  Hold(car().keyRight, false);
-  Hold(car().keyAccelerate);
+  Hold(keys().right, false);
+  Hold(keys().accelerate);
   Move();  // still at speed 0 in the heading step
   EXPECT_EQ(car().heading, 0.0);
   EXPECT_NEAR(car().speed, 0.01, 1e-15);
   Move();  // follow step 1 + 1 / 0.01
   EXPECT_NEAR(car().heading, 101.0, 1e-9);
-  Hold(car().keyLeft);
+  Hold(keys().left);
   Frames(3);
   EXPECT_EQ(car().facing, 4.0);
 }
 
 TEST_F(DynamicsTest, BothTurnKeysCancelAndAccelerateBeatsReverse) {
-  Hold(car().keyLeft);
-  Hold(car().keyRight);
-  Hold(car().keyAccelerate);
-  Hold(car().keyReverse);
+  Hold(keys().left);
+  Hold(keys().right);
+  Hold(keys().accelerate);
+  Hold(keys().reverse);
   Frames(50);
   EXPECT_EQ(car().facing, 0.0);
   EXPECT_NEAR(car().speed, 0.5, 1e-9);
 }
 
 TEST_F(DynamicsTest, ThrottleAndReverseLimits) {
-  Hold(car().keyAccelerate);
+  Hold(keys().accelerate);
   Frames(100);
   EXPECT_NEAR(car().speed, 1.0, 1e-9);
   Frames(1000);
   EXPECT_GE(car().speed, 2.49);
   EXPECT_LE(car().speed, 2.51);
-  Hold(car().keyAccelerate, false);
-  Hold(car().keyReverse);
+  Hold(keys().accelerate, false);
+  Hold(keys().reverse);
   Frames(1000);
   EXPECT_LE(car().speed, -0.99);
   EXPECT_GE(car().speed, -1.02);
@@ -99,19 +101,19 @@ TEST_F(DynamicsTest, ThrottleAndReverseLimits) {
 
 TEST_F(DynamicsTest, RoughGroundSettlesTheSpeed) {
   gfx::noseColour[1] = 100;
-  Hold(car().keyAccelerate);
+  Hold(keys().accelerate);
   Frames(400);
   EXPECT_NEAR(car().speed, 0.0093 / 0.07, 1e-6);  // about 0.133
-  Hold(car().keyAccelerate, false);
-  Hold(car().keyReverse);
+  Hold(keys().accelerate, false);
+  Hold(keys().reverse);
   Frames(400);
   EXPECT_NEAR(car().speed, -0.0186 / 0.07, 1e-6);  // about -0.266
 }
 
 TEST_F(DynamicsTest, TheHeadingLagsAHeldTurnAtSpeed) {
   car().speed = 2.5;
-  Hold(car().keyAccelerate);
-  Hold(car().keyRight);
+  Hold(keys().accelerate);
+  Hold(keys().right);
   Frames(10);
   // Facing turns 2.0 a frame, the heading 1 + 1/2.5 = 1.4: the slide angle
   // grows by 0.6 a frame.
@@ -124,7 +126,7 @@ TEST_F(DynamicsTest, HeadingSettlesWithinOneFollowStepOfTheFacing) {
   car().speed = 1.0;  // d = 2.0
   car().facing = 10.0;
   car().heading = 9.5;
-  Hold(car().keyAccelerate);
+  Hold(keys().accelerate);
   Move();
   EXPECT_NEAR(car().heading, 11.5, 1e-12);
   Move();  // above by less than d: keeps its value
@@ -134,13 +136,13 @@ TEST_F(DynamicsTest, HeadingSettlesWithinOneFollowStepOfTheFacing) {
 TEST_F(DynamicsTest, ATinySpeedDoesNotSpinTheHeading) {
   car().facing = 90.0;
   car().speed = 1e-15;  // what +0.01 and -0.02 leave near zero
-  Hold(car().keyReverse);
+  Hold(keys().reverse);
   Move();
   EXPECT_EQ(car().heading, 0.0);
 }
 
 TEST_F(DynamicsTest, TheScreenEdgesHoldTheCarExactly) {
-  Hold(car().keyAccelerate);
+  Hold(keys().accelerate);
   car().x = 319.0;
   car().speed = 2.0;
   car().heading = car().facing = 10.0;
@@ -166,8 +168,8 @@ TEST_F(DynamicsTest, TheScreenEdgesHoldTheCarExactly) {
 TEST_F(DynamicsTest, AFinishedCarRollsOutAndIgnoresAllButTheBrake) {
   car().finished = true;
   car().speed = 0.5;
-  Hold(car().keyAccelerate);
-  Hold(car().keyLeft);
+  Hold(keys().accelerate);
+  Hold(keys().left);
   double previous = car().speed;
   int frames = 0;
   while (car().speed > 0 && frames < 100) {
@@ -187,7 +189,7 @@ TEST_F(DynamicsTest, AFinishedCarRollsOutAndIgnoresAllButTheBrake) {
     Frames(20);
     EXPECT_EQ(car().speed, speed);
   }
-  Hold(car().keyBrake);
+  Hold(keys().brake);
   Frames(20);
   EXPECT_EQ(car().speed, 0.0);
 }
@@ -207,8 +209,8 @@ TEST_F(DynamicsTest, FacingIndexIsTheWholeDegreeModulo360) {
   // A long held turn: facing and heading grow without limit, the index not.
   car().facing = car().heading = 0;
   car().speed = 1.0;
-  Hold(car().keyAccelerate);
-  Hold(car().keyRight);
+  Hold(keys().accelerate);
+  Hold(keys().right);
   for (int i = 0; i < 500; ++i) {
     Move();
     ASSERT_GE(car().facingIndex, 0);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/settings.h"
 #include "gfx/buffers.h"
 #include "race/car.h"
 
@@ -62,18 +63,18 @@ TEST(TrackDataTest, CountAboveFourIsFourAndStartsStayOnTheScreen) {
 }
 
 TEST(CarRecordTest, DefaultKeys) {
-  cars[1].keyLeft = cars[2].keyBrake = 99;
+  core::gameSettings.keys[1].left = core::gameSettings.keys[2].brake = 99;
   SetDefaultKeys();
   const uint16_t red[5] = {0x1F, 0x21, 0x1E, 0x2C, 0x2D};
   const uint16_t yellow[5] = {0x4B, 0x4D, 0x1D, 0x38, 0x50};
   for (int k = 1; k <= 2; ++k) {
-    const Car& c = cars[k];
+    const core::DrivingKeys& c = core::gameSettings.keys[k];
     const uint16_t* want = k == 1 ? red : yellow;
-    EXPECT_EQ(c.keyLeft, want[0]);
-    EXPECT_EQ(c.keyRight, want[1]);
-    EXPECT_EQ(c.keyAccelerate, want[2]);
-    EXPECT_EQ(c.keyBrake, want[3]);
-    EXPECT_EQ(c.keyReverse, want[4]);
+    EXPECT_EQ(c.left, want[0]);
+    EXPECT_EQ(c.right, want[1]);
+    EXPECT_EQ(c.accelerate, want[2]);
+    EXPECT_EQ(c.brake, want[3]);
+    EXPECT_EQ(c.reverse, want[4]);
   }
 }
 

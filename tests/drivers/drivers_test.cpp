@@ -75,10 +75,7 @@ class DriversTest : public HeadlessTest {
   // crossing; the drivers start a race on the track they have planned.
   void Place(double x, double y, double facing, uint32_t seed = 1) {
     race::Car& c = race::cars[2];
-    const race::Car keys = c;
     c = race::Car{};
-    c.keyLeft = keys.keyLeft, c.keyRight = keys.keyRight, c.keyAccelerate = keys.keyAccelerate;
-    c.keyBrake = keys.keyBrake, c.keyReverse = keys.keyReverse;
     c.x = x, c.y = y, c.facing = c.heading = facing;
     for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
     std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);

@@ -32,12 +32,12 @@ class MenuTest : public zelk::testing::ScreenTest {
     SetKeys(2, {75, 77, 29, 56, 80});
   }
   static void SetKeys(int car, std::vector<uint16_t> k) {
-    race::Car& c = race::cars[car];
-    c.keyLeft = k[0], c.keyRight = k[1], c.keyAccelerate = k[2], c.keyBrake = k[3], c.keyReverse = k[4];
+    core::DrivingKeys& c = core::gameSettings.keys[car];
+    c.left = k[0], c.right = k[1], c.accelerate = k[2], c.brake = k[3], c.reverse = k[4];
   }
   static std::vector<uint16_t> Keys(int car) {
-    const race::Car& c = race::cars[car];
-    return {c.keyLeft, c.keyRight, c.keyAccelerate, c.keyBrake, c.keyReverse};
+    const core::DrivingKeys& c = core::gameSettings.keys[car];
+    return {c.left, c.right, c.accelerate, c.brake, c.reverse};
   }
   // The menus' colours stand out in dumps of the screen.
   void Start(const std::string& input, uint64_t captureFrame) {

@@ -178,9 +178,9 @@ TEST_F(SettingsTest, ADamagedFileCostsOnlyItsBadLinesEachWithOneWarning) {
   EXPECT_EQ(game.laps, 3);  // the wrong value keeps the default
   EXPECT_EQ(game.players, 2);
   EXPECT_EQ(game.rival, core::RivalLevel::Pro);
-  EXPECT_EQ(race::cars[1].keyLeft, 16);   // Q KEY
-  EXPECT_EQ(race::cars[1].keyRight, 33);  // still F
-  EXPECT_EQ(race::cars[2].keyBrake, 44);
+  EXPECT_EQ(core::gameSettings.keys[1].left, 16);   // Q KEY
+  EXPECT_EQ(core::gameSettings.keys[1].right, 33);  // still F
+  EXPECT_EQ(core::gameSettings.keys[2].brake, 44);
   EXPECT_EQ(hiscore::hiscoreFile, "hiscore1.dat");
 }
 
@@ -299,8 +299,8 @@ TEST_F(SettingsTest, OptionsAndKeysChangedInOneRunStartTheNext) {
   EXPECT_FALSE(core::gameSettings.soundOn);
   EXPECT_EQ(core::gameSettings.laps, 6);
   EXPECT_EQ(hiscore::hiscoreFile, "hiscore2.dat");
-  EXPECT_EQ(race::cars[1].keyLeft, 16);
-  EXPECT_EQ(race::cars[1].keyReverse, 20);
+  EXPECT_EQ(core::gameSettings.keys[1].left, 16);
+  EXPECT_EQ(core::gameSettings.keys[1].reverse, 20);
   EXPECT_EQ(Read(File()), text);  // a run that changes nothing writes nothing
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/settings.h"
 #include "dev/keyboard.h"
 #include "pad_machine.h"
 #include "race/car.h"
@@ -123,7 +124,7 @@ TEST_F(GamepadTest, RebindingAKeyMovesThePadsActionWithIt) {
   two->Button(SDL_CONTROLLER_BUTTON_A, true);
   Frames(1);
   EXPECT_EQ(Down(), "29");
-  race::cars[2].keyAccelerate = 17;  // W
+  core::gameSettings.keys[2].accelerate = 17;  // W
   Frames(1);
   EXPECT_EQ(Down(), "17");
   two->Button(SDL_CONTROLLER_BUTTON_A, false);

@@ -226,12 +226,12 @@ TEST(PadGame, TwoPadsWalkTheMenusAndDriveBothCarsThroughAWholeRace) {
     EXPECT_LT(player.Frame(), 60000u) << "the run ran out of frames: " << way;
     // Two players, player 2 on the new keys.
     EXPECT_EQ(core::gameSettings.players, 2);
-    const race::Car& c2 = race::cars[2];
-    EXPECT_EQ(c2.keyLeft, NEW_KEYS[0]);
-    EXPECT_EQ(c2.keyRight, NEW_KEYS[1]);
-    EXPECT_EQ(c2.keyAccelerate, NEW_KEYS[2]);
-    EXPECT_EQ(c2.keyBrake, NEW_KEYS[3]);
-    EXPECT_EQ(c2.keyReverse, NEW_KEYS[4]);
+    const core::DrivingKeys& c2 = core::gameSettings.keys[2];
+    EXPECT_EQ(c2.left, NEW_KEYS[0]);
+    EXPECT_EQ(c2.right, NEW_KEYS[1]);
+    EXPECT_EQ(c2.accelerate, NEW_KEYS[2]);
+    EXPECT_EQ(c2.brake, NEW_KEYS[3]);
+    EXPECT_EQ(c2.reverse, NEW_KEYS[4]);
     // Both cars went the distance.
     for (int k = 1; k <= 2; ++k) {
       EXPECT_TRUE(race::cars[k].finished) << "car " << k << ": " << way;
