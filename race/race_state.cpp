@@ -1,6 +1,7 @@
 #include "race/race_state.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/checksums.h"
@@ -118,11 +119,6 @@ RaceState CaptureRace() {
 }
 
 void RestoreRace(const RaceState& s) {
-  core::GameSettings& settings = core::gameSettings;
-  settings.players = s.players;
-  settings.laps = s.laps;
-  settings.lakrisOn = s.lakrisOn;
-  settings.rival = s.rival;
   trackData = s.track;
   raceClockStart = s.clockStart;
   raceFrame = s.frame;
@@ -148,6 +144,19 @@ void AdvanceRace(const CarInput inputs[3]) {
   RacingFrameBeforeRetrace(inputs);
   RacingFrameAfterRetrace();
 }
+
+// HashRace below is the one list of a state's fields as the checksum takes
+// them, byte for byte what the replays on the players' disks carry. A field
+// added to the state, a car, the track data or the lap times changes one of
+// these sizes: hash it there (or say there why nothing reads it), then set
+// the size anew. (The sizes are the same on every machine the game builds
+// for: the fields are fixed-width and doubles align to 8 everywhere.)
+static_assert(sizeof(Car) == 96, "a field of Car: add it to PutCar");
+static_assert(sizeof(TrackData) == 46, "a field of TrackData: add it to HashRace");
+static_assert(sizeof(LapTimes) == 80, "a field of LapTimes: add it to HashRace");
+static_assert(sizeof(RaceClockStart) == 16, "a field of RaceClockStart: add it to HashRace");
+static_assert(sizeof(gfx::DirtyRect) == 6, "a field of DirtyRect: add it to HashRace");
+static_assert(offsetof(RaceState, marks) == 640, "a field of RaceState: add it to HashRace");
 
 uint64_t HashRace(const RaceState& s) {
   Bytes out;

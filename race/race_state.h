@@ -60,8 +60,9 @@ void KeepTrackPicture();
 // Between the frames of a race (the track in BackgroundBuffer):
 // The race as it stands.
 RaceState CaptureRace();
-// Puts the race back as `state` has it, the screen's bytes included; the key
-// bindings stay as the players set them. Nothing is shown until the next
+// Puts the race back as `state` has it, the screen's bytes included. The
+// settings are left as they are: a state is put back in the race it was
+// taken from (its settings fields say what that race was set up with). Nothing is shown until the next
 // retrace, which shows the race as the state has it.
 void RestoreRace(const RaceState& state);
 // Runs one racing frame with the given controls (inputs[1] for car 1,
