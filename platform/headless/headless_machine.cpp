@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace zelk::platform {
 
@@ -15,7 +16,14 @@ HeadlessMachine::HeadlessMachine(MachineConfig config, HeadlessConfig headless)
     : Machine(std::move(config)), headless_(std::move(headless)) {
   if (!headless_.wavFile.empty()) wav_.Open(headless_.wavFile, SquareSynth::SAMPLE_RATE);
   synth_.SetVoice(Config().speaker);
-  if (headless_.watchdogSeconds > 0) watchdog_ = std::thread([this] { Watch(); });
+  if (headless_.watchdogSeconds > 0) {
+    try {
+      watchdog_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+      // A machine without threads (the page's WebAssembly, which plays a
+      // replay headless) runs without the watchdog.
+    }
+  }
 }
 
 HeadlessMachine::~HeadlessMachine() {
