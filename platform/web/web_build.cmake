@@ -53,13 +53,16 @@ set(WEB_LINK_OPTIONS
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_fflush
   -lidbfs.js
-  "SHELL:--pre-js ${WEB_DIR}/page.js")
+  "SHELL:--pre-js ${WEB_DIR}/page.js"
+  # ?replay=FILE: a replay played on the headless machine (CI's check that
+  # the page's races are the native builds').
+  "SHELL:--pre-js ${WEB_DIR}/replay_hook.js")
 foreach(name ${ZELK_DATA_NAMES})
   list(APPEND WEB_LINK_OPTIONS "SHELL:--preload-file ${ZELK_DATA_DIR}/${name}@/zelk-data/${name}")
   list(APPEND WEB_LINK_DEPENDS ${ZELK_DATA_DIR}/${name})
 endforeach()
 target_link_options(zelk PRIVATE ${WEB_LINK_OPTIONS})
-set_target_properties(zelk PROPERTIES LINK_DEPENDS "${WEB_DIR}/page.js;${WEB_LINK_DEPENDS}")
+set_target_properties(zelk PROPERTIES LINK_DEPENDS "${WEB_DIR}/page.js;${WEB_DIR}/replay_hook.js;${WEB_LINK_DEPENDS}")
 
 # Beside the game: the page, its speaker's worklet, its service worker and
 # app manifest, and the icon the data generator paints.
