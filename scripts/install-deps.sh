@@ -21,10 +21,13 @@ web=(emscripten python3)
 # with ci.
 validators=(desktop-file-utils appstream groff-base bash-completion)
 case "$what" in
-  test) packages+=(libgtest-dev curl "${validators[@]}") ;;
+  test) packages+=(libgtest-dev curl libmpfr-dev "${validators[@]}") ;;
   web) packages+=("${web[@]}") ;;
   ci | bench) packages+=(libgtest-dev curl postgresql libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
-    "${validators[@]}" lintian dpkg-dev file) ;;
+    "${validators[@]}" lintian dpkg-dev file libmpfr-dev
+    # The same race on arm64 (scripts/same-race.sh): the cross compiler, qemu
+    # and the arm64 builds of the headless game's libraries.
+    g++-aarch64-linux-gnu qemu-user libc6:arm64 libpng-dev:arm64 zlib1g-dev:arm64 libenet-dev:arm64) ;;
 esac
 [ "$what" = bench ] && packages+=(dosbox)
 missing=()
@@ -40,6 +43,9 @@ fi
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  case " ${missing[*]}" in
+    *:arm64*) dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64 ;;
+  esac
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
