@@ -30,7 +30,8 @@
   // The page's address picks a few of the program's options:
   // ?seed=N, ?autopilot, ?nopause, ?square, ?record, ?records=URL (a world
   // records server that allows this page's origin); ?2d draws without
-  // WebGL, as a browser that has none does.
+  // WebGL, as a browser that has none does, ?webgl with it even where the
+  // processor draws it.
   const query = new URLSearchParams(location.search);
   const args = [];
   if (query.has('seed')) args.push('--seed', query.get('seed'));
@@ -100,6 +101,20 @@
       float index = texture2D(screen, at).r;
       gl_FragColor = vec4(texture2D(palette, vec2(index * (255.0 / 256.0) + 0.5 / 256.0, 0.5)).rgb, 1.0);
     }`;
+
+  // WebGL drawn by the processor (no GPU): the browser then reads every
+  // frame back on the page's main thread to composite it, which costs that
+  // thread more than the 2D canvas does. (Asked of a canvas of its own: a
+  // canvas with a WebGL context can have no 2D one.)
+  function softwareWebgl() {
+    const gl = document.createElement('canvas').getContext('webgl');
+    if (!gl) return false;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const drawnBy = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return /SwiftShader|llvmpipe|softpipe|software/i.test(drawnBy);
+  }
 
   function webglRenderer() {
     const gl = canvas.getContext('webgl', {alpha: false, antialias: false, depth: false, stencil: false,
@@ -232,7 +247,8 @@
     };
   }
 
-  const renderer = (query.has('2d') ? null : webglRenderer()) || canvas2dRenderer();
+  const useWebgl = query.has('webgl') || (!query.has('2d') && !softwareWebgl());
+  const renderer = (useWebgl ? webglRenderer() : null) || canvas2dRenderer();
   z.renderer = renderer.name;
 
   z.putFrame = function(screen, palette, first, last, frame) {

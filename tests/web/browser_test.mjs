@@ -606,9 +606,10 @@ async function checkFit(page) {
   }
 }
 
-// WebGL draws the page's frames; a browser without it gets the canvas's 2D
+// WebGL draws the page's frames (?webgl: even headless Chromium's, which is
+// drawn by the processor); a browser without it gets the canvas's 2D
 // drawing (?2d asks for that). Either shows the headless machine's frames.
-for (const [renderer, query] of [['webgl', ''], ['2d', '&2d']]) {
+for (const [renderer, query] of [['webgl', '&webgl'], ['2d', '&2d']]) {
   test(`the title screen and a race's start drawn by ${renderer} are the headless machine's, pixel for pixel`,
        async (browser) => {
          const page = await openPage(browser, `?seed=${SEED}${query}&record`);
