@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/pictures.h"
 #include "core/settings.h"
@@ -167,6 +168,16 @@ class RaceTable {
   RaceTable& operator=(const RaceTable&) = delete;
 };
 
+// The race ended with the far player's give-up and without ours (both on
+// the same frame: each gave up, nobody is told of the other).
+bool OtherPlayerGaveUp(const RollbackSession& session) {
+  if (race::raceOver) return false;
+  const std::vector<FrameInputs> inputs = session.ConfirmedInputs();
+  if (inputs.empty()) return false;
+  const int local = session.LocalCar() - 1;
+  return GivesUp(inputs.back().car[1 - local]) && !GivesUp(inputs.back().car[local]);
+}
+
 // Back to the title picture without results: the race did not finish.
 void BackToTitle(const std::string& statusLine, const std::string& terminal) {
   dev::SpeakerOff();
@@ -245,6 +256,7 @@ void RunOnlineRace() {
       race::WriteRaceResult(!race::raceOver);
       race::ShowRaceResults();
       race::ReportResultsFileFailure();
+      if (OtherPlayerGaveUp(session)) Report("THE OTHER PLAYER GAVE UP", "");
       break;
   }
   race::remoteCar = 0;

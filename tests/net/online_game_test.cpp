@@ -292,15 +292,36 @@ TEST_F(OnlineGame, EitherPlayersEscGivesTheRaceUpOnBoth) {
     std::ofstream keys(joinDir / "keys.txt", std::ios::app);
     keys << "1200 down ESC\n1205 up ESC\n";
   }
-  Process host(GAME, GameArgs({"--host", "127.0.0.1:0", "--races", "1", "--results", "results.json"}),
+  // Every tenth frame from the give-up to well after both are back on the
+  // title, for the status line.
+  std::string dumps;
+  for (int frame = 1200; frame <= 4000; frame += 10)
+    dumps += (dumps.empty() ? "" : ",") + std::to_string(frame);
+  Process host(GAME,
+               GameArgs({"--host", "127.0.0.1:0", "--races", "1", "--results", "results.json",
+                         "--dump-frames", dumps}),
                hostDir, "game");
   const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
   ASSERT_FALSE(port.empty());
-  Process joiner(GAME, GameArgs({"--join", "127.0.0.1:" + port, "--races", "1", "--results", "results.json"}),
+  Process joiner(GAME,
+                 GameArgs({"--join", "127.0.0.1:" + port, "--races", "1", "--results", "results.json",
+                           "--dump-frames", dumps}),
                  joinDir, "game");
   ASSERT_EQ(host.Wait(60000), 0) << host.Err();
   ASSERT_EQ(joiner.Wait(20000), 0) << joiner.Err();
   EXPECT_NE(host.Err().find("player 2 gives the race up"), std::string::npos) << host.Err();
+  // Only the player who did not give up is told who did.
+  const auto toldOfGiveUp = [](const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() == ".bin" && entry.path().filename().string().starts_with("frame-") &&
+          StatusLine(entry.path(), 248) == "THE OTHER PLAYER GAVE UP") {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(toldOfGiveUp(hostDir));
+  EXPECT_FALSE(toldOfGiveUp(joinDir));
   const Figures h = ReadFigures(host.Err()), j = ReadFigures(joiner.Err());
   EXPECT_GT(h.frames, 100);
   EXPECT_LT(h.frames, 2000);
