@@ -11,26 +11,6 @@
 namespace zelk::records {
 namespace {
 
-constexpr const char* SCHEMA = R"(
-CREATE TABLE IF NOT EXISTS replays (
-  id TEXT PRIMARY KEY,
-  bytes BYTEA NOT NULL
-);
-CREATE TABLE IF NOT EXISTS entries (
-  id TEXT PRIMARY KEY REFERENCES replays (id),
-  track_number INTEGER NOT NULL,
-  track_file TEXT NOT NULL,
-  track_crc BIGINT NOT NULL,
-  laps INTEGER NOT NULL,
-  name BYTEA NOT NULL,
-  ticks INTEGER NOT NULL,
-  frames INTEGER NOT NULL,
-  submitted_us BIGINT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS entries_by_table ON entries (track_file, track_crc, laps, ticks, submitted_us, id);
-)";
-
-constexpr const char* ENTRY_COLUMNS = "id, track_number, track_file, track_crc, laps, name, ticks, frames, submitted_us";
 
 void Prepare(pqxx::connection& c) {
   const std::string columns = ENTRY_COLUMNS;
@@ -75,7 +55,7 @@ class PostgresStore : public Store {
         auto c = std::make_unique<pqxx::connection>(address);
         if (i == 0) {
           pqxx::work w(*c);
-          w.exec(SCHEMA);
+          w.exec(SchemaSql("BYTEA"));
           w.commit();
         }
         Prepare(*c);

@@ -9,26 +9,6 @@
 namespace zelk::records {
 namespace {
 
-constexpr const char* SCHEMA = R"(
-CREATE TABLE IF NOT EXISTS replays (
-  id TEXT PRIMARY KEY,
-  bytes BLOB NOT NULL
-);
-CREATE TABLE IF NOT EXISTS entries (
-  id TEXT PRIMARY KEY REFERENCES replays (id),
-  track_number INTEGER NOT NULL,
-  track_file TEXT NOT NULL,
-  track_crc BIGINT NOT NULL,
-  laps INTEGER NOT NULL,
-  name BLOB NOT NULL,
-  ticks INTEGER NOT NULL,
-  frames INTEGER NOT NULL,
-  submitted_us BIGINT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS entries_by_table ON entries (track_file, track_crc, laps, ticks, submitted_us, id);
-)";
-
-constexpr const char* ENTRY_COLUMNS = "id, track_number, track_file, track_crc, laps, name, ticks, frames, submitted_us";
 
 class Statement {
  public:
@@ -111,7 +91,7 @@ class SqliteStore : public Store {
     }
     sqlite3_busy_timeout(db_, 5000);
     char* error = nullptr;
-    const std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;") + SCHEMA;
+    const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;" + SchemaSql("BLOB");
     if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string why = error ? error : "unknown error";
       sqlite3_free(error);

@@ -56,6 +56,12 @@ class Store {
 // other text names an SQLite file, made when missing. Throws StoreError.
 std::unique_ptr<Store> OpenStore(const std::string& database, int connections);
 
+// The tables and their index, in either database's words for a column of
+// bytes (BLOB, BYTEA).
+std::string SchemaSql(const std::string& bytesType);
+// The columns of an entry, in the order the stores read them.
+constexpr const char* ENTRY_COLUMNS = "id, track_number, track_file, track_crc, laps, name, ticks, frames, submitted_us";
+
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& address, int connections);
 
