@@ -79,17 +79,6 @@ void WaitForKeyOrAWhile() {
   }
 }
 
-// The settings of the race, as the replay has them.
-void UseSettings(const Replay& rp) {
-  core::GameSettings& s = core::gameSettings;
-  s.players = static_cast<int16_t>(rp.players);
-  s.laps = static_cast<int16_t>(rp.laps);
-  s.lakrisOn = rp.lakrisOn;
-  s.rival = rp.rival;
-  s.trackNumber = static_cast<int16_t>(rp.trackNumber);
-  s.trackFileName = rp.trackFile;
-}
-
 struct WatchingFlag {
   WatchingFlag() { watching = true; }
   ~WatchingFlag() { watching = false; }
@@ -101,6 +90,16 @@ struct WatchingFlag {
 
 bool Watching() { return watching; }
 
+void UseReplaySettings(const Replay& rp) {
+  core::GameSettings& s = core::gameSettings;
+  s.players = static_cast<int16_t>(rp.players);
+  s.laps = static_cast<int16_t>(rp.laps);
+  s.lakrisOn = rp.lakrisOn;
+  s.rival = rp.rival;
+  s.trackNumber = static_cast<int16_t>(rp.trackNumber);
+  s.trackFileName = rp.trackFile;
+}
+
 Watched WatchReplay(const Replay& replay) {
   // Everything a watched race changes that the game keeps beyond it.
   const core::GameSettings settings = core::gameSettings;
@@ -109,7 +108,7 @@ Watched WatchReplay(const Replay& replay) {
   Watched watched;
   {
     const WatchingFlag flag;
-    UseSettings(replay);
+    UseReplaySettings(replay);
     race::AddRaceSession(&playback);
     try {
       race::PrepareRace();

@@ -15,6 +15,10 @@ namespace zelk::replay {
 // True while a replay is being watched (nothing of it is kept as a replay).
 bool Watching();
 
+// The game's settings for the race the replay holds: its track, laps,
+// players, skid marks and rival.
+void UseReplaySettings(const Replay& replay);
+
 enum class WatchEnd {
   Played,           // to its last frame and through its statistics
   KeyPressed,       // a key ended the watching

@@ -8,20 +8,15 @@
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/race_state.h"
+#include "replay/replay_player.h"
 
 namespace zelk::replay {
 
 PlayedRace PlayThrough(const Replay& replay) {
   const core::GameSettings settings = core::gameSettings;
   const uint32_t random = core::RandomState();
-  core::GameSettings& s = core::gameSettings;
-  s.players = static_cast<int16_t>(replay.players);
-  s.laps = static_cast<int16_t>(replay.laps);
-  s.lakrisOn = replay.lakrisOn;
-  s.rival = replay.rival;
-  s.trackNumber = static_cast<int16_t>(replay.trackNumber);
-  s.trackFileName = replay.trackFile;
-  s.soundOn = false;
+  UseReplaySettings(replay);
+  core::gameSettings.soundOn = false;
 
   PlayedRace played;
   try {
