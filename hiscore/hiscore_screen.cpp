@@ -76,6 +76,18 @@ void DrawMarker(size_t entry, bool shown) {
   }
 }
 
+// Down and Up move the marker to the next or the previous entry that has a
+// replay.
+void MoveMarker(const std::vector<size_t>& playable, size_t& at) {
+  const bool down = dev::KeyDown[dev::KEY_DOWN] == 1 && at + 1 < playable.size();
+  const bool up = dev::KeyDown[dev::KEY_UP] == 1 && at > 0;
+  if (!down && !up) return;
+  DrawMarker(playable[at], false);
+  at = down ? at + 1 : at - 1;
+  DrawMarker(playable[at], true);
+  dev::ClearKeys();
+}
+
 // Up and Down move the marker over the entries that have a replay, Enter
 // watches the marked one, Space (as without replays) or Esc leaves.
 void ChooseReplays(const HiscoreTable& table, const std::vector<size_t>& playable) {
@@ -91,14 +103,7 @@ void ChooseReplays(const HiscoreTable& table, const std::vector<size_t>& playabl
       dev::WaitUntilKeyUp(dev::KEY_ESC);
       return;
     }
-    const bool down = dev::KeyDown[dev::KEY_DOWN] == 1 && at + 1 < playable.size();
-    const bool up = dev::KeyDown[dev::KEY_UP] == 1 && at > 0;
-    if (down || up) {
-      DrawMarker(playable[at], false);
-      at = down ? at + 1 : at - 1;
-      DrawMarker(playable[at], true);
-      dev::ClearKeys();
-    }
+    MoveMarker(playable, at);
     if (dev::KeyDown[dev::KEY_ENTER] == 1) {
       dev::ClearKeys();
       const std::string message = entryReplays.watch(table[playable[at]]);
@@ -189,14 +194,7 @@ void ShowWithWorld(const HiscoreTable& table, const std::vector<size_t>& playabl
       }
     }
     if (!world && !playable.empty()) {
-      const bool down = dev::KeyDown[dev::KEY_DOWN] == 1 && at + 1 < playable.size();
-      const bool up = dev::KeyDown[dev::KEY_UP] == 1 && at > 0;
-      if (down || up) {
-        DrawMarker(playable[at], false);
-        at = down ? at + 1 : at - 1;
-        DrawMarker(playable[at], true);
-        dev::ClearKeys();
-      }
+      MoveMarker(playable, at);
       if (dev::KeyDown[dev::KEY_ENTER] == 1) {
         dev::ClearKeys();
         const std::string message = entryReplays.watch(table[playable[at]]);

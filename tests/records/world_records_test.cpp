@@ -38,6 +38,28 @@ void LetTheAnswerCome(DirectedMachine&) { std::this_thread::sleep_for(std::chron
 
 std::vector<uint8_t> Grab(DirectedMachine& m) { return {m.Screen(), m.Screen() + gfx::SCREEN_BYTES}; }
 
+// A race the autopilot drives, named ZELK; the table after it once the
+// server's answer has come (`placed`), and after W (`world`). `more` goes on
+// from the world's table.
+std::vector<DirectedMachine::Step> RaceAndTables(std::vector<uint8_t>& placed, std::vector<uint8_t>& world,
+                                                 std::vector<DirectedMachine::Step> more) {
+  std::vector<DirectedMachine::Step> steps = {
+      Press(Screen::Title, TITLE_UP, dev::KEY_SPACE),
+      Press(Screen::RaceStatistics, 10, dev::KEY_SPACE),
+      Act(Screen::NameEntry, 10, [](DirectedMachine& m) { m.Type("ZELK"); }),
+      Press(Screen::NameEntry, 5, dev::KEY_ENTER),
+      Act(Screen::Hiscores, 5, &LetTheAnswerCome),
+      Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { placed = Grab(m); }),
+      Press(Screen::Hiscores, 2, dev::KEY_W),
+      Act(Screen::Hiscores, 5, &LetTheAnswerCome),
+      Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { world = Grab(m); }),
+  };
+  steps.insert(steps.end(), more.begin(), more.end());
+  steps.push_back(Press(Screen::Hiscores, 2, dev::KEY_SPACE));
+  steps.push_back(Act(Screen::Title, 100, [](DirectedMachine& m) { m.Close(); }));
+  return steps;
+}
+
 class WorldRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,21 +79,10 @@ TEST_F(WorldRecordsTest, ARaceIsSentItsPlaceShownAndWShowsTheWorldsTable) {
   ASSERT_GT(server.Port(), 0);
   UseServer(server.Url() + "/");
   std::vector<uint8_t> placed, world, local;
-  const std::vector<DirectedMachine::Step> steps = {
-      Press(Screen::Title, TITLE_UP, dev::KEY_SPACE),
-      Press(Screen::RaceStatistics, 10, dev::KEY_SPACE),
-      Act(Screen::NameEntry, 10, [](DirectedMachine& m) { m.Type("ZELK"); }),
-      Press(Screen::NameEntry, 5, dev::KEY_ENTER),
-      Act(Screen::Hiscores, 5, &LetTheAnswerCome),
-      Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { placed = Grab(m); }),
-      Press(Screen::Hiscores, 2, dev::KEY_W),
-      Act(Screen::Hiscores, 5, &LetTheAnswerCome),
-      Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { world = Grab(m); }),
-      Press(Screen::Hiscores, 2, dev::KEY_W),
-      Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { local = Grab(m); }),
-      Press(Screen::Hiscores, 2, dev::KEY_SPACE),
-      Act(Screen::Title, 100, [](DirectedMachine& m) { m.Close(); }),
-  };
+  const std::vector<DirectedMachine::Step> steps =
+      RaceAndTables(placed, world,
+                    {Press(Screen::Hiscores, 2, dev::KEY_W),
+                     Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { local = Grab(m); })});
   const GameRun run = PlayGame(steps, true);
   ASSERT_EQ(run.code, 0) << run.console;
   ASSERT_FALSE(placed.empty()) << "the table never came up after the race";
@@ -121,19 +132,7 @@ TEST_F(WorldRecordsTest, AServerThatCannotBeReachedIsSaidSo) {
   }
   UseServer(url);
   std::vector<uint8_t> sent, world;
-  const std::vector<DirectedMachine::Step> steps = {
-      Press(Screen::Title, TITLE_UP, dev::KEY_SPACE),
-      Press(Screen::RaceStatistics, 10, dev::KEY_SPACE),
-      Act(Screen::NameEntry, 10, [](DirectedMachine& m) { m.Type("ZELK"); }),
-      Press(Screen::NameEntry, 5, dev::KEY_ENTER),
-      Act(Screen::Hiscores, 5, &LetTheAnswerCome),
-      Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { sent = Grab(m); }),
-      Press(Screen::Hiscores, 2, dev::KEY_W),
-      Act(Screen::Hiscores, 5, &LetTheAnswerCome),
-      Act(Screen::Hiscores, 5, [&](DirectedMachine& m) { world = Grab(m); }),
-      Press(Screen::Hiscores, 2, dev::KEY_SPACE),
-      Act(Screen::Title, 100, [](DirectedMachine& m) { m.Close(); }),
-  };
+  const std::vector<DirectedMachine::Step> steps = RaceAndTables(sent, world, {});
   const GameRun run = PlayGame(steps, true);
   ASSERT_EQ(run.code, 0) << run.console;
   EXPECT_EQ(ReadText(sent.data(), 34, 184, 248, 36), "THE RECORDS SERVER CANNOT BE REACHED");
