@@ -67,9 +67,8 @@ struct Link {
   // (silence is counted on those: keep-alives and inputs the race cannot
   // use do not hold a race up).
   bool racing = false;
-  bool peerStarted = false;
   platform::PitTime lastProgress = 0;
-  int8_t peerAhead = 0;  // eighths of a frame, as the far side said
+  int8_t peerAhead = 0;  // quarters of a frame, as the far side said
   // The far side refused after pairing: said once.
   bool refuseSaid = false;
   // The title's status line.
@@ -252,7 +251,6 @@ void OnInputs(const Inputs& in) {
     return;
   }
   g.peerAhead = in.ahead;
-  g.peerStarted = true;
   if (s.RemoteWant() > known) g.lastProgress = Now();
 }
 
@@ -332,14 +330,13 @@ void CheckSilence() {
     return;
   }
   if (g.state == State::Paired && g.racing && Now() - g.lastHeard <= limit) {
-    // A race counts silence on the inputs that move it on too; the far
-    // side may take longer over its start (loading the track, planning).
-    const platform::PitTime wait = g.peerStarted ? limit : START_SECONDS * platform::PIT_CLOCK_HZ;
-    if (Now() - g.lastProgress > wait) {
+    // A race counts silence on the inputs that move it on too (every
+    // track is planned before the link opens, so no start is slow).
+    if (Now() - g.lastProgress > limit) {
       g.link->Drop(platform::NetDrop::Silence);
       Unpair("CONNECTION LOST", std::string("no inputs from ") + otherPlayer() +
-                                    " that the race could use for " +
-                                    std::to_string(wait / platform::PIT_CLOCK_HZ) + " s: connection lost");
+                                    " that the race could use for " + std::to_string(SILENCE_SECONDS) +
+                                    " s: connection lost");
     }
     return;
   }
@@ -542,7 +539,6 @@ void BeginRace(uint32_t race, RollbackSession* session) {
   g.raceLost = g.state != State::Paired;
   g.peerGaveUp = false;
   g.racing = false;
-  g.peerStarted = false;
   g.peerAhead = 0;
 }
 
@@ -557,7 +553,7 @@ void EndRace() {
   g.racing = false;
 }
 
-double PeerAhead() { return g.peerAhead / 8.0; }
+double PeerAhead() { return g.peerAhead / 4.0; }
 
 void SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead) {
   // Every display frame, every input the far side lacks: a lost packet
@@ -566,9 +562,9 @@ void SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead) {
   in.race = race & RACE_BITS;
   session.InputsToSend(MAX_INPUTS_PER_PACKET, in.firstFrame, in.inputs);
   const auto end = in.firstFrame + static_cast<uint32_t>(in.inputs.size());
-  in.behind = static_cast<uint8_t>(std::min<uint32_t>(end - std::min(end, session.Frame()), 255));
+  in.behind = static_cast<uint8_t>(std::min<uint32_t>(end - std::min(end, session.Frame()), 7));
   in.wantFrame = session.RemoteWant();
-  in.ahead = static_cast<int8_t>(std::clamp(std::lround(ahead * 8), -127L, 127L));
+  in.ahead = static_cast<int8_t>(std::clamp(std::lround(ahead * 4), -16L, 15L));
   if (!in.inputs.empty()) Send(in);
   while (auto c = session.TakeChecksumToSend()) Send(Checksum{race, c->first, c->second});
   if (g.link) g.link->Flush();

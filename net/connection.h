@@ -21,9 +21,6 @@ enum class Role { None, Host, Join };
 
 // Seconds of silence from the paired machine that end the pairing.
 constexpr int SILENCE_SECONDS = 3;
-// Seconds a race waits for the other machine's first inputs (it may be
-// slower over its start) before it gives up.
-constexpr int START_SECONDS = 10;
 // Seconds the machines have to greet each other once connected: on a lossy
 // line a lost greeting is sent again only after a while, as the link does
 // not know the round trip yet.
@@ -84,6 +81,16 @@ void BeginRace(uint32_t race, RollbackSession* session);
 // inputs that move the race on.
 void RaceUnderway();
 void EndRace();
+// BeginRace for as long as it lives: the link never reaches a session that
+// is gone, however the race ends (an end of the program unwinds through it
+// too). EndRace may come first.
+class RaceOnTheLink {
+ public:
+  RaceOnTheLink(uint32_t race, RollbackSession& session) { BeginRace(race, &session); }
+  ~RaceOnTheLink() { EndRace(); }
+  RaceOnTheLink(const RaceOnTheLink&) = delete;
+  RaceOnTheLink& operator=(const RaceOnTheLink&) = delete;
+};
 // How far the far side said it runs ahead of this one, in frames.
 double PeerAhead();
 // Sends what the session has for the far side (once a display frame):

@@ -178,6 +178,16 @@ bool OtherPlayerGaveUp(const RollbackSession& session) {
   return GivesUp(inputs.back().car[1 - local]) && !GivesUp(inputs.back().car[local]);
 }
 
+// The far car is driven from the other machine while this lives, however
+// the race ends (an end of the program unwinds through it too).
+class RemoteCar {
+ public:
+  explicit RemoteCar(int car) { race::remoteCar = car; }
+  ~RemoteCar() { race::remoteCar = 0; }
+  RemoteCar(const RemoteCar&) = delete;
+  RemoteCar& operator=(const RemoteCar&) = delete;
+};
+
 // Back to the title picture without results: the race did not finish.
 void BackToTitle(const std::string& statusLine, const std::string& terminal) {
   dev::SpeakerOff();
@@ -197,11 +207,11 @@ void RunOnlineRace() {
                                             2);
   const RaceTable table(start.settings.laps);
   const int local = LocalCar();
-  race::remoteCar = 3 - local;
+  const RemoteCar remote(3 - local);
 
   RaceGame game;
   RollbackSession session(game, local, start.settings.inputDelay);
-  BeginRace(start.race, &session);
+  const RaceOnTheLink onTheLink(start.race, session);
   platform::NetLog("race " + std::to_string(start.race) + " starts: track " +
                    std::to_string(start.settings.track) + ", " + std::to_string(start.settings.laps) +
                    " laps, round trip " + std::to_string(RoundTripMs()) + " ms, input delay " +
@@ -259,7 +269,6 @@ void RunOnlineRace() {
       if (OtherPlayerGaveUp(session)) Report("THE OTHER PLAYER GAVE UP", "");
       break;
   }
-  race::remoteCar = 0;
   BackOnTitle();
 }
 

@@ -108,6 +108,9 @@ bool PlainText(const std::vector<uint8_t>& bytes) {
 
 // An input byte of an INPUTS packet that begins a run of two or more.
 constexpr uint8_t RUN_FOLLOWS = 0x40;
+// The bits of an INPUTS packet's sixth byte that say how far behind the end
+// of its inputs the sender runs; the other five say how far ahead it runs.
+constexpr uint8_t BEHIND_BITS = 0x07;
 // An INPUTS packet's first byte: this bit, and the race's low 7 bits.
 constexpr uint8_t INPUTS_KIND_BIT = 0x80;
 
@@ -155,8 +158,8 @@ struct EncodeVisitor {
     w.U8(static_cast<uint8_t>(INPUTS_KIND_BIT | (m.race & RACE_BITS)));
     w.U16(static_cast<uint16_t>(m.firstFrame));
     w.U16(static_cast<uint16_t>(m.wantFrame));
-    w.U8(m.behind);
-    w.U8(static_cast<uint8_t>(m.ahead));
+    // How far behind and ahead the sender runs, in one byte.
+    w.U8(static_cast<uint8_t>((m.behind & BEHIND_BITS) | (static_cast<uint8_t>(m.ahead) << 3)));
     // Runs of one input: the input, with RUN_FOLLOWS when a byte of its
     // length less two comes next.
     for (size_t i = 0; i < m.inputs.size();) {
@@ -242,8 +245,9 @@ std::optional<Message> DecodeInputs(uint8_t first, Reader& r) {
   m.race = first & RACE_BITS;
   m.firstFrame = r.U16();
   m.wantFrame = r.U16();
-  m.behind = r.U8();
-  m.ahead = static_cast<int8_t>(r.U8());
+  const uint8_t runs = r.U8();
+  m.behind = runs & BEHIND_BITS;
+  m.ahead = static_cast<int8_t>(static_cast<int8_t>(runs) >> 3);
   while (!r.AtEnd()) {
     const uint8_t b = r.U8();
     if ((b & ~(INPUT_BITS_MASK | RUN_FOLLOWS)) != 0) return std::nullopt;

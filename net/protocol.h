@@ -106,9 +106,9 @@ struct Inputs {
   uint32_t race = 0;            // its low 7 bits travel (RACE_BITS)
   uint32_t firstFrame = 0;      // frame of inputs[0] (low 16 bits travel)
   std::vector<uint8_t> inputs;  // 1..MAX_INPUTS_PER_PACKET
-  uint8_t behind = 0;           // the sender runs frame firstFrame + inputs.size() - behind next
+  uint8_t behind = 0;           // the sender runs frame firstFrame + inputs.size() - behind next (0..7)
   uint32_t wantFrame = 0;       // the receiver's first input it lacks (low 16 bits travel)
-  int8_t ahead = 0;             // how far the sender runs ahead, in eighths of a frame
+  int8_t ahead = 0;             // how far the sender runs ahead, in quarters of a frame (-16..15)
 };
 // The frame whose low 16 bits are `low16`, nearest to `near`.
 uint32_t Unwrap16(uint32_t near, uint32_t low16);

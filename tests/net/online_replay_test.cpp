@@ -48,7 +48,8 @@ class OutOfStepReplayTest : public HeadlessTest {
 
 // Both cars at full throttle, steering now and then.
 uint8_t InputOf(uint32_t frame, int car) {
-  const race::CarInput in{frame % 50 < 10, (frame + 25 * static_cast<uint32_t>(car)) % 70 < 8, true, false, false};
+  const race::CarInput in{frame % 50 < 10, (frame + 25 * static_cast<uint32_t>(car)) % 70 < 8, true, false,
+                          false};
   return net::InputBits(in, false);
 }
 
@@ -73,7 +74,8 @@ TEST_F(OutOfStepReplayTest, TheKeptReplayPlaysToWhereTheMachinesParted) {
     ASSERT_TRUE(session.Desynced());
     ASSERT_EQ(session.DesyncFrame(), parted);
     ASSERT_GT(session.ConfirmedInputs().size(), parted);
-    const std::string path = kept.Write(session, static_cast<uint32_t>(session.ConfirmedInputs().size()), false);
+    const std::string path =
+        kept.Write(session, static_cast<uint32_t>(session.ConfirmedInputs().size()), false);
     ASSERT_FALSE(path.empty());
 
     const replay::Loaded loaded = replay::LoadReplay(path);

@@ -60,7 +60,7 @@ TEST(Protocol, AFrameOfInputsIsAFewBytesAndItsFrameNumbersUnwrap) {
   steady.inputs.push_back(0x20);
   steady.behind = 1;
   const std::vector<uint8_t> bytes = Encode(steady);
-  EXPECT_LE(bytes.size(), 10u);
+  EXPECT_LE(bytes.size(), 9u);
   EXPECT_LT((bytes.size() + 1 + 28) * 70, 3000u);
   const auto back = std::get<Inputs>(*Decode(bytes));
   EXPECT_EQ(back.race, 300u & RACE_BITS);
@@ -106,7 +106,7 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
     std::vector<uint8_t> bytes;
   };
   const std::vector<uint8_t> whole = Encode(inputs);
-  const std::vector<uint8_t> head(whole.begin(), whole.begin() + 7);
+  const std::vector<uint8_t> head(whole.begin(), whole.begin() + 6);
   auto headWith = [&](std::vector<uint8_t> runs) {
     std::vector<uint8_t> b = head;
     b.insert(b.end(), runs.begin(), runs.end());
@@ -124,8 +124,7 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
       {"no inputs", head},
       {"a run whose length is cut off", headWith({0x41})},
       {"more inputs than a packet may hold", headWith({0x41, MAX_INPUTS_PER_PACKET - 1})},
-      {"an input bit that means nothing", with(inputs, 7, 0x81)},
-      {"the sender further behind its inputs than any delay", with(inputs, 5, 3 + MAX_INPUT_DELAY + 1)},
+      {"an input bit that means nothing", with(inputs, 6, 0x81)},
       {"refuse for a reason unknown", Encode(Refuse{static_cast<RefuseReason>(9), 0})},
       {"refuse for track 4", Encode(Refuse{RefuseReason::Track, 4})},
       {"hello of another magic", with(hello, 1, 0)},
