@@ -24,6 +24,9 @@ echo "== online: a rollback of 10 frames (restore and run again; goal under 0.5 
 build-bench/bench/net_bench
 echo "== online: two headless games race through the lossy relay (goal under 3 KB/s each way)"
 bench/online_bench.sh build-bench
+echo "== online over emulated lines (network namespaces; goals: no freeze over 5 frames and under 1 % held"
+echo "   to 150 ms, bursty loss included; under 5 % held at 250 ms; full speed at 400 ms)"
+scripts/net-harness.sh build-bench clean20 jitter80 loss150 mess250 burst80 clean400
 echo "== the world records server: verification on one core, GET /v1/records under 100 clients"
 bench/records_bench.sh build-bench
 echo "== the window and the headless title loop"

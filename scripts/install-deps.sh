@@ -4,7 +4,8 @@
 # it prints the exact command to run and fails.
 #   scripts/install-deps.sh [game|test|web|ci]
 # web: Emscripten for the page; ci adds Chromium and Node for its tests, and
-# PostgreSQL for the records server's; bench adds DOSBox, the reference the
+# PostgreSQL for the records server's, and the online harness's network
+# tools (iproute2, vde2's switch and wirefilter, nftables); bench adds DOSBox, the reference the
 # window's figures are set beside. The records server needs cpp-httplib,
 # SQLite and libpqxx; its tests use curl as the client.
 set -euo pipefail
@@ -24,7 +25,7 @@ case "$what" in
   test) packages+=(libgtest-dev curl libmpfr-dev "${validators[@]}") ;;
   web) packages+=("${web[@]}") ;;
   ci | bench) packages+=(libgtest-dev curl postgresql libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick clang "${web[@]}" chromium
-    "${validators[@]}" lintian dpkg-dev file libmpfr-dev
+    "${validators[@]}" lintian dpkg-dev file libmpfr-dev iproute2 vde2 nftables
     # The same race on arm64 (scripts/same-race.sh): the cross compiler, qemu
     # and the arm64 builds of the headless game's libraries.
     g++-aarch64-linux-gnu qemu-user libc6:arm64 libpng-dev:arm64 zlib1g-dev:arm64 libenet-dev:arm64) ;;
