@@ -16,6 +16,9 @@
 #   burst80    80 ms, 10 % lost in bursts of 5 on average
 #   clean400   400 ms, nothing lost
 #   outage80   80 ms with a 0.5 s outage each way every 10 s (nftables)
+#   burst20    80 ms, 20 % lost in bursts of 5 on average (for --pairing)
+# --pairing N: instead of races, N pairings of two idle games under each
+# condition, counted as paired when the joiner says so within 12 s.
 # --quick runs burst80 and mess250 (as CI does). For each race both sides
 # must finish with the same state and the same replay, and the replay must
 # play offline; the figures of each side are printed, one line a side.
@@ -28,10 +31,12 @@ build=$(cd "$build" && pwd)
 game="$build/zelk-headless"
 [ -x "$game" ] || game="$build/zelk"
 races=1
+pairings=0
 conditions=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --races) races=$2; shift 2 ;;
+    --pairing) pairings=$2; shift 2 ;;
     --quick) conditions+=(burst80 mess250); shift ;;
     *) conditions+=("$1"); shift ;;
   esac
@@ -68,6 +73,7 @@ filter_for() {
     loss150) echo "-d 75+10N -N" ;;
     mess250) echo "-d 125+15U -l 5 -D 2 -N" ;;
     burst80) echo "-d 40 -l 10 -L 5" ;;
+    burst20) echo "-d 40 -l 20 -L 5" ;;
     clean400) echo "-d 200" ;;
     outage80) echo "-d 40" ;;
     *) echo "unknown condition $1" >&2; return 1 ;;
@@ -246,10 +252,51 @@ run_condition() {
   }
 }
 
+# N pairings of two games that sit on the title, over a fresh line each.
+run_pairings() {
+  local cond=$1 dir="$work/$1" paired=0 tries
+  for ((n = 1; n <= pairings; n++)); do
+    rm -rf "$dir"
+    mkdir -p "$dir/host" "$dir/join"
+    for f in ZELKburn.bin gfx.bin bana1.lev bana2.lev bana3.lev; do
+      cp "$data/$f" "$dir/host/"
+      cp "$data/$f" "$dir/join/"
+    done
+    setup_namespaces "$cond"
+    (cd "$dir/host" && exec ip netns exec "$nsa" "$game" --headless --frames 1200 --host 10.77.0.1:29070 \
+      2>host.err >/dev/null) &
+    local hostpid=$!
+    sleep 0.3
+    (cd "$dir/join" && exec ip netns exec "$nsb" "$game" --headless --frames 1000 --join 10.77.0.1:29070 \
+      2>join.err >/dev/null) &
+    local joinpid=$!
+    for ((t = 0; t < 120; t++)); do
+      grep -q -e 'joined the game' -e 'no answer' "$dir/join/join.err" 2>/dev/null && break
+      sleep 0.1
+    done
+    if grep -q 'joined the game' "$dir/join/join.err"; then
+      paired=$((paired + 1))
+    else
+      tries=$(grep -o 'no answer.*' "$dir/join/join.err" || echo "no word in 12 s")
+      echo "   attempt $n: $tries"
+    fi
+    kill "$hostpid" "$joinpid" 2>/dev/null || true
+    wait "$hostpid" "$joinpid" 2>/dev/null || true
+    teardown_namespaces
+  done
+  echo "== $cond: $paired of $pairings pairings"
+  [ "$paired" -ge $((pairings * 49 / 50)) ] || failed=1
+}
+
 mode=relay
 if can_namespace; then mode=namespaces; else echo "(no network namespaces here: the lossy relay stands in)"; fi
 for c in "${conditions[@]}"; do
   filter_for "$c" >/dev/null
-  run_condition "$c" "$mode"
+  if [ "$pairings" -gt 0 ]; then
+    [ "$mode" = namespaces ] || { echo "pairings need network namespaces" >&2; exit 2; }
+    run_pairings "$c"
+  else
+    run_condition "$c" "$mode"
+  fi
 done
 exit "$failed"
