@@ -33,6 +33,9 @@ std::string Hex8(uint32_t value) {
 
 Verdict Verify(const std::vector<uint8_t>& bytes) {
   if (bytes.size() > MAX_REPLAY_BYTES) return Refuse(TOO_LARGE, "the replay is larger than 64 KB");
+  // The reader refuses a race longer than the game's frame limit
+  // (race::MAX_RACE_FRAMES, 30 minutes): what one submission costs to play
+  // is bounded by it.
   const replay::Decoded decoded = replay::DecodeReplay(bytes.data(), bytes.size());
   if (decoded.problem != replay::ReplayProblem::None) {
     return Refuse(BAD_REQUEST, "the replay " + replay::DescribeProblem(decoded.problem, decoded.detail));
@@ -47,9 +50,6 @@ Verdict Verify(const std::vector<uint8_t>& bytes) {
   if (!rp.cars[1].finished) return Refuse(UNPROCESSABLE, "car 1 did not finish the race");
   if (!hiscore::IsHiscoreName(rp.cars[1].name)) {
     return Refuse(UNPROCESSABLE, "the driver's name is not a hiscore name");
-  }
-  if (rp.Frames() > MAX_RACE_FRAMES) {
-    return Refuse(UNPROCESSABLE, "the race is longer than " + std::to_string(MAX_RACE_FRAMES) + " frames");
   }
   const replay::PlayedRace played = replay::PlayThrough(rp);
   if (!played.matches) {

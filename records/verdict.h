@@ -13,9 +13,6 @@ namespace zelk::records {
 
 // The largest replay the server takes.
 constexpr size_t MAX_REPLAY_BYTES = 64 * 1024;
-// The longest race it plays: 30 minutes of racing frames, far past any race
-// of nine laps a player drives, and a bound on what one submission costs.
-constexpr uint32_t MAX_RACE_FRAMES = 30 * 60 * 70;
 
 struct Verdict {
   int status = 0;      // 0: verified; else the HTTP status of the refusal

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "race/race_clock.h"
 #include "records/verdict.h"
 #include "records_server.h"
 #include "replay/replay_format.h"
@@ -228,10 +229,10 @@ TEST_F(RecordsApiTest, RefusesWhatIsNotARecordWithAReason) {
            r.checks.back().frame = r.Frames();
          });
        }},
-      {"longer than a race may be", 422, "longer than",
+      {"longer than a race may be", 400, "is damaged",
        [&] {
          return Edited(three, [](Replay& r) {
-           r.controls[1].resize(records::MAX_RACE_FRAMES + 1);
+           r.controls[1].resize(race::MAX_RACE_FRAMES + 1);
            r.checks.clear();
            for (uint32_t f = 70; f < r.Frames(); f += 70) r.checks.push_back({f, 0});
            r.checks.push_back({r.Frames(), 0});
