@@ -7,6 +7,7 @@
 #include "race/car.h"
 #include "race/demo_race.h"
 #include "race/race_loop.h"
+#include "text/enter_text.h"
 
 namespace zelk::race {
 namespace {
@@ -41,8 +42,10 @@ bool Racing() { return racing; }
 
 bool Demo() { return demoRunning; }
 
+bool Typing() { return text::EnteringText(); }
+
 }  // namespace
 
-void RegisterPadBindings() { platform::TheMachine().SetPadBindings({&ActionKey, &Racing, &Demo}); }
+void RegisterPadBindings() { platform::TheMachine().SetPadBindings({&ActionKey, &Racing, &Demo, &Typing}); }
 
 }  // namespace zelk::race

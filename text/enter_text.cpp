@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "platform/machine/machine.h"
-#include "gfx/buffers.h"
 #include "text/draw_text.h"
 
 namespace zelk::text {
@@ -15,6 +15,14 @@ constexpr uint8_t CHAR_BACKSPACE = 8;
 constexpr uint8_t CHAR_ENTER = 13;
 // The line is a string of at most 255 characters, whatever the caller asks.
 constexpr int MAX_LINE = 255;
+
+bool entering = false;
+
+// Set while a line is typed, whichever way EnterText is left.
+struct Entering {
+  Entering() { entering = true; }
+  ~Entering() { entering = false; }
+};
 
 // The next character from the system's keyboard queue; waits for one.
 uint8_t ReadTypedChar() {
@@ -41,7 +49,10 @@ uint8_t ToCapital(uint8_t code) {
 
 }  // namespace
 
+bool EnteringText() { return entering; }
+
 void EnterText(int x, int y, uint16_t maxLength, uint8_t colour, std::string& text) {
+  const Entering typing;
   textCursor = static_cast<uint16_t>(y * gfx::SCREEN_WIDTH + x);
   textColour = colour;
   dev::RemoveKeyboard();

@@ -1,5 +1,7 @@
 #include "platform/keys/pad_keys.h"
 
+#include <iterator>
+
 #include "platform/pc/scan_codes.h"
 
 namespace zelk::platform {
@@ -20,8 +22,13 @@ bool WithHysteresis(int value, int press, int letGo, bool was) {
 
 }  // namespace
 
+constexpr int LETTER_COUNT = static_cast<int>(std::size(PAD_LETTERS));
+
 PadMode PadModeNow(const PadBindings& bindings, bool gameReadsKeys, bool focused) {
-  if (!gameReadsKeys || !focused) return PadMode::Off;
+  if (!focused) return PadMode::Off;
+  // The game reads no keys: a name is typed, or the game is starting or
+  // ending and reads nothing at all.
+  if (!gameReadsKeys) return bindings.typing && bindings.typing() ? PadMode::Typing : PadMode::Off;
   if (bindings.demo && bindings.demo()) return PadMode::Demo;
   return bindings.racing && bindings.racing() ? PadMode::Race : PadMode::Screens;
 }
@@ -88,13 +95,63 @@ uint8_t PadKeys::CodeFor(int control, PadMode mode, const PadBindings& bindings)
   return 0;
 }
 
+// A key pressed and let go at once: the line's Backspace and Enter.
+void PadKeys::Tap(uint8_t code, PadKeySink& sink) {
+  sink.PadKey(player_, code);
+  sink.PadKey(player_, static_cast<uint8_t>(code | RELEASE));
+}
+
+// The letter in place of the one shown before it (the line takes it as
+// typed; at its full length the line refuses it, and the next step then
+// goes over its last letter).
+void PadKeys::ShowLetter(PadKeySink& sink) { sink.PadText(player_, PAD_LETTERS[letter_]); }
+
+void PadKeys::Type(const std::bitset<CONTROL_COUNT>& pressed, PitTime now, PadKeySink& sink) {
+  const bool up = active_[Button(PadButton::DpadUp)] && !spent_[Button(PadButton::DpadUp)];
+  const bool down = active_[Button(PadButton::DpadDown)] && !spent_[Button(PadButton::DpadDown)];
+  int step = 0;
+  if (pressed[Button(PadButton::DpadUp)] || pressed[Button(PadButton::DpadDown)]) {
+    step = pressed[Button(PadButton::DpadUp)] ? 1 : -1;
+    letterRepeatAt_ = now + REPEAT_DELAY;
+  } else if ((up != down) && now >= letterRepeatAt_) {
+    step = up ? 1 : -1;
+    letterRepeatAt_ =
+        now - letterRepeatAt_ < REPEAT_INTERVAL ? letterRepeatAt_ + REPEAT_INTERVAL : now + REPEAT_INTERVAL;
+  }
+  if (step != 0) {
+    if (letter_ < 0) {
+      letter_ = 0;
+    } else {
+      Tap(KEY_BACKSPACE, sink);
+      letter_ = (letter_ + step + LETTER_COUNT) % LETTER_COUNT;
+    }
+    ShowLetter(sink);
+  }
+  if (pressed[Button(PadButton::A)]) letter_ = -1;  // taken: the next step begins a new letter
+  if (pressed[Button(PadButton::B)]) {
+    // The letter shown, or else the last one taken, goes.
+    Tap(KEY_BACKSPACE, sink);
+    letter_ = -1;
+  }
+  if (pressed[Button(PadButton::Start)]) {
+    letter_ = -1;
+    Tap(KEY_ENTER, sink);
+  }
+}
+
 void PadKeys::Update(const PadReading& reading, PadMode mode, const PadBindings& bindings, PitTime now,
                      PadKeySink& sink) {
+  const std::bitset<CONTROL_COUNT> before = active_ & ~spent_;
   ReadControls(reading);
-  // So does a control held when a demo starts: only a new press ends it.
-  if ((mode == PadMode::Screens || mode == PadMode::Demo) && mode_ != mode) spent_ = active_;
+  // So does a control held when a demo starts or a name is to be typed:
+  // only a new press counts.
+  if ((mode == PadMode::Screens || mode == PadMode::Demo || mode == PadMode::Typing) && mode_ != mode) {
+    spent_ = active_;
+  }
   spent_ &= active_;
+  if (mode == PadMode::Typing && mode_ != PadMode::Typing) letter_ = -1;
   mode_ = mode;
+  if (mode == PadMode::Typing) Type(active_ & ~spent_ & ~before, now, sink);
 
   std::bitset<128> want;
   for (int c = 0; c < CONTROL_COUNT; ++c) {

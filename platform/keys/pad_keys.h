@@ -1,6 +1,7 @@
 // One gamepad's controls as keys of the keyboard. In a race the pad drives
 // its player's car through the keys that player has bound; on the screens it
-// works as the arrows, Enter, Esc, Space, F2 and H. The pad holds a key while
+// works as the arrows, Enter, Esc, Space, F2 and H; while a name is typed it
+// types one (up and down through the letters, A next, B back, Start done). The pad holds a key while
 // a control asks for it and lets go when none does, so whatever changes the
 // meaning of a control (a race starting or ending, a key rebound, the pad
 // pulled out) moves the keys along with it and never leaves one stuck.
@@ -8,6 +9,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/machine/machine.h"
 #include "platform/machine/pad_actions.h"
@@ -29,7 +31,8 @@ struct PadReading {
 };
 
 enum class PadMode : uint8_t {
-  Off,      // the game reads no keys (a name is typed) or the window is in the background
+  Off,      // the window is in the background, or the game reads no keys
+  Typing,   // a name is typed
   Screens,  // title, menus and results
   Race,     // the cars are driven
   Demo,     // a demo race runs: every control presses Space, which ends it
@@ -41,6 +44,8 @@ PadMode PadModeNow(const PadBindings& bindings, bool gameReadsKeys, bool focused
 class PadKeySink {
  public:
   virtual void PadKey(int player, uint8_t code) = 0;
+  // Characters typed with the pad (UTF-8), as the keyboard types them.
+  virtual void PadText(int player, std::string_view utf8) = 0;
 
  protected:
   ~PadKeySink() = default;
@@ -80,6 +85,10 @@ class PadKeys {
     CONTROL_COUNT
   };
   void ReadControls(const PadReading& reading);
+  // Typing: what the controls pressed since the last update do to the line.
+  void Type(const std::bitset<CONTROL_COUNT>& pressed, PitTime now, PadKeySink& sink);
+  void Tap(uint8_t code, PadKeySink& sink);
+  void ShowLetter(PadKeySink& sink);
   uint8_t CodeFor(int control, PadMode mode, const PadBindings& bindings) const;
 
   int player_;
@@ -88,6 +97,16 @@ class PadKeys {
   std::bitset<CONTROL_COUNT> spent_;  // held since the pad turned to the screens
   std::bitset<128> held_;
   PitTime repeatAt_[128] = {};
+  // Typing: the letter shown last, not yet taken with A (-1: none), and
+  // when a held up or down steps on.
+  int letter_ = -1;
+  PitTime letterRepeatAt_ = 0;
 };
+
+// The characters up and down step through while a name is typed, in order.
+inline constexpr std::string_view PAD_LETTERS[] = {
+    "A",      "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",      "N",
+    "O",      "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "\u00c5", "\u00c4",
+    "\u00d6", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", " ", "-",      "."};
 
 }  // namespace zelk::platform

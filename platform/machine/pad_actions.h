@@ -18,6 +18,9 @@ struct PadBindings {
   bool (*racing)() = nullptr;
   // True while a demo race runs on the title screen: any control ends it.
   bool (*demo)() = nullptr;
+  // True while a line of text (a name for the hiscores) is typed: the pads
+  // type it.
+  bool (*typing)() = nullptr;
 };
 
 }  // namespace zelk::platform

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/keys/key_fetch.h"
+#include "platform/machine/signals.h"
 #include "platform/pictures/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_frame_log.h"
@@ -21,7 +22,6 @@
 #include "platform/sdl/sdl_pacer.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_video.h"
-#include "platform/machine/signals.h"
 
 namespace zelk::platform {
 namespace {
@@ -72,6 +72,7 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   void Screenshot() override;
   void PadEvent(const SDL_Event& e) override { pads_.Handle(e); }
   void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
+  void PadText(int, std::string_view utf8) override { QueueText(utf8); }
   void UpdatePads();
   void PauseWhileUnfocused();
 
@@ -110,7 +111,8 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open(Config().speaker)) {
     std::fprintf(stderr, "zelk: no sound: %s\n", SDL_GetError());
   }
-  if (!pads_.Open()) std::fprintf(stderr, "zelk: no gamepads: %s\n", SDL_GetError());
+  if (!pads_.Open(Config().paths.SettingsFile(PAD_MAPPINGS)))
+    std::fprintf(stderr, "zelk: no gamepads: %s\n", SDL_GetError());
 }
 
 void SdlMachine::Release() {

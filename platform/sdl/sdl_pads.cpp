@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_pads.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace zelk::platform {
 namespace {
@@ -35,14 +37,30 @@ const char* CarOf(int player) { return player == 1 ? "red car (player 1)" : "yel
 
 }  // namespace
 
-bool SdlPads::Open() {
+bool SdlPads::Open(const std::string& mappingFile) {
   if (open_) return true;
   // SDL's view of a pad stays true while the window is in the background,
   // so nothing seems held when the player comes back; the machine decides
   // what reaches the game meanwhile.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // SDL itself reads $SDL_GAMECONTROLLERCONFIG here.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
   open_ = true;
+  mappingFile_ = mappingFile;
+  // The player's own mappings, before the pads plugged in are looked at.
+  std::error_code ec;
+  if (!mappingFile.empty() && std::filesystem::exists(mappingFile, ec)) {
+    const int added = SDL_GameControllerAddMappingsFromFile(mappingFile.c_str());
+    if (added < 0) {
+      std::fprintf(stderr, "zelk: cannot read the gamepad mappings in %s: %s\n", mappingFile.c_str(),
+                   SDL_GetError());
+    } else if (added == 0) {
+      // SDL takes only the lines of its own system.
+      std::fprintf(stderr,
+                   "zelk: %s holds no gamepad mapping for Linux (each line ends in platform:Linux,)\n",
+                   mappingFile.c_str());
+    }
+  }
   return true;
 }
 
@@ -60,6 +78,9 @@ void SdlPads::Close() {
 void SdlPads::Handle(const SDL_Event& e) {
   if (!open_) return;
   switch (e.type) {
+    case SDL_JOYDEVICEADDED:
+      if (!SDL_IsGameController(e.jdevice.which)) ReportUnknown(e.jdevice.which);
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       Attach(e.cdevice.which);
       break;
@@ -109,6 +130,24 @@ void SdlPads::Attach(int deviceIndex) {
     return;
   }
   // Both players have a pad: this one waits for a free place.
+}
+
+// A joystick SDL has no mapping for cannot say which of its buttons is A or
+// where its stick is: it is named, with the file a mapping for it goes in.
+// A mapping's GUID leaves out the two bytes SDL keeps for its CRC.
+void SdlPads::ReportUnknown(int deviceIndex) {
+  SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(deviceIndex);
+  guid.data[2] = 0;
+  guid.data[3] = 0;
+  char text[33] = {};
+  SDL_JoystickGetGUIDString(guid, text, sizeof text);
+  const char* name = SDL_JoystickNameForIndex(deviceIndex);
+  const std::string where = mappingFile_.empty() ? "gamecontrollerdb.txt" : mappingFile_;
+  std::string line = std::string("zelk: the joystick \"") + (name ? name : "?") +
+                     "\" is not a gamepad SDL knows: add a line for it to " + where + " (GUID " + text +
+                     ", SDL's gamecontrollerdb.txt format; man zelk tells how)";
+  if (announce_) std::fprintf(stderr, "%s\n", line.c_str());
+  unknown_.push_back(std::move(line));
 }
 
 void SdlPads::Detach(SDL_JoystickID id) {

@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/keys/pad_keys.h"
 
 namespace zelk::platform {
+
+// The player's own pad mappings, in the settings folder.
+constexpr const char* PAD_MAPPINGS = "gamecontrollerdb.txt";
 
 class SdlPads {
  public:
@@ -21,10 +25,12 @@ class SdlPads {
   SdlPads& operator=(const SdlPads&) = delete;
   ~SdlPads() { Close(); }
 
-  // Starts SDL's game controllers (and joysticks). False when there are
-  // none to be had; the reason is in SDL_GetError(). Pads already plugged in
-  // arrive as events at the next pump.
-  bool Open();
+  // Starts SDL's game controllers (and joysticks), with the mappings of
+  // `mappingFile` (SDL's gamecontrollerdb.txt format; none when it is not
+  // there) beside SDL's own and $SDL_GAMECONTROLLERCONFIG's. False when there
+  // are no pads to be had; the reason is in SDL_GetError(). Pads already
+  // plugged in arrive as events at the next pump.
+  bool Open(const std::string& mappingFile = "");
   // Closes the pads (without key releases: the machine is going away).
   void Close();
   bool IsOpen() const { return open_; }
@@ -40,6 +46,9 @@ class SdlPads {
 
   // The joystick instance that drives player 1 or 2, or -1.
   SDL_JoystickID PadOf(int player) const;
+  // The lines said of joysticks SDL has no mapping for (each names it and
+  // the file to give it one in), newest last.
+  const std::vector<std::string>& UnknownPads() const { return unknown_; }
 
  private:
   struct Slot {
@@ -51,6 +60,7 @@ class SdlPads {
   };
 
   void Attach(int deviceIndex);
+  void ReportUnknown(int deviceIndex);
   void Detach(SDL_JoystickID id);
   void FillFreeSlots();
   bool Known(SDL_JoystickID id) const;
@@ -60,6 +70,8 @@ class SdlPads {
 
   bool announce_;
   bool open_ = false;
+  std::string mappingFile_;
+  std::vector<std::string> unknown_;
   Slot slots_[2] = {Slot{PadKeys(1)}, Slot{PadKeys(2)}};
 };
 

@@ -83,6 +83,7 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
   void TouchKey(uint8_t code) override { Key(code); }
   void TouchText(std::string_view utf8) override { QueueText(utf8); }
+  void PadText(int, std::string_view utf8) override { QueueText(utf8); }
   static void FocusNow(void* self, bool focused);
   void GiveBrowserItsTurn();
   void PauseWhileUnfocused();

@@ -15,26 +15,31 @@ namespace {
 uint8_t g_keys[3][5] = {{}, {31, 33, 30, 44, 45}, {75, 77, 29, 56, 80}};
 bool g_racing = false;
 bool g_demo = false;
+bool g_typing = true;
 
 uint8_t ActionKey(int player, PadAction a) { return g_keys[player][static_cast<int>(a)]; }
 bool Racing() { return g_racing; }
 bool Demo() { return g_demo; }
-const PadBindings BINDINGS{&ActionKey, &Racing, &Demo};
+bool Typing() { return g_typing; }
+const PadBindings BINDINGS{&ActionKey, &Racing, &Demo, &Typing};
 
 struct Recorder : PadKeySink {
-  void PadKey(int player, uint8_t code) override { bytes.push_back({player, code}); }
-  // "+30 -28": presses and releases since the last call.
+  void PadKey(int player, uint8_t code) override {
+    EXPECT_EQ(player, expectedPlayer);
+    events.push_back(((code & 0x80) ? "-" : "+") + std::to_string(code & 0x7F));
+  }
+  void PadText(int player, std::string_view utf8) override {
+    EXPECT_EQ(player, expectedPlayer);
+    events.push_back("'" + std::string(utf8) + "'");
+  }
+  // "+30 -28 'A'": presses, releases and typed text since the last call.
   std::string Take() {
     std::string s;
-    for (auto [player, code] : bytes) {
-      if (!s.empty()) s += ' ';
-      s += ((code & 0x80) ? "-" : "+") + std::to_string(code & 0x7F);
-      EXPECT_EQ(player, expectedPlayer);
-    }
-    bytes.clear();
+    for (const std::string& e : events) s += (s.empty() ? "" : " ") + e;
+    events.clear();
     return s;
   }
-  std::vector<std::pair<int, uint8_t>> bytes;
+  std::vector<std::string> events;
   int expectedPlayer = 1;
 };
 
@@ -142,7 +147,7 @@ TEST_F(PadKeysTest, AButtonHeldOverTheFinishCountsOnTheScreensOnlyOnceLetGo) {
 TEST_F(PadKeysTest, OffLetsGoOfEverythingAndTheScreensWaitForALetGo) {
   Step(PadReading{}, PadMode::Screens);
   EXPECT_EQ(Step(Buttons({PadButton::Start}), PadMode::Screens), "+57");
-  // A name is typed, or the window is in the background.
+  // The window is in the background.
   EXPECT_EQ(Step(Buttons({PadButton::Start}), PadMode::Off), "-57");
   EXPECT_EQ(Step(Buttons({PadButton::Start, PadButton::A}), PadMode::Off), "");
   EXPECT_EQ(Step(Buttons({PadButton::Start, PadButton::A}), PadMode::Screens), "");
@@ -252,12 +257,53 @@ TEST_F(PadKeysTest, ReleaseAllLetsGoOfEveryKeyHeld) {
   EXPECT_EQ(out.Take(), "");
 }
 
+// A name with the pad: up and down step through the letters (the one shown
+// is typed, and goes again with a backspace when another takes its place),
+// A takes it, B takes back, Start ends the line; a button held when the
+// name entry began counts only once let go.
+TEST_F(PadKeysTest, TypingANameStepsThroughTheLetters) {
+  Step(PadReading{}, PadMode::Screens);
+  EXPECT_EQ(Step(Buttons({PadButton::A}), PadMode::Screens), "+28");
+  EXPECT_EQ(Step(Buttons({PadButton::A}), PadMode::Typing), "-28");
+  EXPECT_EQ(Step(PadReading{}, PadMode::Typing), "");
+  EXPECT_EQ(Step(Buttons({PadButton::DpadUp}), PadMode::Typing), "'A'");
+  EXPECT_EQ(Step(PadReading{}, PadMode::Typing), "");
+  EXPECT_EQ(Step(Buttons({PadButton::DpadUp}), PadMode::Typing), "+14 -14 'B'");
+  EXPECT_EQ(Step(PadReading{}, PadMode::Typing), "");
+  EXPECT_EQ(Step(Buttons({PadButton::DpadDown}), PadMode::Typing), "+14 -14 'A'");
+  EXPECT_EQ(Step(PadReading{}, PadMode::Typing), "");
+  // Down from A goes round to the last character.
+  EXPECT_EQ(Step(Buttons({PadButton::DpadDown}), PadMode::Typing), "+14 -14 '.'");
+  EXPECT_EQ(Step(Buttons({PadButton::A}), PadMode::Typing), "");
+  EXPECT_EQ(Step(PadReading{}, PadMode::Typing), "");
+  // Taken: the next letter is a new one, beginning at A.
+  EXPECT_EQ(Step(Buttons({PadButton::DpadUp}), PadMode::Typing, 1000), "'A'");
+  // Held, it steps on after the repeat delay, then at the repeat rate.
+  EXPECT_EQ(Step(Buttons({PadButton::DpadUp}), PadMode::Typing, 1000 + REPEAT_DELAY - 1), "");
+  EXPECT_EQ(Step(Buttons({PadButton::DpadUp}), PadMode::Typing, 1000 + REPEAT_DELAY), "+14 -14 'B'");
+  EXPECT_EQ(Step(Buttons({PadButton::DpadUp}), PadMode::Typing, 1000 + REPEAT_DELAY + REPEAT_INTERVAL),
+            "+14 -14 'C'");
+  EXPECT_EQ(Step(PadReading{}, PadMode::Typing), "");
+  // B takes the letter shown back, then the one before it.
+  EXPECT_EQ(Step(Buttons({PadButton::B}), PadMode::Typing), "+14 -14");
+  EXPECT_EQ(Step(PadReading{}, PadMode::Typing), "");
+  EXPECT_EQ(Step(Buttons({PadButton::B}), PadMode::Typing), "+14 -14");
+  EXPECT_EQ(Step(Buttons({PadButton::B, PadButton::Start}), PadMode::Typing), "+28 -28");
+  // Back on the screens, the held B and Start wait for a let-go.
+  EXPECT_EQ(Step(Buttons({PadButton::B, PadButton::Start}), PadMode::Screens), "");
+}
+
 TEST(PadMode, FollowsTheGameAndTheWindow) {
   PadBindings none;
   EXPECT_EQ(PadModeNow(none, true, true), PadMode::Screens);
   g_racing = true;
   EXPECT_EQ(PadModeNow(BINDINGS, true, true), PadMode::Race);
+  EXPECT_EQ(PadModeNow(BINDINGS, false, true), PadMode::Typing);
+  EXPECT_EQ(PadModeNow(BINDINGS, false, false), PadMode::Off);
+  // The game reads no keys and types nothing: starting, or ending.
+  g_typing = false;
   EXPECT_EQ(PadModeNow(BINDINGS, false, true), PadMode::Off);
+  g_typing = true;
   EXPECT_EQ(PadModeNow(BINDINGS, true, false), PadMode::Off);
   g_racing = false;
   EXPECT_EQ(PadModeNow(BINDINGS, true, true), PadMode::Screens);

@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -224,7 +227,7 @@ TEST_F(GamepadTest, KeyboardAndPadHoldingOneKeyKeepItDownUntilBothLetGo) {
   EXPECT_EQ(Down(), "");
 }
 
-TEST_F(GamepadTest, NameEntryStaysOnTheKeyboard) {
+TEST_F(GamepadTest, AButtonHeldIntoTheNameEntryTypesNothing) {
   Plug();
   one->Button(SDL_CONTROLLER_BUTTON_START, true);
   Frames(1);
@@ -243,6 +246,57 @@ TEST_F(GamepadTest, NameEntryStaysOnTheKeyboard) {
   one->Button(SDL_CONTROLLER_BUTTON_A, true);
   Frames(1);
   EXPECT_EQ(Down(), "28");
+}
+
+// A joystick SDL has no mapping for: named with the file a mapping goes in
+// and its GUID, and driving once that GUID has a line in the player's
+// gamecontrollerdb.txt or in $SDL_GAMECONTROLLERCONFIG.
+TEST(PadMappings, AnUnknownJoystickIsNamedAndTakesAMapping) {
+  TempDir dir;
+  const std::string file = (dir.Path() / "gamecontrollerdb.txt").string();
+  auto plugUnknown = [] {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    return index;
+  };
+  std::string guid;
+  {
+    platform::SdlPads pads(false);
+    ASSERT_TRUE(pads.Open(file));
+    plugUnknown();
+    pads.Pump();
+    EXPECT_EQ(pads.PadOf(1), -1);
+    ASSERT_EQ(pads.UnknownPads().size(), 1u);
+    const std::string& line = pads.UnknownPads()[0];
+    EXPECT_NE(line.find("\"Virtual Joystick\" is not a gamepad SDL knows: add a line for it to " + file),
+              std::string::npos)
+        << line;
+    const size_t at = line.find("(GUID ");
+    ASSERT_NE(at, std::string::npos) << line;
+    guid = line.substr(at + 6, 32);
+    pads.Close();
+    SDL_Quit();
+  }
+  const std::string mapping = guid + ",Test Pad,a:b0,b:b1,start:b2,back:b3,leftx:a0,lefty:a1,";
+  for (const bool fromEnvironment : {false, true}) {
+    SCOPED_TRACE(fromEnvironment ? "SDL_GAMECONTROLLERCONFIG" : "gamecontrollerdb.txt");
+    if (fromEnvironment) {
+      std::filesystem::remove(file);
+      setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
+    } else {
+      // The file's lines name their platform, as SDL's own database does.
+      std::ofstream(file) << "# my pads\n" << mapping << "platform:Linux,\n";
+    }
+    platform::SdlPads pads(false);
+    ASSERT_TRUE(pads.Open(file));
+    plugUnknown();
+    pads.Pump();
+    EXPECT_TRUE(pads.UnknownPads().empty()) << pads.UnknownPads()[0];
+    EXPECT_NE(pads.PadOf(1), -1);
+    pads.Close();
+    SDL_Quit();
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // the results and the hiscores left with Start, and the game left with B.
 // The cars are steered by the game's own autopilot, but only through the
 // pads' buttons and sticks; the keyboard types the new keys and the names,
-// nothing else.
+// nothing else, and pad 2 enters the second name.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -96,10 +96,13 @@ class PadPlayer : public PadMachine {
         if (t % 40 == 30) Tap(one, SDL_CONTROLLER_BUTTON_START);
         break;
       case GameScreen::NameEntry:
-        // One entry after the other, with no screen between them.
-        if (t % 50 == 10) Tap(one, SDL_CONTROLLER_BUTTON_A);  // no Enter here: the name is typed
-        if (t % 50 == 30) Type(t < 50 ? "PAD ONE" : "PAD TWO");
-        if (t % 50 == 40) TapKey(dev::KEY_ENTER);
+        // One entry after the other, with no screen between them: the
+        // first typed on the keyboard, the second with pad 2.
+        if (t == 10) Tap(one, SDL_CONTROLLER_BUTTON_A);  // no Enter here, and no letter shown to take
+        if (t == 30) Type("PAD ONE");
+        if (t == 40) TapKey(dev::KEY_ENTER);
+        if (t >= 60 && (t - 60) % 6 == 0 && (t - 60) / 6 < PadName().size())
+          Tap(two, PadName()[(t - 60) / 6]);
         break;
       case GameScreen::Hiscores:
         tableSeen_ = true;
@@ -111,6 +114,27 @@ class PadPlayer : public PadMachine {
       default:
         break;
     }
+  }
+
+  // "PAX", the X taken back with B, then "D" and Start: up shows A and
+  // steps on, A takes the letter shown.
+  static const std::vector<SDL_GameControllerButton>& PadName() {
+    static const std::vector<SDL_GameControllerButton> buttons = [] {
+      std::vector<SDL_GameControllerButton> b;
+      auto letter = [&b](int steps) {
+        for (int i = 0; i <= steps; ++i) b.push_back(SDL_CONTROLLER_BUTTON_DPAD_UP);
+      };
+      letter('P' - 'A');
+      b.push_back(SDL_CONTROLLER_BUTTON_A);
+      letter(0);
+      b.push_back(SDL_CONTROLLER_BUTTON_A);
+      letter('X' - 'A');
+      b.push_back(SDL_CONTROLLER_BUTTON_B);
+      letter('D' - 'A');
+      b.push_back(SDL_CONTROLLER_BUTTON_START);
+      return b;
+    }();
+    return buttons;
   }
 
   static platform::MachineConfig WithFrameLimit() {
@@ -246,9 +270,9 @@ TEST(PadGame, TwoPadsWalkTheMenusAndDriveBothCarsThroughAWholeRace) {
     EXPECT_TRUE(keys[NEW_KEYS[2]]) << "car 2's new accelerate (I)";
     EXPECT_TRUE(keys[NEW_KEYS[0]] || keys[NEW_KEYS[1]]) << "car 2's new turn keys (J, L)";
     EXPECT_FALSE(keys[29] || keys[75] || keys[77]) << "car 2's old keys";
-    // Each car typed its name on the keyboard: had the pad's A been Enter
-    // there, a name would be empty and the other in the wrong place.
-    EXPECT_EQ(HiscoreNames(dir.Path() / "hiscore1.dat"), "PAD ONE, PAD TWO") << way;
+    // One name typed on the keyboard (had the pad's A been Enter there, a
+    // name would be empty and the other in the wrong place), one with the pad.
+    EXPECT_EQ(HiscoreNames(dir.Path() / "hiscore1.dat"), "PAD, PAD ONE") << way;
   }
 }
 

@@ -43,6 +43,7 @@ class PadMachine : public platform::HeadlessMachine, private platform::PadKeySin
 
  private:
   void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
+  void PadText(int, std::string_view utf8) override { QueueText(utf8); }
   platform::SdlPads pads_{false};
 };
 
