@@ -11,6 +11,7 @@ namespace zelk::gfx {
 
 EdgeRow EdgeTable[EDGE_TABLE_ROWS];
 uint8_t noseColour[3] = {0, 0, 0};
+bool carOutline = false;
 
 namespace {
 
@@ -108,7 +109,33 @@ inline uint8_t Texel(uint16_t u, uint16_t v) {
 constexpr int EVERY_PIXEL = -1;
 int checkerField = EVERY_PIXEL;
 
-void FillSpan(int row, uint8_t* screenRow) {
+// Outlines: which car drew each pixel of the screen (0: none), and where
+// each car drawn since the last outlines lies; the bytes the outlines cover,
+// in the order they were drawn.
+uint8_t carPixels[SCREEN_BYTES];
+struct DrawnBox {
+  bool drawn = false;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+DrawnBox drawnBoxes[3];
+struct Covered {
+  int offset;
+  uint8_t byte;
+};
+std::vector<Covered> outlineCovered;
+// The lightest of the cars' shared greys, the same in every track's palette.
+constexpr uint8_t OUTLINE_COLOUR = 15;
+
+void ForgetCarPixels(int car) {
+  DrawnBox& box = drawnBoxes[car];
+  if (!box.drawn) return;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    std::fill(carPixels + y * SCREEN_WIDTH + box.left, carPixels + y * SCREEN_WIDTH + box.right + 1, 0);
+  }
+  box.drawn = false;
+}
+
+void FillSpan(int row, uint8_t* screenRow, uint8_t* pixelRow, uint8_t car) {
   EdgeRow& r = EdgeTable[row];
   const int xa = r.ax >> 7;
   r.ax = EMPTY_ROW;
@@ -138,15 +165,22 @@ void FillSpan(int row, uint8_t* screenRow) {
   for (int c = xL; c <= xR; ++c) {
     const uint8_t texel = Texel(uL, vL);
     const bool shown = checkerField == EVERY_PIXEL || ((c + row + checkerField) & 1) == 0;
-    if (texel != TRANSPARENT_TEXEL && shown) screenRow[c - SCREEN_X_BIAS] = texel;
+    if (texel != TRANSPARENT_TEXEL && shown) {
+      screenRow[c - SCREEN_X_BIAS] = texel;
+      if (pixelRow) pixelRow[c - SCREEN_X_BIAS] = car;
+    }
     uL = U16(uL + du);
     vL = U16(vL + dv);
   }
 }
 
-void FillSpans() {
+// car: the racing car drawn, whose pixels are marked for its outline (0:
+// none are).
+void FillSpans(uint8_t car = 0) {
   uint8_t* screen = Screen();
-  for (int row = minY; row <= maxY; ++row) FillSpan(row, screen + row * SCREEN_WIDTH);
+  for (int row = minY; row <= maxY; ++row) {
+    FillSpan(row, screen + row * SCREEN_WIDTH, car ? carPixels + row * SCREEN_WIDTH : nullptr, car);
+  }
 }
 
 // Empties the rows the edges of a car that is not drawn have filled.
@@ -236,7 +270,47 @@ void DrawCar(int16_t x, int16_t y, int angle, int car) {
   }
   RecordDirtyRect(car);
   SelectTexture(car);
-  FillSpans();
+  if (!carOutline) {
+    FillSpans();
+    return;
+  }
+  ForgetCarPixels(car);
+  FillSpans(static_cast<uint8_t>(car));
+  DrawnBox& box = drawnBoxes[car];
+  box.drawn = true;
+  box.left = std::clamp<int>(minX - SCREEN_X_BIAS, 0, SCREEN_WIDTH - 1);
+  box.right = std::clamp<int>(maxX - SCREEN_X_BIAS, 0, SCREEN_WIDTH - 1);
+  box.top = std::clamp<int>(minY, 0, LAST_ROW);
+  box.bottom = std::clamp<int>(maxY, 0, LAST_ROW);
+}
+
+void DrawCarOutlines() {
+  uint8_t* screen = Screen();
+  for (int car = 1; car <= 2; ++car) {
+    const DrawnBox& box = drawnBoxes[car];
+    if (!box.drawn) continue;
+    auto own = [car](int x, int y) {
+      return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y <= LAST_ROW && carPixels[y * SCREEN_WIDTH + x] == car;
+    };
+    // Every pixel of no car beside one of this car's.
+    for (int y = std::max(box.top - 1, 0); y <= std::min(box.bottom + 1, LAST_ROW); ++y) {
+      for (int x = std::max(box.left - 1, 0); x <= std::min(box.right + 1, SCREEN_WIDTH - 1); ++x) {
+        const int at = y * SCREEN_WIDTH + x;
+        if (carPixels[at] != 0) continue;
+        if (!own(x - 1, y) && !own(x + 1, y) && !own(x, y - 1) && !own(x, y + 1)) continue;
+        outlineCovered.push_back({at, screen[at]});
+        screen[at] = OUTLINE_COLOUR;
+      }
+    }
+  }
+  ForgetCarPixels(1);
+  ForgetCarPixels(2);
+}
+
+void EraseCarOutlines() {
+  uint8_t* screen = Screen();
+  for (auto c = outlineCovered.rbegin(); c != outlineCovered.rend(); ++c) screen[c->offset] = c->byte;
+  outlineCovered.clear();
 }
 
 bool IsOffRoad(int car) { return IsRoughGround(noseColour[car]); }

@@ -37,6 +37,17 @@ extern EdgeRow EdgeTable[EDGE_TABLE_ROWS];
 // Index 1 and 2: the colour sampled under each car's nose by its last draw.
 extern uint8_t noseColour[3];
 
+// Outlines round the racing cars (the settings file's outline = on, for
+// players who cannot tell the red car from the asphalt): each car DrawCar
+// draws while it is set gets a one-pixel light outline from DrawCarOutlines,
+// on the pixels beside it that no car covers. They are drawn once the frame
+// is drawn and erased before anything else is, so nothing the race reads
+// (the noses' colours, the screen it keeps) ever holds them.
+extern bool carOutline;
+void DrawCarOutlines();
+// Puts back what the outlines covered.
+void EraseCarOutlines();
+
 void ClearEdgeTable();
 // x, y: the car's position rounded to whole pixels; angle 0..359.
 void DrawCar(int16_t x, int16_t y, int angle, int car);

@@ -7,6 +7,7 @@
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
 #include "gfx/buffers.h"
+#include "gfx/car_rasterizer.h"
 #include "gfx/screen.h"
 #include "race/autopilot.h"
 #include "race/car.h"
@@ -126,9 +127,12 @@ void RacingFrameBeforeRetrace(const CarInput inputs[3]) {
   DrawRaceDisplay();
   MoveRacingCars(inputs);
   if (EveryRacingCarDone()) raceOver = true;
+  // Last, over the frame as the race left it, and first to go.
+  if (gfx::carOutline) gfx::DrawCarOutlines();
 }
 
 void RacingFrameAfterRetrace() {
+  gfx::EraseCarOutlines();
   EraseRacingCars();
   ++raceFrame;
   raceClock = RaceClockAt(raceClockStart, raceFrame);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/settings.h"
+#include "gfx/car_rasterizer.h"
 #include "dev/key_names.h"
 #include "hiscore/hiscore_file.h"
 #include "platform/files/files.h"
@@ -210,6 +211,7 @@ const std::vector<Setting>& Table() {
       {"sound", "volume", Volume(&sound.volume)},
       {"window", "scale", WindowScale(&window.scale)},
       {"window", "fullscreen", OnOff(&window.fullscreen)},
+      {"window", "outline", OnOff(&gfx::carOutline)},
   };
   return table;
 }
@@ -261,7 +263,8 @@ const char* SectionNote(std::string_view section) {
     return "# speaker: model (a PC speaker's cone and case soften the square wave) or raw;\n"
            "# volume 0 .. 10 (7: the level of the raw wave, 3 dB a step)";
   if (section == "window")
-    return "# scale: the window is 320 x scale pixels wide (auto: the largest that fits)";
+    return "# scale: the window is 320 x scale pixels wide (auto: the largest that fits);\n"
+           "# outline on: a light line round each car, to tell the cars from the road";
   return nullptr;
 }
 

@@ -50,8 +50,9 @@ const char* const DEFAULT_TEXT =
     "# volume 0 .. 10 (7: the level of the raw wave, 3 dB a step)\n"
     "speaker = model\nvolume = 7\n"
     "\n[window]\n"
-    "# scale: the window is 320 x scale pixels wide (auto: the largest that fits)\n"
-    "scale = auto\nfullscreen = off\n";
+    "# scale: the window is 320 x scale pixels wide (auto: the largest that fits);\n"
+    "# outline on: a light line round each car, to tell the cars from the road\n"
+    "scale = auto\nfullscreen = off\noutline = off\n";
 
 TEST(IniTextTest, LinesSectionsCommentsAndDamage) {
   const IniText ini = ParseIni(
