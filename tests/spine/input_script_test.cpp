@@ -43,6 +43,24 @@ TEST(InputScript, RecordedLinesParseBack) {
   }
 }
 
+// Command lines that are refused, each with its one line.
+struct Bad {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+template <size_t N>
+void ExpectRefused(const Bad (&bad)[N]) {
+  for (const Bad& b : bad) {
+    try {
+      ParseOptions(b.args);
+      ADD_FAILURE() << "accepted: " << b.args[0];
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), b.message);
+    }
+  }
+}
+
 TEST(Options, ParsesValuesAndRejectsBadOnes) {
   const Options o = ParseOptions({"--headless", "--frames", "100", "--dump-frames", "1,5-7", "--seed", "9"});
   EXPECT_TRUE(o.headless);
@@ -73,10 +91,6 @@ TEST(Options, StartSettingsTakeTheirValuesOnly) {
   EXPECT_EQ(o.resultsFile, "r.jsonl");
   EXPECT_FALSE(o.demo);
 
-  struct Bad {
-    std::vector<std::string> args;
-    const char* message;
-  };
   const Bad bad[] = {
       {{"--track", "4"}, "bad value '4' for --track (allowed: 1|2|3)"},
       {{"--track", "01"}, "bad value '01' for --track (allowed: 1|2|3)"},
@@ -88,14 +102,7 @@ TEST(Options, StartSettingsTakeTheirValuesOnly) {
       {{"--rival"}, "--rival needs a value: off|rookie|pro|ace"},
       {{"--results", ""}, "--results needs a file name"},
   };
-  for (const Bad& b : bad) {
-    try {
-      ParseOptions(b.args);
-      ADD_FAILURE() << "accepted: " << b.args[0];
-    } catch (const UsageError& e) {
-      EXPECT_STREQ(e.what(), b.message);
-    }
-  }
+  ExpectRefused(bad);
 }
 
 // The GNU forms: a value after an '=' or as the next argument, -- ending the
@@ -112,10 +119,6 @@ TEST(Options, TakesTheGnuForms) {
   EXPECT_TRUE(ParseOptions({"-h"}).help);
   EXPECT_TRUE(ParseOptions({"-V"}).version);
 
-  struct Bad {
-    std::vector<std::string> args;
-    const char* message;
-  };
   const Bad bad[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--bogus=1"}, "unknown option '--bogus=1'"},
@@ -133,14 +136,7 @@ TEST(Options, TakesTheGnuForms) {
        "bad range '5-2' for --dump-frames (allowed: frame numbers from 1 and ranges, e.g. 1,100,200-210)"},
       {{"--input="}, "--input needs a file name"},
   };
-  for (const Bad& b : bad) {
-    try {
-      ParseOptions(b.args);
-      ADD_FAILURE() << "accepted: " << b.args[0];
-    } catch (const UsageError& e) {
-      EXPECT_STREQ(e.what(), b.message);
-    }
-  }
+  ExpectRefused(bad);
 }
 
 }  // namespace
