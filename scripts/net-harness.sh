@@ -4,7 +4,8 @@
 # switches joined by a wirefilter that delays (with jitter), loses (in
 # bursts, or at random), doubles and reorders the datagrams; nftables in a
 # namespace adds random drops and outages. Where namespaces cannot be made
-# (no root, no iproute2 or vde2), the lossy relay of the build stands in.
+# (no root, no iproute2 or vde2), or with ZELK_HARNESS_RELAY set, the lossy
+# relay of the build stands in.
 #
 #   scripts/net-harness.sh BUILD_DIR [--races N] [--quick] [CONDITION...]
 #
@@ -175,6 +176,17 @@ summary() {
     tail -1 | awk '{ printf "held %d (%.2f %%), longest freeze %d, rollbacks %.1f/s (longest %d), %.1f s for %.1f s of frames (%+.1f %%), delay %d, %d B/s out, %d B/s in", $5, 100 * $5 / $1, $6, $3, $4, $2, $1 / 70.086, 100 * ($2 / ($1 / 70.086) - 1), $7, $8, $9 }'
 }
 
+# The port a program names in FILE after TEXT, once it has (10 s at most).
+port_in() {
+  local file=$1 text=$2 port=""
+  for _ in $(seq 100); do
+    port=$(grep -o "$text [0-9]*" "$file" 2>/dev/null | grep -o '[0-9]*$' || true)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  echo "$port"
+}
+
 failed=0
 run_condition() {
   local cond=$1 mode=$2 dir="$work/$1"
@@ -193,26 +205,18 @@ run_condition() {
   else
     (cd "$dir/host" && exec "$game" "${args[@]}" --host 127.0.0.1:0 2>host.err >host.out) &
     hostpid=$!
-    local port=""
-    for i in $(seq 100); do
-      port=$(grep -o 'waiting for a player on port [0-9]*' "$dir/host/host.err" 2>/dev/null | grep -o '[0-9]*$' || true)
-      [ -n "$port" ] && break
-      sleep 0.1
-    done
+    local port
+    port=$(port_in "$dir/host/host.err" 'waiting for a player on port')
     local relay=(--delay 40 --jitter 10 --loss 0.05 --duplicate 0.02)
     case "$cond" in
       clean20) relay=(--delay 10 --jitter 0 --loss 0 --duplicate 0) ;;
       clean400) relay=(--delay 200 --jitter 0 --loss 0 --duplicate 0) ;;
       mess250) relay=(--delay 125 --jitter 15 --loss 0.05 --duplicate 0.02) ;;
     esac
-    "$build/zelk-relay" --to "127.0.0.1:$port" "${relay[@]}" 2>"$dir/relay.err" &
+    "$build/zelk-relay" --to "127.0.0.1:$port" "${relay[@]}" >"$dir/relay.err" 2>&1 &
     relaypid=$!
-    local rport=""
-    for i in $(seq 50); do
-      rport=$(grep -o 'listening on port [0-9]*' "$dir/relay.err" 2>/dev/null | grep -o '[0-9]*$' || true)
-      [ -n "$rport" ] && break
-      sleep 0.1
-    done
+    local rport
+    rport=$(port_in "$dir/relay.err" 'listening on port')
     (cd "$dir/join" && exec "$game" "${args[@]}" --join "127.0.0.1:$rport" 2>join.err >join.out) &
     joinpid=$!
   fi
@@ -289,7 +293,7 @@ run_pairings() {
 }
 
 mode=relay
-if can_namespace; then mode=namespaces; else echo "(no network namespaces here: the lossy relay stands in)"; fi
+if [ -z "${ZELK_HARNESS_RELAY:-}" ] && can_namespace; then mode=namespaces; else echo "(no network namespaces here: the lossy relay stands in)"; fi
 for c in "${conditions[@]}"; do
   filter_for "$c" >/dev/null
   if [ "$pairings" -gt 0 ]; then
