@@ -17,6 +17,7 @@ stop() {
   local pid; pid=$(cat "$work/pid")
   kill "$pid"
   while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  rm -f "$work/pid"
 }
 load() { "$build/bench/records_load" 127.0.0.1 "$1" "/v1/records?track=1&laps=3&limit=100" 100 200; }
 # The track's CRC-32 as the server indexes it, for the rows put in directly.
@@ -37,7 +38,8 @@ SQL
 fi
 
 work=$(mktemp -d /tmp/zelk-records-bench.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# A server still running (the bench stopped midway) goes with the folder.
+trap 'kill "$(cat "$work/pid" 2>/dev/null)" 2>/dev/null; rm -rf "$work"' EXIT
 for f in ZELKburn.bin gfx.bin bana1.lev bana2.lev bana3.lev; do cp "$build/$f" "$work/"; done
 printf '150 down SPACE\n153 up SPACE\n' >"$work/start.txt"
 (cd "$work" && "$build/zelk-headless" --headless --autopilot --defaults --no-demo --seed 5 --input start.txt \
