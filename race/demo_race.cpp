@@ -11,6 +11,7 @@
 #include "race/drivers.h"
 #include "race/race_phases.h"
 #include "race/race_sessions.h"
+#include "text/caption.h"
 
 namespace zelk::race {
 
@@ -61,6 +62,8 @@ class DemoScope {
   // The demo's track, three laps and skid marks: never the player's, also
   // for a settings file written meanwhile (full screen toggled).
   core::BorrowedRaceSettings borrowed_;
+  // What a player who walks up to the window is watching, and how to end it.
+  text::CaptionScope caption_{{"DEMO - PRESS ANY KEY"}};
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "race/race_session.h"
 #include "race/race_state.h"
 #include "race/results_file.h"
+#include "text/caption.h"
 
 namespace zelk::replay {
 namespace {
@@ -108,6 +109,7 @@ Watched WatchReplay(const Replay& replay) {
   Watched watched;
   {
     const WatchingFlag flag;
+    const text::CaptionScope caption({"REPLAY - PRESS ANY KEY"});
     UseReplaySettings(replay);
     race::AddRaceSession(&playback);
     try {
@@ -125,7 +127,8 @@ Watched WatchReplay(const Replay& replay) {
     watched.frame = playback.shown;
     // Frames after the race's end would be frames nobody checks: such a
     // replay was not made by a race.
-    if (watched.end == WatchEnd::Played && watched.frame < replay.Frames()) watched.end = WatchEnd::EndedEarly;
+    if (watched.end == WatchEnd::Played && watched.frame < replay.Frames())
+      watched.end = WatchEnd::EndedEarly;
     // The sound keys of the race are the viewer's; the rest goes back.
     const bool sound = core::gameSettings.soundOn;
     if (watched.end == WatchEnd::Played) {

@@ -1,6 +1,7 @@
 #include "text/draw_text.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "gfx/screen.h"
@@ -17,14 +18,13 @@ void PutPixel(uint8_t* screen, int offset, uint8_t value) {
   if (offset < gfx::SCREEN_BYTES) screen[offset] = value;
 }
 
-void DrawGlyphPixels(int glyph) {
-  uint8_t* screen = gfx::Screen();
+void DrawGlyphPixels(uint8_t* screen, int cursor, int glyph, uint8_t colour) {
   for (int row = 0; row < GLYPH_HEIGHT; ++row) {
-    const int rowStart = textCursor + row * gfx::SCREEN_WIDTH;
+    const int rowStart = cursor + row * gfx::SCREEN_WIDTH;
     for (int column = 0; column < GLYPH_WIDTH; ++column) {
       const uint8_t code = GlyphPixel(glyph, row, column);
       if (code == PIXEL_TRANSPARENT) continue;
-      PutPixel(screen, rowStart + column, code == PIXEL_SHADOW ? SHADOW_COLOUR : textColour);
+      PutPixel(screen, rowStart + column, code == PIXEL_SHADOW ? SHADOW_COLOUR : colour);
     }
   }
 }
@@ -51,7 +51,7 @@ int DrawGlyph(uint8_t code) {
   }
   const std::optional<int> glyph = GlyphIndex(code);
   if (!glyph) return 0;
-  DrawGlyphPixels(*glyph);
+  DrawGlyphPixels(gfx::Screen(), textCursor, *glyph, textColour);
   textCursor = static_cast<uint16_t>(textCursor + GLYPH_ADVANCE);
   return 1;
 }
@@ -64,6 +64,17 @@ void DrawChar(int x, int y, uint8_t colour, uint8_t code) {
 void DrawText(int x, int y, uint8_t colour, std::string_view text) {
   SetCursor(x, y, colour);
   DrawGlyphs(text);
+}
+
+void DrawTextOn(uint8_t* layer, int x, int y, uint8_t colour, std::string_view text) {
+  int cursor = y * gfx::SCREEN_WIDTH + x;
+  for (char c : text) {
+    const auto code = static_cast<uint8_t>(c);
+    const std::optional<int> glyph = code > 32 ? GlyphIndex(code) : std::nullopt;
+    if (code < 32 || (code > 32 && !glyph)) continue;
+    if (glyph) DrawGlyphPixels(layer, cursor, *glyph, colour);
+    cursor += GLYPH_ADVANCE;
+  }
 }
 
 void DrawInt(int x, int y, uint8_t colour, int16_t value) {

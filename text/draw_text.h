@@ -19,6 +19,9 @@ int DrawGlyph(uint8_t code);
 void DrawChar(int x, int y, uint8_t colour, uint8_t code);
 // Text in code page 437.
 void DrawText(int x, int y, uint8_t colour, std::string_view text);
+// The same on a layer of the screen's size that is not the screen (a
+// caption's).
+void DrawTextOn(uint8_t* layer, int x, int y, uint8_t colour, std::string_view text);
 void DrawInt(int x, int y, uint8_t colour, int16_t value);
 void DrawReal(int x, int y, uint8_t colour, double value);
 // A count of hundredths as DrawReal shows count / 100.0 ("12.34"), made

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/console/cp437.h"
-#include "platform/pictures/frame_dump.h"
 #include "platform/machine/free_memory.h"
 #include "platform/machine/signals.h"
+#include "platform/pictures/frame_dump.h"
 
 namespace zelk::platform {
 namespace {
@@ -236,6 +236,15 @@ void Machine::QueueText(std::string_view utf8) {
   // handling is in place, as they would on the real machine.
   if (keyboardHandler_ != &Machine::SystemKeyboardHandler) return;
   for (uint8_t c : Cp437FromUtf8(utf8)) typed_.push_back(c);
+}
+
+const uint8_t* Machine::ShownScreen() {
+  if (caption_.size() != SCREEN_BYTES || !config_.input.events.empty()) return screen_;
+  captioned_.assign(screen_, screen_ + SCREEN_BYTES);
+  for (size_t i = 0; i < SCREEN_BYTES; ++i) {
+    if (caption_[i] != 0) captioned_[i] = caption_[i];
+  }
+  return captioned_.data();
 }
 
 void Machine::RequestExit(int code) {

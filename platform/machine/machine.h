@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/paths.h"
+#include "platform/machine/pad_actions.h"
 #include "platform/pc/hardware.h"
 #include "platform/run/input_script.h"
-#include "platform/machine/pad_actions.h"
-#include "platform/files/paths.h"
 #include "platform/run/run_files.h"
 #include "platform/sound/speaker_model.h"
 
@@ -211,6 +211,15 @@ class Machine {
   // False while the system's keyboard handling is in place (a name is typed).
   bool GameReadsKeys() const { return keyboardHandler_ != &Machine::SystemKeyboardHandler; }
 
+  // ---- a caption over the picture -----------------------------------------
+  // A layer of SCREEN_BYTES shown over the screen where it is not 0 (the
+  // others are palette indexes), or empty for none. It is for the eyes of a
+  // player at the window or the page: the screen's bytes stay as they are,
+  // so frame dumps, checksums and the race never see it, and neither a
+  // headless run nor a scripted one (--input) shows it.
+  void SetCaption(std::vector<uint8_t> layer) { caption_ = std::move(layer); }
+  bool HasCaption() const { return !caption_.empty(); }
+
   // ---- the window ----------------------------------------------------------
   // Called when the player has toggled full screen (F11, Alt+Enter), with
   // the window's new state.
@@ -257,6 +266,8 @@ class Machine {
   void BeginInputForNextRetrace() { inputForNextRetrace_ = true; }
   void EndInputForNextRetrace() { inputForNextRetrace_ = false; }
   void SetNow(PitTime t) { now_ = t; }
+  // The screen as the player sees it: its bytes, with the caption over them.
+  const uint8_t* ShownScreen();
   PitTime NextDue() const;
 
   uint8_t screen_[SCREEN_BYTES] = {};
@@ -290,6 +301,8 @@ class Machine {
   uint16_t speakerDivisor_ = 0;
   bool speakerOn_ = false;
 
+  std::vector<uint8_t> caption_;
+  std::vector<uint8_t> captioned_;  // the screen with the caption, when there is one
   RetraceHook retraceHook_ = nullptr;
   FullscreenHook fullscreenHook_ = nullptr;
   IdleHook idleHook_ = nullptr;

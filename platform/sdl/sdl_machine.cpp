@@ -171,7 +171,7 @@ void SdlMachine::Screenshot() {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const auto files =
-      WriteScreenshot(dir, ScreenshotStamp(), screen_, palette_, view.w, view.h, video_.SquarePixels());
+      WriteScreenshot(dir, ScreenshotStamp(), ShownScreen(), palette_, view.w, view.h, video_.SquarePixels());
   if (files) {
     std::fprintf(stderr, "%s, in %s\n", ScreenshotMessage(*files).c_str(), dir.c_str());
   } else {
@@ -200,14 +200,14 @@ void SdlMachine::OnGraphicsMode(bool on) {
   log_.WindowOpened();
   // Black from the start, and the window's pixels made now rather than at
   // the first retrace; the time the window took to open is not made up.
-  video_.Present(screen_, palette_);
+  video_.Present(ShownScreen(), palette_);
   resync_ = true;
 }
 
 void SdlMachine::Present() {
   if (!video_.IsOpen()) return;
   log_.Presented();
-  video_.Present(screen_, palette_);
+  video_.Present(ShownScreen(), palette_);
 }
 
 void SdlMachine::CloseRequested() {
@@ -232,7 +232,7 @@ void SdlMachine::PauseWhileUnfocused() {
   while (unfocused_ && !closing_ && PendingSignal() == 0) {
     SDL_WaitEventTimeout(nullptr, 100);
     input_.Pump(*this);
-    video_.Present(screen_, palette_);  // redraws the window if it was uncovered
+    video_.Present(ShownScreen(), palette_);  // redraws the window if it was uncovered
   }
   video_.ShowPaused(false);
   audio_.Hold(false);

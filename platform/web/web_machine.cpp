@@ -232,10 +232,11 @@ void WebMachine::OnGraphicsMode(bool on) {
 // Keeps the rows and the palette that differ from what the page was last
 // given (all of them with `all`), and marks them for the page's next draw.
 void WebMachine::TakeScreen(bool all) {
+  const uint8_t* screen = ShownScreen();
   for (int row = 0; row < SCREEN_HEIGHT; ++row) {
     const size_t at = static_cast<size_t>(row) * SCREEN_WIDTH;
-    if (!all && std::memcmp(shown_ + at, screen_ + at, SCREEN_WIDTH) == 0) continue;
-    std::memcpy(shown_ + at, screen_ + at, SCREEN_WIDTH);
+    if (!all && std::memcmp(shown_ + at, screen + at, SCREEN_WIDTH) == 0) continue;
+    std::memcpy(shown_ + at, screen + at, SCREEN_WIDTH);
     if (row < dirtyFirst_) dirtyFirst_ = row;
     dirtyLast_ = row;
   }

@@ -1,0 +1,28 @@
+#include "text/caption.h"
+
+#include "platform/machine/machine.h"
+#include "platform/pc/hardware.h"
+#include "text/draw_text.h"
+#include "text/font.h"
+
+namespace zelk::text {
+
+void ShowCaption(const std::vector<std::string>& lines, int y) {
+  std::vector<uint8_t> layer(platform::SCREEN_BYTES, 0);
+  for (const std::string& line : lines) {
+    const int width = GLYPH_ADVANCE * static_cast<int>(line.size());
+    const int x = width < platform::SCREEN_WIDTH ? (platform::SCREEN_WIDTH - width) / 2 : 0;
+    if (y + GLYPH_HEIGHT > platform::SCREEN_HEIGHT) break;
+    // Ringed by the shadow's colour, so that it reads over any picture.
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) DrawTextOn(layer.data(), x + dx, y + dy, SHADOW_COLOUR, line);
+    }
+    DrawTextOn(layer.data(), x, y, CAPTION_COLOUR, line);
+    y += GLYPH_HEIGHT + 1;
+  }
+  platform::TheMachine().SetCaption(std::move(layer));
+}
+
+void ClearCaption() { platform::TheMachine().SetCaption({}); }
+
+}  // namespace zelk::text
