@@ -10,3 +10,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 # The C++ runtime linked in: the arm64 C library and the game's libraries
 # come from Debian's arm64 packages, libstdc++ only with the cross compiler.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libstdc++ -static-libgcc")
+# pkg-config (which the libraries' find modules ask first) reads the arm64
+# packages' files, not the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")

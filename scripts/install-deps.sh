@@ -28,7 +28,8 @@ case "$what" in
     "${validators[@]}" lintian dpkg-dev file libmpfr-dev iproute2 vde2 nftables
     # The same race on arm64 (scripts/same-race.sh): the cross compiler, qemu
     # and the arm64 builds of the headless game's libraries.
-    g++-aarch64-linux-gnu qemu-user libc6:arm64 libpng-dev:arm64 zlib1g-dev:arm64 libenet-dev:arm64) ;;
+    g++-aarch64-linux-gnu qemu-user libc6:arm64 libpng-dev:arm64 zlib1g-dev:arm64 libenet-dev:arm64
+    libcurl4-openssl-dev:arm64) ;;
 esac
 [ "$what" = bench ] && packages+=(dosbox)
 missing=()

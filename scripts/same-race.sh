@@ -19,7 +19,7 @@ echo "-- the headless game for clang++ -march=x86-64-v3 and for arm64, the page"
 cmake -S . -B build-clang-v3 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-march=x86-64-v3 \
   -DCMAKE_BUILD_TYPE=Release -DZELK_SDL=OFF -DZELK_TESTS=OFF -DZELK_WERROR=ON >/dev/null
 cmake --build build-clang-v3 -j"$jobs" --target zelk-headless >/dev/null
-cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=scripts/arm64-toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=scripts/arm64-toolchain.cmake -DCMAKE_BUILD_TYPE=Release -DZELK_RECORDS=OFF \
   -DZELK_SDL=OFF -DZELK_TESTS=OFF -DZELK_WERROR=ON >/dev/null
 cmake --build build-arm64 -j"$jobs" --target zelk-headless >/dev/null
 # The page as the browser test built it (only what changed since is built).
