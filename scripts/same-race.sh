@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The same race everywhere: the golden replays (tests/replays) and the races
-# each build makes played in every build, the page's WebAssembly in
-# Chromium too. A replay that stops matching, or gives other results, is
-# named with the build that played it and the one that made it.
+# each build and the page make played in every build, the page's
+# WebAssembly in Chromium too. A replay that stops matching, or gives other
+# results, is named with the build that played it and the one that made it.
 #   scripts/same-race.sh NATIVE_BUILD ASAN_BUILD
 # NATIVE_BUILD (the tests' build, with the data files and the page built by
 # its browser test in NATIVE_BUILD/web) and ASAN_BUILD exist already; the
@@ -29,21 +29,29 @@ echo "   built in $((SECONDS - start)) s"
 names=(release asan clang-x86-64-v3 arm64)
 games=("$native/zelk-headless" "$asan/zelk-headless" "$PWD/build-clang-v3/zelk-headless"
   "qemu-aarch64 $PWD/build-arm64/zelk-headless")
+# The page races them too, in Chromium, for the native builds to play.
+makers=("${names[@]}" web)
+makes=("${games[@]}" "node $PWD/tests/web/page_game.mjs --page $native/web")
 races=$(mktemp -d)
 trap 'rm -rf "$races"' EXIT
+(cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error; })
 
-echo "-- each build races the set of races (side by side)"
+echo "-- each build and the page race the set of races (side by side)"
 pids=()
-for i in "${!names[@]}"; do
-  ASAN_OPTIONS=detect_leaks=1 tests/replays/make.sh "${games[$i]}" "$native" "$races/${names[$i]}" &
+for i in "${!makers[@]}"; do
+  (
+    made=$SECONDS
+    ASAN_OPTIONS=detect_leaks=1 tests/replays/make.sh "${makes[$i]}" "$native" "$races/${makers[$i]}"
+    echo "   ${makers[$i]} raced them in $((SECONDS - made)) s"
+  ) &
   pids+=($!)
 done
 for i in "${!pids[@]}"; do
-  wait "${pids[$i]}" || { echo "${names[$i]}: could not race the set of races" >&2; exit 1; }
+  wait "${pids[$i]}" || { echo "${makers[$i]}: could not race the set of races" >&2; exit 1; }
 done
 # Each one's races carry the maker's name.
 all=(tests/replays/*.zrp)
-for name in "${names[@]}"; do
+for name in "${makers[@]}"; do
   for f in "$races/$name"/*.zrp; do
     base=$(basename "$f" .zrp)
     mv "$f" "$races/$name/$name-made-$base.zrp"
@@ -53,7 +61,6 @@ for name in "${names[@]}"; do
 done
 
 echo "-- every build plays the ${#all[@]} replays"
-(cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error; })
 pids=()
 for i in "${!names[@]}"; do
   ASAN_OPTIONS=detect_leaks=1 tests/replays/play.sh "${names[$i]}" "${games[$i]}" "$native" "${all[@]}" &
