@@ -108,6 +108,8 @@ bool PlainText(const std::vector<uint8_t>& bytes) {
 
 // An input byte of an INPUTS packet that begins a run of two or more.
 constexpr uint8_t RUN_FOLLOWS = 0x40;
+// The longest run one input and its length byte can say.
+constexpr size_t LONGEST_RUN = 257;
 // The bits of an INPUTS packet's sixth byte that say how far behind the end
 // of its inputs the sender runs; the other five say how far ahead it runs.
 constexpr uint8_t BEHIND_BITS = 0x07;
@@ -164,7 +166,7 @@ struct EncodeVisitor {
     // length less two comes next.
     for (size_t i = 0; i < m.inputs.size();) {
       size_t n = 1;
-      while (i + n < m.inputs.size() && m.inputs[i + n] == m.inputs[i] && n < 257) ++n;
+      while (i + n < m.inputs.size() && m.inputs[i + n] == m.inputs[i] && n < LONGEST_RUN) ++n;
       if (n == 1) {
         w.U8(m.inputs[i]);
       } else {
@@ -248,12 +250,19 @@ std::optional<Message> DecodeInputs(uint8_t first, Reader& r) {
   const uint8_t runs = r.U8();
   m.behind = runs & BEHIND_BITS;
   m.ahead = static_cast<int8_t>(static_cast<int8_t>(runs) >> 3);
+  // Each list of inputs has one way to be written: a run goes on as long
+  // as its input does, up to its longest, so an input that repeats the run
+  // before it (one that could have gone on) is not ours.
+  size_t lastRun = 0;
   while (!r.AtEnd()) {
     const uint8_t b = r.U8();
     if ((b & ~(INPUT_BITS_MASK | RUN_FOLLOWS)) != 0) return std::nullopt;
     const size_t n = (b & RUN_FOLLOWS) != 0 ? r.U8() + size_t{2} : 1;
+    const auto input = static_cast<uint8_t>(b & INPUT_BITS_MASK);
+    if (!m.inputs.empty() && m.inputs.back() == input && lastRun < LONGEST_RUN) return std::nullopt;
     if (m.inputs.size() + n > MAX_INPUTS_PER_PACKET) return std::nullopt;
-    m.inputs.insert(m.inputs.end(), n, static_cast<uint8_t>(b & INPUT_BITS_MASK));
+    m.inputs.insert(m.inputs.end(), n, input);
+    lastRun = n;
   }
   if (m.inputs.empty() || m.behind > m.inputs.size() + MAX_INPUT_DELAY) return std::nullopt;
   return m;

@@ -124,6 +124,10 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
       {"no inputs", head},
       {"a run whose length is cut off", headWith({0x41})},
       {"more inputs than a packet may hold", headWith({0x41, MAX_INPUTS_PER_PACKET - 1})},
+      // One list of inputs, one way to write it: a run goes on while its input does.
+      {"an input written twice where a run says it", headWith({0x04, 0x04, 0x05})},
+      {"a run followed by the same input", headWith({0x44, 0x00, 0x04})},
+      {"an input followed by a run of it", headWith({0x04, 0x44, 0x00})},
       {"an input bit that means nothing", with(inputs, 6, 0x81)},
       {"refuse for a reason unknown", Encode(Refuse{static_cast<RefuseReason>(9), 0})},
       {"refuse for track 4", Encode(Refuse{RefuseReason::Track, 4})},
