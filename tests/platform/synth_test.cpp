@@ -10,7 +10,7 @@
 
 #include "platform/pc/hardware.h"
 #include "platform/sound/square_synth.h"
-#include "spectrum.h"
+#include "power_spectrum.h"
 
 namespace zelk::platform {
 namespace {

@@ -19,7 +19,7 @@
 #include "headless_fixture.h"
 #include "platform/run/input_script.h"
 #include "results_screens.h"
-#include "spectrum.h"
+#include "power_spectrum.h"
 #include "wav_reader.h"
 
 namespace zelk {
