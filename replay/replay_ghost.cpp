@@ -1,5 +1,6 @@
 #include "replay/replay_ghost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -7,10 +8,12 @@
 #include "core/pictures.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
+#include "gfx/screen.h"
 #include "platform/files/files.h"
 #include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
+#include "race/race_display.h"
 #include "race/race_loop.h"
 #include "replay/replay_player.h"
 #include "replay/replay_store.h"
@@ -65,6 +68,7 @@ std::string BestGhostReplay(Replay* best) {
 void GhostCar::RaceStarts() {
   active_ = false;
   drawn_ = false;
+  carDrawn_ = false;
   path_.clear();
   if (!RaceTakesAGhost()) return;
   path_ = core::gameSettings.worldGhost && WorldRecordsOn() ? WorldGhostReplay(&replay_) : BestGhostReplay(&replay_);
@@ -79,17 +83,29 @@ void GhostCar::RaceStarts() {
 
 void GhostCar::FrameDrawn(uint32_t frame) {
   drawn_ = false;
+  carDrawn_ = false;
   if (!active_) return;
-  const race::Car& car = ghost_.cars[1];
-  // The checkerboard changes fields every frame.
-  gfx::DrawGhostCar(static_cast<int16_t>(std::nearbyint(car.x)), static_cast<int16_t>(std::nearbyint(car.y)),
-                    car.facingIndex, static_cast<int>(frame & 1), patch_);
+  if (OnTrack()) {
+    const race::Car& car = ghost_.cars[1];
+    // The checkerboard changes fields every frame.
+    gfx::DrawGhostCar(static_cast<int16_t>(std::nearbyint(car.x)), static_cast<int16_t>(std::nearbyint(car.y)),
+                      car.facingIndex, static_cast<int>(frame & 1), patch_);
+    carDrawn_ = true;
+  }
+  // The time to beat, drawn as the strip draws its own (a glyph's shadow
+  // reaches a pixel left of its cell).
+  uint8_t* strip = gfx::Screen() + race::DISPLAY_Y * gfx::SCREEN_WIDTH;
+  underTime_.assign(strip, strip + race::DISPLAY_ROWS * gfx::SCREEN_WIDTH);
+  text::DrawText(GHOST_TIME_X, race::DISPLAY_Y, race::DISPLAY_LABEL_COLOUR, "GHOST");
+  text::DrawHundredths(GHOST_TIME_VALUE_X, race::DISPLAY_Y, race::DISPLAY_VALUE_COLOUR, replay_.cars[1].finishTime);
   drawn_ = true;
 }
 
 void GhostCar::EraseFrame() {
-  if (drawn_) gfx::EraseGhostCar(patch_);
+  if (drawn_) std::copy(underTime_.begin(), underTime_.end(), gfx::Screen() + race::DISPLAY_Y * gfx::SCREEN_WIDTH);
+  if (carDrawn_) gfx::EraseGhostCar(patch_);
   drawn_ = false;
+  carDrawn_ = false;
 }
 
 void GhostCar::FrameDone(uint32_t frame, const race::CarInput inputs[3]) {
@@ -128,6 +144,7 @@ void GhostCar::RaceEnds(uint32_t frames) {
   (void)frames;
   active_ = false;
   drawn_ = false;
+  carDrawn_ = false;
 }
 
 GhostCar& Ghost() {

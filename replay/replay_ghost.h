@@ -3,14 +3,19 @@
 // player's from "GO!". Its race runs frame by frame in a state of its own,
 // swapped in and out between the live race's frames, so it touches nothing
 // of the live race: no skid marks, no lap counting, no colour under a nose.
+// The time it drives to stands on the display strip's free right part from
+// "GO!" on ("GHOST 30.84"), and its car leaves the track once the race it
+// drives is over.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gfx/car_rasterizer.h"
 #include "race/race_session.h"
 #include "race/race_state.h"
 #include "replay/replay_format.h"
+#include "text/draw_text.h"
 
 namespace zelk::replay {
 
@@ -30,15 +35,25 @@ class GhostCar : public race::RaceSession {
 
  private:
   void RunGhostFrame();
+  // The ghost's race has frames left to show.
+  bool OnTrack() const { return ghost_.frame < replay_.Frames(); }
 
   bool active_ = false;
   bool drawn_ = false;
+  bool carDrawn_ = false;
   std::string path_;
   Replay replay_;
   race::RaceState ghost_;
   size_t nextCheck_ = 0;
   gfx::GhostPatch patch_;
+  // The strip's bytes under the ghost's time, put back after each frame.
+  std::vector<uint8_t> underTime_;
 };
+
+// Where the ghost's time stands on the display strip: the part a second
+// car's lap and speed would take, free in a race that has a ghost.
+constexpr int GHOST_TIME_X = 230;
+constexpr int GHOST_TIME_VALUE_X = GHOST_TIME_X + 6 * text::GLYPH_ADVANCE;
 
 // The replay a ghost would take for the race the settings describe, on the
 // track now in BackgroundBuffer: its path, or empty.

@@ -10,9 +10,11 @@
 
 #include "hiscore/hiscore_record.h"
 #include "race/race_clock.h"
+#include "race/race_display.h"
 #include "replay/replay_format.h"
 #include "replay/replay_ghost.h"
 #include "replay_fixture.h"
+#include "text/draw_text.h"
 
 namespace zelk::testing {
 namespace {
@@ -54,6 +56,28 @@ class GhostWatch : public race::RaceSession {
   std::vector<std::string> ghosts;
 };
 
+// The part of the display strip the ghost's time may take.
+bool InGhostTime(int i) {
+  return i / gfx::SCREEN_WIDTH >= race::DISPLAY_Y && i % gfx::SCREEN_WIDTH >= replay::GHOST_TIME_X - 1;
+}
+
+// `shown` is `bare` with "GHOST" and the time `ticks` on the strip, drawn
+// as the strip's own label and figures are.
+void ExpectGhostTime(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& bare, uint32_t ticks) {
+  std::vector<uint8_t> expected = bare;
+  const std::string hundredths = std::to_string(ticks % 100 + 100).substr(1);
+  text::DrawTextOn(expected.data(), replay::GHOST_TIME_X, race::DISPLAY_Y, race::DISPLAY_LABEL_COLOUR, "GHOST");
+  text::DrawTextOn(expected.data(), replay::GHOST_TIME_VALUE_X, race::DISPLAY_Y, race::DISPLAY_VALUE_COLOUR,
+                   std::to_string(ticks / 100) + "." + hundredths);
+  int differs = 0;
+  for (int i = 0; i < gfx::SCREEN_BYTES; ++i) {
+    if (!InGhostTime(i)) continue;
+    EXPECT_EQ(shown[i], expected[i]) << "at " << i % gfx::SCREEN_WIDTH << "," << i / gfx::SCREEN_WIDTH;
+    differs += shown[i] != bare[i];
+  }
+  EXPECT_GT(differs, 20);
+}
+
 // Copies of the record put beside it, dated in the future so that they
 // are listed before it.
 constexpr const char* SLOW_COPY = "29990101-000000-T1-L3.zrp";
@@ -68,6 +92,11 @@ class GhostTest : public ::testing::Test {
     const auto replays = ReplaysIn(dir_.Path());
     ASSERT_EQ(replays.size(), 1u);
     recordFile_ = replays[0];
+    const std::vector<uint8_t> bytes = FileBytes(recordFile_);
+    const replay::Decoded record = replay::DecodeReplay(bytes.data(), bytes.size());
+    ASSERT_EQ(record.problem, replay::ReplayProblem::None);
+    recordTime_ = record.replay.cars[1].finishTime;
+    recordFrames_ = record.replay.Frames();
   }
   GameRun RaceWithWatch(std::vector<DirectedMachine::Step> steps, GhostWatch& watch,
                         std::vector<uint32_t> show = {}) {
@@ -79,6 +108,8 @@ class GhostTest : public ::testing::Test {
   TempDir dir_;
   GameRun record_;
   std::string recordFile_;
+  uint32_t recordTime_ = 0;
+  uint32_t recordFrames_ = 0;
 };
 
 TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
@@ -127,14 +158,15 @@ TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
   EXPECT_EQ(FileBytes(mine[0]), FileBytes(ghosted[0]));
 
   // What the ghost adds: light greys, every other pixel, about where the
-  // record's car is, in the other field the next frame.
+  // record's car is, in the other field the next frame; and its time.
   for (uint32_t f : show) {
     const auto& a = withGhost.shown.at(f);
     const auto& b = withoutGhost.shown.at(f);
+    ExpectGhostTime(a, b, recordTime_);
     const CarPlace at = record_.places[f];
     int changed = 0;
     for (int i = 0; i < gfx::SCREEN_BYTES; ++i) {
-      if (a[i] == b[i]) continue;
+      if (a[i] == b[i] || InGhostTime(i)) continue;
       const int x = i % 320, y = i / 320;
       EXPECT_LE(std::abs(x - at.x), 10) << "frame " << f;
       EXPECT_LE(std::abs(y - at.y), 10) << "frame " << f;
@@ -142,6 +174,41 @@ TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
       ++changed;
     }
     EXPECT_GT(changed, 20) << "frame " << f;
+  }
+}
+
+TEST_F(GhostTest, TheGhostsCarLeavesOnceItsRaceIsOverAndItsTimeStays) {
+  // The player stays on the grid for longer than the record's race.
+  const uint32_t n = recordFrames_;
+  const std::vector<uint32_t> show = {n - 1, n, n + 20};
+  const auto standStill = [n] {
+    return std::vector<DirectedMachine::Step>{
+        Press(Screen::Title, TITLE_UP, dev::KEY_SPACE),
+        Press(Screen::Race, n + 400, dev::KEY_ESC),
+        Act(Screen::RaceSkipped, 5, [](DirectedMachine& m) { m.Close(); }),
+    };
+  };
+  GhostWatch watch;
+  const GameRun withGhost = RaceWithWatch(standStill(), watch, show);
+  ASSERT_TRUE(watch.driving);
+  TempDir bare;
+  bare.CopyGameData();
+  GhostWatch none;
+  const GameRun withoutGhost = RaceWithWatch(standStill(), none, show);
+  ASSERT_FALSE(none.driving);
+  for (uint32_t f : show) {
+    ASSERT_EQ(withGhost.shown.count(f), 1u) << "frame " << f;
+    const auto& a = withGhost.shown.at(f);
+    const auto& b = withoutGhost.shown.at(f);
+    ExpectGhostTime(a, b, recordTime_);
+    // Its car is drawn in its race's last frame, never after it.
+    int car = 0;
+    for (int i = 0; i < gfx::SCREEN_BYTES; ++i) car += !InGhostTime(i) && a[i] != b[i];
+    if (f < n) {
+      EXPECT_GT(car, 20) << "frame " << f;
+    } else {
+      EXPECT_EQ(car, 0) << "frame " << f;
+    }
   }
 }
 
