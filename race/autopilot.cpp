@@ -13,6 +13,7 @@
 #include "race/autopilot_plan.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
+#include "race/computer_drivers.h"
 
 namespace zelk::race {
 namespace {
@@ -48,17 +49,6 @@ constexpr double BACK_OUT_FROM = 110.0;
 constexpr double BACK_OUT_UNTIL = 60.0;
 constexpr double BACK_OUT_SPEED = 0.6;
 
-struct CarPlan {
-  size_t stage = 0;
-  int32_t lapCount = -1;
-  // Progress towards the current target: the least cost left so far, and
-  // the frames since it last fell by PROGRESS_STEP.
-  float bestLeft = UNREACHABLE;
-  int framesWithoutProgress = 0;
-  int backingAway = 0;  // frames left of backing away
-  bool backingOut = false;
-};
-
 // The plans of the tracks raced, newest first: a plan costs tens of
 // milliseconds and depends only on the track's picture and data, so each is
 // made once. Kept with the picture, so that a track changed in place is
@@ -73,7 +63,6 @@ constexpr size_t KEPT_PLANS = 4;
 std::list<KeptPlan> keptPlans;  // a plan stays where it is while kept
 
 const AutopilotPlan* plan = nullptr;
-CarPlan carPlans[3];
 
 struct WayPoint {
   double x, y;  // in units of travel: screen x, screen y / 0.75
@@ -103,7 +92,7 @@ Way way;
 
 const AutopilotTarget& TargetAt(size_t stage) { return plan->targets[stage % plan->targets.size()]; }
 
-bool Reached(const Car& c, const CarPlan& p, const AutopilotTarget& t) {
+bool Reached(const Car& c, const AutopilotCar& p, const AutopilotTarget& t) {
   switch (t.kind) {
     case TargetKind::FinishLine:
       return c.lapCount != p.lapCount;
@@ -119,7 +108,7 @@ bool Reached(const Car& c, const CarPlan& p, const AutopilotTarget& t) {
 }
 
 // Moves the car's stage on past every target it has reached.
-void Advance(const Car& c, CarPlan& p) {
+void Advance(const Car& c, AutopilotCar& p) {
   for (size_t n = 0; n < plan->targets.size() && Reached(c, p, TargetAt(p.stage)); ++n) {
     if (TargetAt(p.stage).kind == TargetKind::FinishLine) p.lapCount = c.lapCount;
     ++p.stage;
@@ -241,7 +230,7 @@ double TargetSpeed(const Car& c, const Way& w) {
 
 // Watches the cost left to the current target; true once the car has got
 // no nearer for STUCK_FRAMES.
-bool Stuck(const Car& c, CarPlan& p, size_t stageBefore) {
+bool Stuck(const Car& c, AutopilotCar& p, uint32_t stageBefore) {
   const RoadPoint at = Pixel(c.x, c.y);
   const float left = TargetAt(p.stage).field.At(at.x, at.y);
   if (p.stage != stageBefore || left < p.bestLeft - PROGRESS_STEP) {
@@ -307,7 +296,7 @@ void PrepareAutopilot() {
 }
 
 void ResetAutopilotCars() {
-  for (int k = 1; k <= 2; ++k) carPlans[k] = CarPlan{0, -1};
+  for (int k = 1; k <= 2; ++k) computerDrivers.autopilot[k] = AutopilotCar{};
 }
 
 void ForgetAutopilotPlan() { plan = nullptr; }
@@ -320,8 +309,8 @@ CarInput DecideInput(int k, double topSpeed) {
     keys.brake = c.speed > 0;
     return keys;
   }
-  CarPlan& p = carPlans[k];
-  const size_t stageBefore = p.stage;
+  AutopilotCar& p = computerDrivers.autopilot[k];
+  const uint32_t stageBefore = p.stage;
   Advance(c, p);
   if (p.backingAway == 0 && Stuck(c, p, stageBefore)) {
     p.backingAway = BACK_AWAY_FRAMES;

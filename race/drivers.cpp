@@ -4,6 +4,7 @@
 
 #include "core/pictures.h"
 #include "race/autopilot.h"
+#include "race/computer_drivers.h"
 #include "race/demo_race.h"
 #include "race/rival.h"
 #include "race/track_data.h"
@@ -11,6 +12,7 @@
 namespace zelk::race {
 
 int remoteCar = 0;
+ComputerDrivers computerDrivers;
 
 Driver DriverOf(int k) {
   if (k == remoteCar) return Driver::Remote;

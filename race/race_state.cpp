@@ -112,6 +112,7 @@ RaceState CaptureRace() {
   s.winner = winner;
   s.raceOver = raceOver;
   s.lightCounter = lightCounter;
+  s.drivers = computerDrivers;
   if (loadedPicture.size() == PICTURE_BYTES)
     Differences(gfx::BackgroundBuffer, loadedPicture.data(), s.marks);
   Differences(gfx::Screen(), gfx::BackgroundBuffer, s.screen);
@@ -132,6 +133,7 @@ void RestoreRace(const RaceState& s) {
   winner = s.winner;
   raceOver = s.raceOver;
   lightCounter = s.lightCounter;
+  computerDrivers = s.drivers;
   if (loadedPicture.size() == PICTURE_BYTES) {
     std::memcpy(gfx::BackgroundBuffer, loadedPicture.data(), PICTURE_BYTES);
     Apply(gfx::BackgroundBuffer, s.marks);
@@ -156,7 +158,7 @@ static_assert(sizeof(TrackData) == 46, "a field of TrackData: add it to HashRace
 static_assert(sizeof(LapTimes) == 80, "a field of LapTimes: add it to HashRace");
 static_assert(sizeof(RaceClockStart) == 16, "a field of RaceClockStart: add it to HashRace");
 static_assert(sizeof(gfx::DirtyRect) == 6, "a field of DirtyRect: add it to HashRace");
-static_assert(offsetof(RaceState, marks) == 640, "a field of RaceState: add it to HashRace");
+static_assert(offsetof(RaceState, marks) == 640 + sizeof(ComputerDrivers), "a field of RaceState: add it to HashRace");
 
 uint64_t HashRace(const RaceState& s) {
   Bytes out;

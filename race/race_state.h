@@ -13,6 +13,7 @@
 #include "gfx/screen.h"
 #include "race/car.h"
 #include "race/car_input.h"
+#include "race/computer_drivers.h"
 #include "race/lap_times.h"
 #include "race/race_clock.h"
 #include "race/track_data.h"
@@ -46,6 +47,9 @@ struct RaceState {
   int32_t lightCounter = 0;
   uint8_t noseColour[3] = {};
   gfx::DirtyRect dirtyRects[3];
+  // The computer drivers' own state (the checksum leaves it out: what they
+  // decide shows in the cars the frames after).
+  ComputerDrivers drivers;
   // The track picture's bytes the skid marks have changed, and the screen's
   // bytes that differ from the track picture (the display strip, the start
   // light), in the order of their offsets.

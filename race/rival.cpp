@@ -2,6 +2,7 @@
 
 #include "core/random.h"
 #include "race/car.h"
+#include "race/computer_drivers.h"
 
 namespace zelk::race {
 namespace {
@@ -10,19 +11,11 @@ namespace {
 // a straight.
 constexpr int STRAIGHT_FRAMES = 20;
 
-struct RivalState {
-  uint32_t random = 1;
-  int straightFrames = 0;
-  int lateFrames = 0;  // frames left of going on straight into a bend
-  int liftFrames = 0;  // frames left off the throttle
-};
-
-RivalState states[3];
 uint32_t racesPrepared = 0;
 
 // xorshift32: the rival's own numbers, so the game's generator (the engine
 // sound's) draws the same with a rival as without.
-uint32_t Next(RivalState& r) {
+uint32_t Next(RivalCar& r) {
   uint32_t x = r.random;
   x ^= x << 13;
   x ^= x >> 17;
@@ -30,9 +23,9 @@ uint32_t Next(RivalState& r) {
   return r.random = x;
 }
 
-bool Chance(RivalState& r, int chance, int outOf) { return static_cast<int>(Next(r) % outOf) < chance; }
+bool Chance(RivalCar& r, int chance, int outOf) { return static_cast<int>(Next(r) % outOf) < chance; }
 
-int Between(RivalState& r, int low, int high) { return low + static_cast<int>(Next(r) % (high - low + 1)); }
+int Between(RivalCar& r, int low, int high) { return low + static_cast<int>(Next(r) % (high - low + 1)); }
 
 // Spreads the seed's bits over the whole word; never 0 (xorshift stays 0).
 uint32_t Mix(uint32_t x) {
@@ -63,14 +56,14 @@ void StartRivals() {
   // differ from race to race and repeat with the run.
   ++racesPrepared;
   for (int k = 1; k <= 2; ++k) {
-    states[k] = RivalState{};
-    states[k].random = Mix(core::RandomState() ^ Mix(racesPrepared * 2 + static_cast<uint32_t>(k)));
+    computerDrivers.rivals[k] = RivalCar{};
+    computerDrivers.rivals[k].random = Mix(core::RandomState() ^ Mix(racesPrepared * 2 + static_cast<uint32_t>(k)));
   }
 }
 
 CarInput DecideRivalInput(int k, Driver level) {
   const RivalSkill& skill = SkillOf(level);
-  RivalState& r = states[k];
+  RivalCar& r = computerDrivers.rivals[k];
   CarInput keys = DecideInput(k, skill.topSpeed);
   if (cars[k].finished) return keys;
 
