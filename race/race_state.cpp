@@ -1,7 +1,6 @@
 #include "race/race_state.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 #include "core/checksums.h"
@@ -10,6 +9,7 @@
 #include "gfx/car_rasterizer.h"
 #include "race/drivers.h"
 #include "race/race_loop.h"
+#include "race/race_fields.h"
 #include "race/race_phases.h"
 
 namespace zelk::race {
@@ -46,8 +46,9 @@ class Bytes {
   template <typename T>
   void Put(T value) {
     uint64_t v = 0;
-    if constexpr (std::is_same_v<T, double>) {
-      std::memcpy(&v, &value, sizeof v);
+    if constexpr (std::is_floating_point_v<T>) {
+      static_assert(sizeof(T) <= sizeof v);
+      std::memcpy(&v, &value, sizeof value);
     } else if constexpr (std::is_same_v<T, bool>) {
       v = value ? 1 : 0;
     } else {
@@ -55,16 +56,12 @@ class Bytes {
     }
     for (size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
-  void Put(const TrackLine& line) {
-    Put(line.x);
-    Put(line.top);
-    Put(line.bottom);
-  }
   void Put(const std::vector<PixelByte>& pixels) {
     Put(static_cast<uint32_t>(pixels.size()));
     for (const PixelByte& p : pixels) {
-      Put(p.offset);
-      Put(p.value);
+      const auto& [offset, value] = p;
+      Put(offset);
+      Put(value);
     }
   }
   const std::vector<uint8_t>& Get() const { return bytes_; }
@@ -73,18 +70,16 @@ class Bytes {
   std::vector<uint8_t> bytes_;
 };
 
-void PutCar(Bytes& out, const Car& c, int checkpoints) {
-  for (double v : {c.x, c.y, c.speed, c.heading, c.facing, c.bestLapTime, c.worstLapTime, c.lastLapTime,
-                   c.lapStartTime}) {
-    out.Put(v);
+// Takes each field as the list says the frames use it.
+struct HashVisitor {
+  Bytes& out;
+  template <typename T>
+  void operator()(const char* name, const T& field, FieldUse use) {
+    (void)name;
+    if (use == FieldUse::Read) out.Put(field);
+    if (use == FieldUse::NotYet) out.Put(T{});
   }
-  out.Put(c.facingIndex);
-  out.Put(c.lapCount);
-  out.Put(c.finished ? c.finishTime : 0u);
-  out.Put(c.finished);
-  out.Put(c.lineArmed);
-  for (int i = 1; i <= checkpoints; ++i) out.Put(c.checkpointPassed[i]);
-}
+};
 
 }  // namespace
 
@@ -147,53 +142,10 @@ void AdvanceRace(const CarInput inputs[3]) {
   RacingFrameAfterRetrace();
 }
 
-// HashRace below is the one list of a state's fields as the checksum takes
-// them, byte for byte what the replays on the players' disks carry. A field
-// added to the state, a car, the track data or the lap times changes one of
-// these sizes: hash it there (or say there why nothing reads it), then set
-// the size anew. (The sizes are the same on every machine the game builds
-// for: the fields are fixed-width and doubles align to 8 everywhere.)
-static_assert(sizeof(Car) == 96, "a field of Car: add it to PutCar");
-static_assert(sizeof(TrackData) == 46, "a field of TrackData: add it to HashRace");
-static_assert(sizeof(LapTimes) == 80, "a field of LapTimes: add it to HashRace");
-static_assert(sizeof(RaceClockStart) == 16, "a field of RaceClockStart: add it to HashRace");
-static_assert(sizeof(gfx::DirtyRect) == 6, "a field of DirtyRect: add it to HashRace");
-static_assert(offsetof(RaceState, marks) == 640 + sizeof(ComputerDrivers), "a field of RaceState: add it to HashRace");
-
 uint64_t HashRace(const RaceState& s) {
   Bytes out;
-  out.Put(s.players);
-  out.Put(s.laps);
-  out.Put(s.lakrisOn);
-  out.Put(s.twoCars);
-  const TrackData& t = s.track;
-  for (uint16_t v : {t.car1StartX, t.car1StartY, t.car2StartX, t.car2StartY}) out.Put(v);
-  out.Put(t.checkpointCount);
-  out.Put(t.finishLine);
-  const int checkpoints = std::clamp<int>(t.checkpointCount, 0, MAX_CHECKPOINTS);
-  for (int i = 1; i <= checkpoints; ++i) out.Put(t.checkpoints[i]);
-  out.Put(s.clockStart.retrace);
-  out.Put(s.clockStart.firstTick);
-  out.Put(s.clockStart.tickPeriod);
-  out.Put(s.frame);
-  // A race without car 2 neither reads nor changes it, its nose colour or
-  // its rectangle.
-  const int racing = s.twoCars ? 2 : 1;
-  for (int k = 1; k <= racing; ++k) {
-    PutCar(out, s.cars[k], checkpoints);
-    const LapTimes& laps = s.lapTimes[k];
-    out.Put(laps.count);
-    for (int i = 0; i < laps.count && i < MAX_TIMED_LAPS; ++i) out.Put(laps.ticks[i]);
-    out.Put(s.noseColour[k]);
-    out.Put(s.dirtyRects[k].startOffset);
-    out.Put(s.dirtyRects[k].width);
-    out.Put(s.dirtyRects[k].rows);
-  }
-  out.Put(s.winner);
-  out.Put(s.raceOver);
-  out.Put(s.lightCounter);
-  out.Put(s.marks);
-  out.Put(s.screen);
+  HashVisitor hash{out};
+  VisitRace(s, hash);
   return core::Hash64(out.Get().data(), out.Get().size());
 }
 

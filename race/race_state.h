@@ -76,9 +76,10 @@ void RestoreRace(const RaceState& state);
 void AdvanceRace(const CarInput inputs[3]);
 
 // A 64-bit checksum of everything in a state that a frame reads or that a
-// player sees, so equal checksums mean the same race. The key bindings, the
-// checkpoints beyond the track's count and a finish time not yet taken are
-// left out: nothing reads them.
+// player sees, so equal checksums mean the same race: the fields as
+// race/race_fields.h lists them. The checkpoints beyond the track's count, a
+// finish time not yet taken and a one-car race's car 2 are left out (nothing
+// reads them), and so is the computer drivers' state (it shows in the cars).
 uint64_t HashRace(const RaceState& state);
 
 }  // namespace zelk::race

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "race/race_fields.h"
 #include "race/race_state.h"
 
 namespace zelk::race {
@@ -178,6 +180,75 @@ TEST(RaceHashTest, WhatNothingReadsLeavesTheChecksum) {
   EXPECT_EQ(alone([](RaceState& s) { ++s.noseColour[2]; }), one);
   EXPECT_EQ(alone([](RaceState& s) { ++s.dirtyRects[2].rows; }), one);
   EXPECT_EQ(alone([](RaceState& s) { s.lapTimes[2].count = 0; }), one);
+}
+
+// Changes one field of a state, the n-th the field list visits.
+class ChangeField {
+ public:
+  explicit ChangeField(int n) : n_(n) {}
+  template <typename T>
+  void operator()(const char* name, T& field, FieldUse use) {
+    if (at_++ != n_) return;
+    name_ = name;
+    use_ = use;
+    if constexpr (std::is_same_v<T, bool>) {
+      field = !field;
+    } else if constexpr (std::is_floating_point_v<T>) {
+      field = -field - 1;
+    } else if constexpr (std::is_enum_v<T>) {
+      field = static_cast<T>(static_cast<int>(field) + 1);
+    } else if constexpr (std::is_same_v<T, std::vector<PixelByte>>) {
+      field.push_back({1, 2});
+    } else {
+      field = static_cast<T>(field + 1);
+    }
+  }
+  bool Changed() const { return at_ > n_; }
+  std::string Name() const { return name_; }
+  FieldUse Use() const { return use_; }
+
+ private:
+  int n_;
+  int at_ = 0;
+  std::string name_;
+  FieldUse use_ = FieldUse::Read;
+};
+
+// A race with one car, two checkpoints in use and car 1 still racing: its
+// car 2, the checkpoints beyond the second and car 1's finish time are read
+// by nothing.
+RaceState OneCarRace() {
+  RaceState s = FullRace();
+  s.players = 1;
+  s.twoCars = false;
+  s.track.checkpointCount = 2;
+  s.cars[1].finished = false;
+  return s;
+}
+
+// Every field the list holds, in either race: one the frames read changes
+// the checksum, one nothing reads (or that the checksum leaves to the other
+// fields) leaves it.
+TEST(RaceHashTest, EveryFieldOfTheListChangesTheChecksumIfTheFramesReadIt) {
+  for (const auto& [race, make] : std::map<std::string, RaceState (*)()>{{"two cars", &FullRace},
+                                                                          {"one car", &OneCarRace}}) {
+    const uint64_t base = HashRace(make());
+    int read = 0;
+    for (int n = 0;; ++n) {
+      RaceState s = make();
+      ChangeField change(n);
+      VisitRace(s, change);
+      if (!change.Changed()) break;
+      const std::string what = race + ": field " + std::to_string(n) + ", " + change.Name();
+      if (change.Use() == FieldUse::Read) {
+        ++read;
+        EXPECT_NE(HashRace(s), base) << what;
+      } else {
+        EXPECT_EQ(HashRace(s), base) << what;
+      }
+    }
+    EXPECT_GT(read, 40) << race;
+  }
 }
 
 // The checksum replays carry: the same fields in the same order, byte for
