@@ -6,7 +6,9 @@
 #include "gfx/buffers.h"
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/console.h"
+#include "platform/faces/host.h"
+#include "platform/faces/screen.h"
 
 namespace zelk::core {
 
@@ -16,12 +18,12 @@ void ShutDown() {
   dev::RemoveTimer();
   gfx::FreeGraphics();
   dev::SpeakerOff();
-  if (platform::TheMachine().InGraphicsMode()) gfx::SetTextMode();
+  if (platform::TheScreen().InGraphicsMode()) gfx::SetTextMode();
 }
 
 void FatalExit(const std::string& consoleLine, int code) {
   ShutDown();
-  platform::TheMachine().ConsoleError(consoleLine + "\n");
+  platform::TheConsole().ConsoleError(consoleLine + "\n");
   throw platform::ProgramExit{code};
 }
 

@@ -10,8 +10,8 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "platform/checksum/crc32.h"
+#include "platform/faces/host.h"
 #include "platform/files/files.h"
-#include "platform/machine/machine.h"
 
 namespace zelk::core {
 namespace {

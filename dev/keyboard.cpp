@@ -1,6 +1,7 @@
 #include "dev/keyboard.h"
 
-#include "platform/machine/machine.h"
+#include "platform/faces/keys.h"
+#include "platform/faces/timer.h"
 
 namespace zelk::dev {
 namespace {
@@ -25,18 +26,18 @@ void OnKeyboardEvent(uint8_t code) {
 }
 
 void InstallKeyboard() {
-  platform::Machine& machine = platform::TheMachine();
-  if (machine.GetKeyboardHandler() != &OnKeyboardEvent) g_previousHandler = machine.GetKeyboardHandler();
-  machine.SetKeyboardHandler(&OnKeyboardEvent);
+  platform::KeysFace& keys = platform::TheKeys();
+  if (keys.GetKeyboardHandler() != &OnKeyboardEvent) g_previousHandler = keys.GetKeyboardHandler();
+  keys.SetKeyboardHandler(&OnKeyboardEvent);
   // The lock lights stay as they are: on a desktop they belong to the
   // system, and no game of ours turns them off behind the player's back.
   ClearKeys();
 }
 
 void RemoveKeyboard() {
-  platform::Machine& machine = platform::TheMachine();
-  if (machine.GetKeyboardHandler() == &OnKeyboardEvent && g_previousHandler != nullptr) {
-    machine.SetKeyboardHandler(g_previousHandler);
+  platform::KeysFace& keys = platform::TheKeys();
+  if (keys.GetKeyboardHandler() == &OnKeyboardEvent && g_previousHandler != nullptr) {
+    keys.SetKeyboardHandler(g_previousHandler);
   }
 }
 
@@ -52,11 +53,11 @@ void ClearKeys() {
 }
 
 void WaitUntilKeyDown(uint8_t code) {
-  while (KeyDown[code] != 1) platform::TheMachine().Idle("waiting for a key to go down");
+  while (KeyDown[code] != 1) platform::TheTimer().Idle("waiting for a key to go down");
 }
 
 void WaitUntilKeyUp(uint8_t code) {
-  while (KeyDown[code] == 1) platform::TheMachine().Idle("waiting for a key to be released");
+  while (KeyDown[code] == 1) platform::TheTimer().Idle("waiting for a key to be released");
 }
 
 void WaitForKeyPressAndRelease(uint8_t code) {
@@ -65,7 +66,7 @@ void WaitForKeyPressAndRelease(uint8_t code) {
 }
 
 void WaitForAnyKeyPress() {
-  while (!TakeKeyPress()) platform::TheMachine().Idle("waiting for any key press");
+  while (!TakeKeyPress()) platform::TheTimer().Idle("waiting for any key press");
 }
 
 bool SoundOffKeyDown() { return KeyDown[KEY_KP_MINUS] == 1 || KeyDown[KEY_MINUS] == 1; }

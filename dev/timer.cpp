@@ -1,7 +1,7 @@
 #include "dev/timer.h"
 
 #include "dev/keyboard.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 
 namespace zelk::dev {
 namespace {
@@ -16,19 +16,19 @@ uint16_t waitCounter = 0;
 uint32_t stopwatches[STOPWATCH_SLOTS + 1] = {};
 
 void InstallTimer(uint16_t rateHz) {
-  platform::Machine& machine = platform::TheMachine();
+  platform::TimerFace& timer = platform::TheTimer();
   chainAccumulator = 0;
   timerDivisor = static_cast<uint16_t>(PIT_CLOCK_HZ / rateHz);
-  if (machine.GetTimerHandler() != &OnTimerTick) g_previousHandler = machine.GetTimerHandler();
-  machine.SetTimerHandler(&OnTimerTick);
-  machine.ProgramTimer(timerDivisor);
+  if (timer.GetTimerHandler() != &OnTimerTick) g_previousHandler = timer.GetTimerHandler();
+  timer.SetTimerHandler(&OnTimerTick);
+  timer.ProgramTimer(timerDivisor);
 }
 
 void RemoveTimer() {
-  platform::Machine& machine = platform::TheMachine();
-  if (machine.GetTimerHandler() != &OnTimerTick) return;
-  machine.ProgramTimer(0);
-  machine.SetTimerHandler(g_previousHandler);
+  platform::TimerFace& timer = platform::TheTimer();
+  if (timer.GetTimerHandler() != &OnTimerTick) return;
+  timer.ProgramTimer(0);
+  timer.SetTimerHandler(g_previousHandler);
 }
 
 void OnTimerTick() {
@@ -43,7 +43,7 @@ void OnTimerTick() {
 void WaitTicks(uint16_t n) {
   waitCounter = 0;
   while (waitCounter < n) {
-    platform::TheMachine().Idle("WaitTicks");
+    platform::TheTimer().Idle("WaitTicks");
     if (keyWatch != nullptr) keyWatch();
   }
   waitCounter = 0;

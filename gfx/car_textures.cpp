@@ -8,7 +8,7 @@
 #include "gfx/geometry.h"
 #include "gfx/screen.h"
 #include "math/trig.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/host.h"
 
 namespace zelk::gfx {
 namespace {
@@ -94,7 +94,7 @@ double CosTable[360];
 
 bool InitGraphics() {
   SetGraphicsMode();
-  if (platform::TheMachine().FreeMemory() < MIN_GRAPHICS_MEMORY) return false;
+  if (platform::TheHost().FreeMemory() < MIN_GRAPHICS_MEMORY) return false;
   CarTextures = new (std::nothrow) uint8_t[CAR_TEXTURES_BYTES];
   if (CarTextures == nullptr) return false;
   // The parts of the block that no car row covers keep a known value.

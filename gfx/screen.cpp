@@ -5,19 +5,20 @@
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/car_textures.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/screen.h"
+#include "platform/faces/timer.h"
 
 namespace zelk::gfx {
 
 DirtyRect dirtyRects[3];
 
-uint8_t* Screen() { return platform::TheMachine().Screen(); }
+uint8_t* Screen() { return platform::TheScreen().Screen(); }
 
-void SetGraphicsMode() { platform::TheMachine().EnterGraphicsMode(); }
+void SetGraphicsMode() { platform::TheScreen().EnterGraphicsMode(); }
 
-void SetTextMode() { platform::TheMachine().EnterTextMode(); }
+void SetTextMode() { platform::TheScreen().EnterTextMode(); }
 
-void SetPalette(const uint8_t* palette) { platform::TheMachine().UploadPalette(palette); }
+void SetPalette(const uint8_t* palette) { platform::TheScreen().UploadPalette(palette); }
 
 uint8_t GetPixel(int16_t x, int16_t y) {
   const int offset = y * SCREEN_WIDTH + x;
@@ -46,10 +47,10 @@ void CopyRect(const uint8_t* source, int sx, int sy, int dx, int dy, int width, 
 void WaitRetrace() {
   // Wait while the display is not in retrace, then while it is: the call
   // returns at the end of a retrace.
-  platform::Machine& machine = platform::TheMachine();
-  const uint64_t target = machine.RetracesEnded() + 1;
-  while (machine.RetracesEnded() < target) {
-    machine.Idle("WaitRetrace");
+  const platform::ScreenFace& screen = platform::TheScreen();
+  const uint64_t target = screen.RetracesEnded() + 1;
+  while (screen.RetracesEnded() < target) {
+    platform::TheTimer().Idle("WaitRetrace");
     if (dev::keyWatch != nullptr) dev::keyWatch();
   }
 }

@@ -10,8 +10,8 @@
 #include "core/settings.h"
 #include "hiscore/hiscore_lock.h"
 #include "hiscore/hiscore_record.h"
+#include "platform/faces/host.h"
 #include "platform/files/files.h"
-#include "platform/machine/machine.h"
 
 namespace zelk::hiscore {
 namespace {

@@ -10,8 +10,8 @@
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_record.h"
+#include "platform/faces/timer.h"
 #include "platform/files/files.h"
-#include "platform/machine/machine.h"
 #include "text/draw_text.h"
 
 namespace zelk::hiscore {
@@ -117,7 +117,7 @@ void ChooseReplays(const HiscoreTable& table, const std::vector<size_t>& playabl
       }
       dev::ClearKeys();
     }
-    platform::TheMachine().Idle("hiscore table");
+    platform::TheTimer().Idle("hiscore table");
   }
 }
 
@@ -205,7 +205,7 @@ void ShowWithWorld(const HiscoreTable& table, const std::vector<size_t>& playabl
         dev::ClearKeys();
       }
     }
-    platform::TheMachine().Idle("hiscore table");
+    platform::TheTimer().Idle("hiscore table");
   }
 }
 

@@ -10,7 +10,8 @@
 #include "core/status_line.h"
 #include "net/rollback.h"
 #include "net/track_checksum.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/host.h"
+#include "platform/faces/timer.h"
 #include "race/drivers.h"
 
 namespace zelk::net {
@@ -80,7 +81,7 @@ struct Link {
 
 Link g;
 
-platform::PitTime Now() { return platform::TheMachine().Now(); }
+platform::PitTime Now() { return platform::TheTimer().Now(); }
 
 std::string Upper(std::string s) {
   for (char& c : s) {
@@ -119,7 +120,7 @@ void Send(const Message& m) {
 void SetPacing() {
   // Online, the game keeps to the real clock, as the other machine does.
   const bool online = g.state != State::Off && g.state != State::Closed;
-  platform::TheMachine().PaceInRealTime(online);
+  platform::TheHost().PaceInRealTime(online);
 }
 
 // The pairing is over; a host listens for the next player.
@@ -359,7 +360,7 @@ void OpenLink(Role role, std::unique_ptr<platform::NetLink> link) {
   g.state = role == Role::Host ? State::Listening : State::Connecting;
   g.port = g.link->LocalPort();
   g.connectingSince = Now();
-  platform::TheMachine().SetIdleHook(&Pump);
+  platform::TheHost().SetIdleHook(&Pump);
   SetPacing();
 }
 
@@ -388,7 +389,7 @@ void LeaveGame() {
   }
   g.link.reset();
   g.state = State::Off;
-  platform::TheMachine().SetIdleHook(nullptr);
+  platform::TheHost().SetIdleHook(nullptr);
   SetPacing();
 }
 

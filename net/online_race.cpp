@@ -18,7 +18,8 @@
 #include "net/online_replay.h"
 #include "net/race_game.h"
 #include "net/rollback.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/host.h"
+#include "platform/faces/timer.h"
 #include "platform/pc/hardware.h"
 #include "race/autopilot.h"
 #include "race/car.h"
@@ -105,7 +106,7 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
     const double oneWay = RoundTripMs() / 2.0 * FRAMES_PER_MS;
     const double ours = session.FrameAdvantage(oneWay);
     const double ahead = (ours - PeerAhead()) / 2.0;
-    if (ahead > SLOW_ADVANTAGE) platform::TheMachine().FallBehind(SLOW_STEP);
+    if (ahead > SLOW_ADVANTAGE) platform::TheHost().FallBehind(SLOW_STEP);
     const bool hold = ahead >= HOLD_ADVANTAGE && sinceHold >= HOLD_SPACING;
     sinceHold = hold ? 0 : sinceHold + 1;
     const uint64_t presented = session.Stats().framesRun;
@@ -129,7 +130,7 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
 
 void LogFigures(const RollbackSession& session, platform::PitTime since, const platform::NetStats& before) {
   const RollbackStats& s = session.Stats();
-  const double seconds = static_cast<double>(platform::TheMachine().Now() - since) / platform::PIT_CLOCK_HZ;
+  const double seconds = static_cast<double>(platform::TheTimer().Now() - since) / platform::PIT_CLOCK_HZ;
   platform::NetStats link = LinkStats();
   link.bytesSent -= before.bytesSent;
   link.bytesReceived -= before.bytesReceived;
@@ -228,7 +229,7 @@ void RunOnlineRace() {
   game.Begin();
   OnlineReplay kept;
   kept.RaceStarts();
-  const platform::PitTime since = platform::TheMachine().Now();
+  const platform::PitTime since = platform::TheTimer().Now();
   const platform::NetStats before = LinkStats();
   const RaceRun run = RunFrames(game, session, start.race);
   LogFigures(session, since, before);

@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "gfx/buffers.h"
 #include "net/input_bits.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
@@ -73,7 +73,7 @@ std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames,
     replay_.cars[k].finished = race::cars[k].finished;
     replay_.cars[k].finishTime = race::cars[k].finished ? race::cars[k].finishTime : 0;
   }
-  const std::string path = replay::SaveNewReplay(replay_, platform::TheMachine().LocalTime());
+  const std::string path = replay::SaveNewReplay(replay_, platform::TheTimer().LocalTime());
   // A name entered for the table goes into the file and links the entry to
   // it, as after a local race.
   replay::Recorder().RaceKeptAs(path, replay_);

@@ -7,7 +7,7 @@
 #include "dev/keyboard.h"
 #include "dev/speaker.h"
 #include "gfx/buffers.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 #include "race/drivers.h"
 #include "race/race_phases.h"
 #include "race/race_sessions.h"
@@ -82,7 +82,7 @@ void RunDemoRace(int track) {
   core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);
   // The key that ended the demo does nothing on the title screen.
-  while (AnyKeyHeld()) platform::TheMachine().Idle("the key that ended the demo");
+  while (AnyKeyHeld()) platform::TheTimer().Idle("the key that ended the demo");
   dev::ClearKeys();
 }
 

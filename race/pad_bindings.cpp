@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/settings.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/keys.h"
 #include "race/car.h"
 #include "race/demo_race.h"
 #include "race/race_loop.h"
@@ -46,6 +46,6 @@ bool Typing() { return text::EnteringText(); }
 
 }  // namespace
 
-void RegisterPadBindings() { platform::TheMachine().SetPadBindings({&ActionKey, &Racing, &Demo, &Typing}); }
+void RegisterPadBindings() { platform::TheKeys().SetPadBindings({&ActionKey, &Racing, &Demo, &Typing}); }
 
 }  // namespace zelk::race

@@ -1,6 +1,7 @@
 #include "race/race_clock.h"
 
-#include "platform/machine/machine.h"
+#include "platform/faces/screen.h"
+#include "platform/faces/timer.h"
 
 namespace zelk::race {
 
@@ -8,11 +9,11 @@ RaceClockStart raceClockStart;
 uint32_t raceClock = 0;
 
 RaceClockStart RaceClockStartsNow() {
-  const platform::Machine& machine = platform::TheMachine();
+  const platform::TimerFace& timer = platform::TheTimer();
   RaceClockStart start;
-  start.retrace = machine.RetracesEnded();
-  start.firstTick = static_cast<uint32_t>(machine.NextTickAt() - platform::RetraceStart(start.retrace));
-  start.tickPeriod = machine.TimerPeriod();
+  start.retrace = platform::TheScreen().RetracesEnded();
+  start.firstTick = static_cast<uint32_t>(timer.NextTickAt() - platform::RetraceStart(start.retrace));
+  start.tickPeriod = timer.TimerPeriod();
   return start;
 }
 

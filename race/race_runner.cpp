@@ -6,7 +6,7 @@
 #include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
 #include "race/race_loop.h"
@@ -20,7 +20,7 @@ RaceRunner::RaceRunner() {
     sheet_.assign(gfx::PICTURE_SIZE, 0);
     gfx::SheetBuffer = sheet_.data();
   }
-  if (platform::TheMachine().GetTimerHandler() != &dev::OnTimerTick) dev::InstallTimer(dev::TICK_RATE_HZ);
+  if (platform::TheTimer().GetTimerHandler() != &dev::OnTimerTick) dev::InstallTimer(dev::TICK_RATE_HZ);
   dev::ClearKeys();
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
   SetUpRace();

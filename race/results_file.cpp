@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings.h"
+#include "platform/faces/host.h"
 #include "platform/files/files.h"
 #include "platform/files/quote.h"
-#include "platform/machine/machine.h"
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/lap_times.h"
@@ -107,7 +107,7 @@ void WriteRaceResult(bool givenUp) {
 
 void ReportResultsFileFailure() {
   if (g_failure.empty()) return;
-  platform::TheMachine().FailRunFile(g_failure);
+  platform::TheHost().FailRunFile(g_failure);
   g_failure.clear();
 }
 

@@ -6,7 +6,7 @@
 #include "core/random.h"
 #include "core/settings.h"
 #include "gfx/buffers.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 #include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
@@ -74,7 +74,7 @@ void ReplayRecorder::RaceEnds(uint32_t frames) {
     replay_.cars[k].finished = race::cars[k].finished;
     replay_.cars[k].finishTime = race::cars[k].finished ? race::cars[k].finishTime : 0;
   }
-  path_ = SaveNewReplay(replay_, platform::TheMachine().LocalTime());
+  path_ = SaveNewReplay(replay_, platform::TheTimer().LocalTime());
 }
 
 void ReplayRecorder::NameEntered(int car, const std::string& name, uint32_t ticks) {

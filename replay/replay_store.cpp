@@ -16,6 +16,9 @@
 #include "gfx/buffers.h"
 #include "hiscore/hiscore_file.h"
 #include "hiscore/hiscore_lock.h"
+#include "platform/faces/console.h"
+#include "platform/faces/host.h"
+#include "platform/faces/timer.h"
 #include "platform/files/files.h"
 #include "platform/files/old_files.h"
 
@@ -27,7 +30,7 @@ namespace fs = std::filesystem;
 constexpr const char* INDEX_HEADER = "# zelk replays of hiscore entries 1";
 constexpr size_t MAX_INDEX_BYTES = 1u << 20;
 
-void Warn(const std::string& line) { platform::TheMachine().ConsoleError("zelk: " + line + "\n"); }
+void Warn(const std::string& line) { platform::TheConsole().ConsoleError("zelk: " + line + "\n"); }
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hiscore/hiscore_record.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 #include "replay/replay_format.h"
 
 namespace zelk::replay {

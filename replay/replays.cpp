@@ -1,9 +1,9 @@
 #include "replay/replays.h"
 
 #include "core/settings.h"
-#include "race/race_session.h"
 #include "hiscore/hiscore_screen.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/console.h"
+#include "race/race_session.h"
 #include "replay/replay_ghost.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
@@ -13,7 +13,7 @@
 namespace zelk::replay {
 namespace {
 
-void Tell(const std::string& line) { platform::TheMachine().ConsoleError("zelk: " + line + "\n"); }
+void Tell(const std::string& line) { platform::TheConsole().ConsoleError("zelk: " + line + "\n"); }
 
 bool EntryHasReplay(const hiscore::HiscoreEntry& entry) {
   return !ReplayOfEntry(core::gameSettings.laps, entry).empty();

@@ -1,14 +1,14 @@
 #include "screens/closing_screen.h"
 
-#include "platform/machine/machine.h"
+#include "platform/faces/console.h"
 #include "screens/closing_grid.h"
 
 namespace zelk::screens {
 
 void ShowClosingScreen() {
-  platform::Machine& machine = platform::TheMachine();
-  const ConsoleStyle style{machine.ConsoleShowsColour(), machine.ConsoleSpeaksUtf8()};
-  machine.ConsoleWrite(RenderConsoleGrid(BuildClosingScreen(), style));
+  platform::ConsoleFace& console = platform::TheConsole();
+  const ConsoleStyle style{console.ConsoleShowsColour(), console.ConsoleSpeaksUtf8()};
+  console.ConsoleWrite(RenderConsoleGrid(BuildClosingScreen(), style));
 }
 
 }  // namespace zelk::screens

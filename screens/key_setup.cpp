@@ -5,7 +5,7 @@
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 #include "race/car.h"
 #include "text/draw_text.h"
 
@@ -41,7 +41,7 @@ void DrawSetupScreen(int16_t player) {
 }
 
 void WaitForKeyPress() {
-  while (!dev::TakeKeyPress()) platform::TheMachine().Idle("SetupKeys");
+  while (!dev::TakeKeyPress()) platform::TheTimer().Idle("SetupKeys");
 }
 
 }  // namespace

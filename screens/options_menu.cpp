@@ -9,7 +9,7 @@
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "net/connection.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/timer.h"
 #include "screens/key_setup.h"
 #include "settings/settings_file.h"
 #include "text/draw_text.h"
@@ -230,7 +230,7 @@ void OptionsMenu() {
   gfx::RestoreScreen();
   do {
     MenuPass();
-    platform::TheMachine().Idle("OptionsMenu");
+    platform::TheTimer().Idle("OptionsMenu");
   } while (dev::KeyDown[dev::KEY_ESC] != 1);
   dev::WaitUntilKeyUp(dev::KEY_ESC);
   gfx::RestoreScreen();

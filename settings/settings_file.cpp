@@ -13,8 +13,9 @@
 #include "gfx/car_rasterizer.h"
 #include "dev/key_names.h"
 #include "hiscore/hiscore_file.h"
+#include "platform/faces/console.h"
+#include "platform/faces/host.h"
 #include "platform/files/files.h"
-#include "platform/machine/machine.h"
 #include "platform/net/records_client.h"
 #include "race/car.h"
 #include "settings/ini_text.h"
@@ -366,7 +367,7 @@ void ApplySettings() {
   game.trackFileName = core::TrackFileNameFor(game.trackNumber);
   hiscore::BindHiscoreFile(hiscore::HiscoreFileNameFor(game.laps));
   hiscore::EnsureHiscoreFile();
-  platform::TheMachine().SetFullscreenHook(&OnFullscreenToggled);
+  platform::TheHost().SetFullscreenHook(&OnFullscreenToggled);
 }
 
 std::string SettingsText() {
@@ -405,7 +406,7 @@ void SaveSettings() {
   const int error =
       platform::ReplaceFileAtomically(g_store.path, std::vector<uint8_t>(text.begin(), text.end()));
   if (error != 0) {
-    platform::TheMachine().Warn("cannot write " + g_store.path + ": " + platform::FileErrorText(error) +
+    platform::TheConsole().Warn("cannot write " + g_store.path + ": " + platform::FileErrorText(error) +
                                 "; the settings are not kept");
   }
 }

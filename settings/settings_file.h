@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/window.h"
+#include "platform/faces/window_options.h"
 #include "platform/sound/speaker_model.h"
 
 namespace zelk::settings {

@@ -15,7 +15,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LAYERS=(math platform dev gfx text core hiscore race replay settings net screens shell records)
-PLATFORM_ROOMS=(pc files console checksum sound pictures run net machine keys cli)
+PLATFORM_ROOMS=(pc files console checksum sound pictures run net faces machine keys cli)
+# The rooms of platform/ the game's code may include: the machine's faces,
+# never the whole machine. Only shell/, which makes the machine, sees more.
+GAME_SEES=(pc files console checksum sound net faces)
 MACHINES=(headless sdl web)
 
 rank() {
@@ -44,6 +47,7 @@ check_order() {
     done < <(find "$folder" -name '*.cpp' -o -name '*.h' | sort)
   done
   check_platform_order || bad=1
+  check_game_sees_faces || bad=1
   # Every folder of game code has a place in the order.
   for folder in */; do
     folder=${folder%/}
@@ -93,6 +97,25 @@ check_platform_order() {
       fi
     done < <(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"platform/' "$file" || true)
   done < <(find platform -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) | sort)
+  return $bad
+}
+
+check_game_sees_faces() {
+  local bad=0 file line room folder game=()
+  local seen=" ${GAME_SEES[*]} "
+  for folder in "${LAYERS[@]}"; do
+    case "$folder" in platform | shell | records) ;; *) game+=("$folder") ;; esac
+  done
+  while IFS= read -r file; do
+    while IFS= read -r line; do
+      room=${line#*\"platform/}
+      room=${room%%/*}
+      if [[ "$seen" != *" $room "* ]]; then
+        echo "$file includes \"${line#*\"}: the game sees the machine through platform/faces, not platform/$room" >&2
+        bad=1
+      fi
+    done < <(grep -hE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"platform/' "$file" || true)
+  done < <(find "${game[@]}" \( -name '*.cpp' -o -name '*.h' \) | sort)
   return $bad
 }
 

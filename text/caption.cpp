@@ -1,6 +1,6 @@
 #include "text/caption.h"
 
-#include "platform/machine/machine.h"
+#include "platform/faces/screen.h"
 #include "platform/pc/hardware.h"
 #include "text/draw_text.h"
 #include "text/font.h"
@@ -20,9 +20,9 @@ void ShowCaption(const std::vector<std::string>& lines, int y) {
     DrawTextOn(layer.data(), x, y, CAPTION_COLOUR, line);
     y += GLYPH_HEIGHT + 1;
   }
-  platform::TheMachine().SetCaption(std::move(layer));
+  platform::TheScreen().SetCaption(std::move(layer));
 }
 
-void ClearCaption() { platform::TheMachine().SetCaption({}); }
+void ClearCaption() { platform::TheScreen().SetCaption({}); }
 
 }  // namespace zelk::text

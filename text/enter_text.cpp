@@ -5,7 +5,8 @@
 #include "dev/keyboard.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
-#include "platform/machine/machine.h"
+#include "platform/faces/keys.h"
+#include "platform/faces/timer.h"
 #include "text/draw_text.h"
 
 namespace zelk::text {
@@ -26,9 +27,8 @@ struct Entering {
 
 // The next character from the system's keyboard queue; waits for one.
 uint8_t ReadTypedChar() {
-  platform::Machine& machine = platform::TheMachine();
   uint8_t code = 0;
-  while (!machine.TakeTypedChar(code)) machine.Idle("EnterText");
+  while (!platform::TheKeys().TakeTypedChar(code)) platform::TheTimer().Idle("EnterText");
   return code;
 }
 

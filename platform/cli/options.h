@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/faces/window_options.h"
 #include "platform/net/net_link.h"
-#include "platform/machine/window.h"
 
 namespace zelk::platform {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/faces/pad_actions.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/pad_actions.h"
 
 namespace zelk::platform {
 

@@ -26,6 +26,12 @@ constexpr uint8_t KEYBOARD_HOLDS = 1;
 }  // namespace
 
 Machine& TheMachine() { return *g_machine; }
+ScreenFace& TheScreen() { return *g_machine; }
+TimerFace& TheTimer() { return *g_machine; }
+KeysFace& TheKeys() { return *g_machine; }
+SpeakerFace& TheSpeaker() { return *g_machine; }
+ConsoleFace& TheConsole() { return *g_machine; }
+HostFace& TheHost() { return *g_machine; }
 void SetMachine(Machine* machine) { g_machine = machine; }
 
 const GamePaths& ThePaths() {

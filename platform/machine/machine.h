@@ -24,45 +24,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/faces/console.h"
+#include "platform/faces/host.h"
+#include "platform/faces/keys.h"
+#include "platform/faces/pad_actions.h"
+#include "platform/faces/screen.h"
+#include "platform/faces/speaker.h"
+#include "platform/faces/timer.h"
 #include "platform/files/paths.h"
-#include "platform/machine/pad_actions.h"
 #include "platform/pc/hardware.h"
 #include "platform/run/input_script.h"
 #include "platform/run/run_files.h"
 #include "platform/sound/speaker_model.h"
 
 namespace zelk::platform {
-
-// The 320x200 mode: 25.175 MHz dot clock, 800 dots by 449 lines a frame.
-// Retrace k (k >= 1) begins at k * PIT_CLOCK_HZ * 800 * 449 / 25,175,000
-// timer clocks; the fraction reduces to 1796 / 125875.
-constexpr uint64_t RETRACE_NUM = PIT_CLOCK_HZ * 1796;
-constexpr uint64_t RETRACE_DEN = 125875;
-// Vertical sync lasts two scan lines: 1,600 dots, about 76 timer clocks.
-constexpr uint64_t RETRACE_LENGTH = 76;
-
-using PitTime = uint64_t;
-
-inline PitTime RetraceStart(uint64_t k) { return k * RETRACE_NUM / RETRACE_DEN; }
-
-// Thrown to end the program: fatal errors (after their console line), the
-// window's close button, SIGINT/SIGTERM and the --frames limit. Only the
-// program's entry catches it.
-struct ProgramExit {
-  int code;
-};
-
-struct CalendarTime {
-  int year = 2000;
-  int month = 1;  // 1..12
-  int day = 1;    // 1..31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
-
-using TimerHandler = void (*)();
-using KeyboardHandler = void (*)(uint8_t code);
 
 struct MachineConfig {
   // Free memory reported to the game; 0 means the machine's own figure
@@ -89,7 +64,15 @@ struct MachineConfig {
   SpeakerVoice speaker;
 };
 
-class Machine {
+// The machine behind the game's faces (platform/faces/): the game sees it
+// as its screen, timer, keys, speaker, console and host, and only the
+// program's entry, the machines and the tests see it whole.
+class Machine : public ScreenFace,
+                public TimerFace,
+                public KeysFace,
+                public SpeakerFace,
+                public ConsoleFace,
+                public HostFace {
  public:
   explicit Machine(MachineConfig config);
   virtual ~Machine();
@@ -97,79 +80,60 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // ---- display -----------------------------------------------------------
-  uint8_t* Screen() { return screen_; }
-  const uint8_t* Palette() const { return palette_; }
-  // Switches to the 256-colour mode: the screen is cleared (a window opens).
-  void EnterGraphicsMode();
-  // Back to the text console (the window closes).
-  void EnterTextMode();
-  bool InGraphicsMode() const { return graphics_; }
-  // All 256 entries, 6-bit components, entry 0 first.
-  void UploadPalette(const uint8_t* palette768);
-  bool InRetrace() const;
-  // Number of retraces that have ended so far.
-  uint64_t RetracesEnded() const { return retracesEnded_; }
-  // Number of retraces that have begun so far: the current frame number.
-  uint64_t Frame() const { return frame_; }
+  uint8_t* Screen() override { return screen_; }
+  const uint8_t* Palette() const override { return palette_; }
+  void EnterGraphicsMode() override;
+  void EnterTextMode() override;
+  bool InGraphicsMode() const override { return graphics_; }
+  void UploadPalette(const uint8_t* palette768) override;
+  bool InRetrace() const override;
+  uint64_t RetracesEnded() const override { return retracesEnded_; }
+  uint64_t Frame() const override { return frame_; }
 
   // ---- timer channel 0 ---------------------------------------------------
-  // Divisor 0 counts as 65,536 (the power-on rate, about 18.2 Hz).
-  void ProgramTimer(uint32_t divisor);
-  TimerHandler GetTimerHandler() const { return timerHandler_; }
-  void SetTimerHandler(TimerHandler handler) { timerHandler_ = handler; }
-  // When the next tick is due, and the clocks between two ticks.
-  PitTime NextTickAt() const { return nextTick_; }
-  uint32_t TimerPeriod() const { return timerPeriod_; }
-  // Ticks the system's own clock handler has seen (it runs at power-on).
-  uint64_t SystemClockTicks() const { return systemClockTicks_; }
+  void ProgramTimer(uint32_t divisor) override;
+  TimerHandler GetTimerHandler() const override { return timerHandler_; }
+  void SetTimerHandler(TimerHandler handler) override { timerHandler_ = handler; }
+  PitTime NextTickAt() const override { return nextTick_; }
+  uint32_t TimerPeriod() const override { return timerPeriod_; }
+  uint64_t SystemClockTicks() const override { return systemClockTicks_; }
 
   // ---- keyboard ----------------------------------------------------------
-  KeyboardHandler GetKeyboardHandler() const { return keyboardHandler_; }
-  void SetKeyboardHandler(KeyboardHandler handler) { keyboardHandler_ = handler; }
+  KeyboardHandler GetKeyboardHandler() const override { return keyboardHandler_; }
+  void SetKeyboardHandler(KeyboardHandler handler) override { keyboardHandler_ = handler; }
   // The system's own keyboard handling: while it is installed, typed text
   // lands in the character queue (Enter as 13, Backspace as 8).
   static void SystemKeyboardHandler(uint8_t code);
   // Takes the next typed character (code page 437), if there is one.
-  bool TakeTypedChar(uint8_t& code);
+  bool TakeTypedChar(uint8_t& code) override;
 
   // ---- speaker (timer channel 2) ----------------------------------------
-  void SpeakerDivisor(uint16_t divisor);
-  void SpeakerGate(bool on);
-  bool SpeakerIsOn() const { return speakerOn_; }
-  uint16_t SpeakerCurrentDivisor() const { return speakerDivisor_; }
+  void SpeakerDivisor(uint16_t divisor) override;
+  void SpeakerGate(bool on) override;
+  bool SpeakerIsOn() const override { return speakerOn_; }
+  uint16_t SpeakerCurrentDivisor() const override { return speakerDivisor_; }
 
   // ---- waiting -----------------------------------------------------------
   // The one wait service. `what` names the wait for the watchdog.
-  void Idle(const char* what);
-  PitTime Now() const { return now_; }
+  void Idle(const char* what) override;
+  PitTime Now() const override { return now_; }
 
   // ---- console and system -------------------------------------------------
-  // The console's text (standard output when echoed).
-  void ConsoleWrite(std::string_view utf8);
-  // A console line that reports an error of the game's own (standard error
-  // when echoed); it is kept in the console capture.
-  void ConsoleError(std::string_view utf8);
+  void ConsoleWrite(std::string_view utf8) override;
+  void ConsoleError(std::string_view utf8) override;
   // A line for the player's terminal (standard error) that is not part of
   // the game's own screens: "zelk: " and a line end are added. Tests with a
   // console capture find them in WarningCapture.
-  void Warn(std::string_view line);
+  void Warn(std::string_view line) override;
   const std::string& WarningCapture() const { return warningCapture_; }
-  // True where the console shows colours (a terminal, or the page's text).
-  virtual bool ConsoleIsTerminal() const;
-  // Colours for a terminal that shows them: not with TERM unset or dumb,
-  // nor when the user asked for none (NO_COLOR).
-  virtual bool ConsoleShowsColour() const;
-  // Whether the console's text may be UTF-8: the locale's character set
-  // (LC_ALL, LC_CTYPE, LANG) says so. A console that is only captured (the
-  // tests) is UTF-8 whatever the host.
-  virtual bool ConsoleSpeaksUtf8() const;
+  bool ConsoleIsTerminal() const override;
+  bool ConsoleShowsColour() const override;
+  bool ConsoleSpeaksUtf8() const override;
   const std::string& ConsoleCapture() const { return consoleCapture_; }
   // The config's override, else the machine's own figure.
-  uint64_t FreeMemory() const;
-  // Hundredths of a second since midnight (seeds the random generator).
-  virtual uint32_t TimeOfDay() const;
-  // The date and the time of day, local time (names the replays).
-  virtual CalendarTime LocalTime() const;
+  uint64_t FreeMemory() const override;
+  uint32_t TimeOfDay() const override;
+  CalendarTime LocalTime() const override;
 
   // Closes the window and audio, leaves the terminal as it was. Safe to call
   // more than once; the program's entry calls it on every way out.
@@ -177,57 +141,39 @@ class Machine {
   // Ends the run: releases the machine and closes the files the run wrote.
   // False when one of them could not be written whole (its message is out).
   bool FinishRun();
-  // A file the run writes has failed (`problem` names it and says why): the
-  // message goes to standard error and the run ends at the next wait, with
-  // exit status 1. Only the first failure is reported.
-  void FailRunFile(const std::string& problem);
+  void FailRunFile(const std::string& problem) override;
   bool RunFileFailed() const { return runFileFailed_; }
 
   // Called at the start of every retrace, before the scripted input of that
   // frame (an autopilot drives from here with InjectKey).
-  using RetraceHook = void (*)(uint64_t frame);
-  void SetRetraceHook(RetraceHook hook) { retraceHook_ = hook; }
-  // Called in every wait, once the handlers have run: the network is read
-  // from here, whatever screen the game is waiting in.
-  using IdleHook = void (*)();
-  void SetIdleHook(IdleHook hook) { idleHook_ = hook; }
+  void SetRetraceHook(RetraceHook hook) override { retraceHook_ = hook; }
+  void SetIdleHook(IdleHook hook) override { idleHook_ = hook; }
   // While on, the machine keeps to the real clock: a game on the network
   // cannot run ahead of the other machine. The window always does; the
   // headless machine jumps its clock otherwise.
-  virtual void PaceInRealTime(bool on) { (void)on; }
+  void PaceInRealTime(bool on) override { (void)on; }
   // The real clock runs `clocks` longer before the machine's next event: a
   // game on the network that runs ahead of the other slows so, a fraction
   // of a frame at a time. Nothing changes for the game but the wall time.
-  virtual void FallBehind(PitTime clocks) { (void)clocks; }
+  void FallBehind(PitTime clocks) override { (void)clocks; }
 
   // Delivers a set-1 byte now, as if the key had been pressed or released
   // (and records it with --record).
   void InjectKey(uint8_t code) { QueueKey(code); }
 
   // ---- gamepads ------------------------------------------------------------
-  // The game says once what the pads' controls mean (see pad_actions.h).
-  void SetPadBindings(const PadBindings& bindings) { padBindings_ = bindings; }
+  void SetPadBindings(const PadBindings& bindings) override { padBindings_ = bindings; }
   const PadBindings& GetPadBindings() const { return padBindings_; }
-  // False while the system's keyboard handling is in place (a name is typed).
-  bool GameReadsKeys() const { return keyboardHandler_ != &Machine::SystemKeyboardHandler; }
+  bool GameReadsKeys() const override { return keyboardHandler_ != &Machine::SystemKeyboardHandler; }
 
   // ---- a caption over the picture -----------------------------------------
-  // A layer of SCREEN_BYTES shown over the screen where it is not 0 (the
-  // others are palette indexes), or empty for none. It is for the eyes of a
-  // player at the window or the page: the screen's bytes stay as they are,
-  // so frame dumps, checksums and the race never see it, and neither a
-  // headless run nor a scripted one (--input) shows it.
-  void SetCaption(std::vector<uint8_t> layer) { caption_ = std::move(layer); }
+  void SetCaption(std::vector<uint8_t> layer) override { caption_ = std::move(layer); }
   bool HasCaption() const { return !caption_.empty(); }
 
   // ---- the window ----------------------------------------------------------
-  // Called when the player has toggled full screen (F11, Alt+Enter), with
-  // the window's new state.
-  using FullscreenHook = void (*)(bool fullscreen);
-  void SetFullscreenHook(FullscreenHook hook) { fullscreenHook_ = hook; }
+  void SetFullscreenHook(FullscreenHook hook) override { fullscreenHook_ = hook; }
 
-  // Asks the machine to end the program at the next wait.
-  void RequestExit(int code);
+  void RequestExit(int code) override;
 
   const MachineConfig& Config() const { return config_; }
   // The wait the program is in (or was in last); read by the watchdog.
@@ -326,9 +272,6 @@ class Machine {
 // The machine the game is running on.
 Machine& TheMachine();
 void SetMachine(Machine* machine);
-// The folders of this run: the machine's, or the current folder while no
-// machine is set up.
-const GamePaths& ThePaths();
 
 // The system's clock handler that ran before the game took over the timer.
 void SystemClockTick();

@@ -5,16 +5,10 @@
 
 #include <memory>
 
+#include "platform/faces/window_options.h"
 #include "platform/machine/machine.h"
 
 namespace zelk::platform {
-
-struct WindowOptions {
-  bool fullscreen = false;
-  int scale = 0;              // 0: the largest size that fits the desktop
-  bool squarePixels = false;  // false: the 4:3 shape of a VGA monitor
-  bool pauseOnFocusLoss = true;
-};
 
 // False in a build that has no window (it runs headless only).
 bool HasWindow();

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/machine/pad_actions.h"
+#include "platform/faces/pad_actions.h"
 
 namespace zelk::platform {
 
