@@ -1,34 +1,29 @@
 // What a computer driver's decision costs a frame: the autopilot and each
-// rival level, driving laps of each track through the real car steps. Only
-// the decision is timed; the allocations counted in it are shown too (the
-// goal is none).
+// rival level, driving laps of each track in the game's own racing frames.
+// Only the decision is timed; the allocations counted in it are shown too
+// (the goal is none).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/settings.h"
-#include "dev/timer.h"
 #include "gfx/buffers.h"
-#include "gfx/car_rasterizer.h"
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
 #include "platform/headless/headless_machine.h"
 #include "race/autopilot.h"
 #include "race/car.h"
-#include "race/car_dynamics.h"
-#include "race/lap_progress.h"
-#include "race/race_clock.h"
-#include "race/race_loop.h"
-#include "race/race_phases.h"
+#include "race/drivers.h"
+#include "race/race_runner.h"
 #include "race/rival.h"
-#include "race/track_data.h"
 #include "tests/support/counting_new.h"
 #include "tests/support/quiet_machine.h"
 
@@ -45,59 +40,66 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A headless machine with the car graphics and one track loaded.
+// A headless machine with the car graphics and one track loaded, car 2
+// racing with `driver` at its wheel in the game's own racing frames (the
+// autopilot beside a second player who holds no key, a rival in a
+// one-player race).
 class Track {
  public:
-  explicit Track(int number)
+  Track(int number, race::Driver driver)
       : machine_(testing::QuietConfig(), testing::NoWatchdog()),
-        file_(ReadFile(DataDir() / ("bana" + std::to_string(number) + ".lev"))) {
+        file_(ReadFile(DataDir() / ("bana" + std::to_string(number) + ".lev"))),
+        driver_(driver) {
     platform::SetMachine(&machine_);
     gfx::InitGraphics();
     race::SetDefaultKeys();
-    gfx::BackgroundBuffer = file_.data();
     core::gameSettings = core::GameSettings{};
     core::gameSettings.laps = 9;
+    core::gameSettings.players = driver == race::Driver::Autopilot ? 2 : 1;
+    core::gameSettings.rival = race::LevelOf(driver);
+    race::EngageAutopilot(false, driver == race::Driver::Autopilot);
   }
   ~Track() {
+    runner_.reset();
+    race::ReleaseDrivers();
+    race::EngageAutopilot(false, false);
     gfx::ReleaseCarTextures();
     gfx::BackgroundBuffer = nullptr;
     platform::SetMachine(nullptr);
   }
   bool Loaded() const { return file_.size() == static_cast<size_t>(gfx::TRACK_FILE_SIZE); }
 
-  // Car 2 on the grid, the race clock at 0 and the drivers' plans made.
+  // Car 2 on the grid of the track as loaded, at "GO!".
   void Start() {
-    race::ReadTrackData(gfx::BackgroundBuffer);
-    race::Car& c = race::cars[2];
-    c = race::Car{};
-    c.x = race::trackData.car2StartX;
-    c.y = race::trackData.car2StartY;
-    for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
-    std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-    race::raceClock = 0;
-    frame_ = 0;
-    race::PrepareRivals();
+    runner_.reset();
+    picture_ = file_;
+    gfx::BackgroundBuffer = picture_.data();
+    runner_.emplace();
   }
-  // One racing frame of car 2 with `input`; false once the car has finished
-  // and stopped.
+  // The decision car 2's driver takes in the coming frame.
+  race::CarInput Decide() const {
+    return driver_ == race::Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver_);
+  }
+  // The coming racing frame with car 2 at `input`; false once car 2 has
+  // finished and stopped (or nine minutes have passed).
   bool Frame(const race::CarInput& input) {
-    race::DrawRaceCar(2);
-    race::MoveCar(2, input);
-    race::CheckLapProgress(2);
-    gfx::RestoreCarBackground(2);
-    race::raceClock = static_cast<uint32_t>(++frame_ * 100.0 / 70.086);
+    race::CarInput inputs[3] = {};
+    inputs[2] = input;
+    runner_->Run(inputs);
     const race::Car& c = race::cars[2];
-    return !(c.finished && c.speed < 0.01) && frame_ < 70 * 60 * 9;
+    return !(c.finished && c.speed < 0.01) && runner_->Frame() < 70 * 60 * 9;
   }
 
  private:
   platform::HeadlessMachine machine_;
   std::vector<uint8_t> file_;
-  uint32_t frame_ = 0;
+  std::vector<uint8_t> picture_;
+  race::Driver driver_;
+  std::optional<race::RaceRunner> runner_;
 };
 
 void Decisions(benchmark::State& state, race::Driver driver) {
-  Track track(static_cast<int>(state.range(0)));
+  Track track(static_cast<int>(state.range(0)), driver);
   if (!track.Loaded()) {
     state.SkipWithError("no track file beside the benchmark");
     return;
@@ -109,7 +111,7 @@ void Decisions(benchmark::State& state, race::Driver driver) {
   for (auto _ : state) {
     const auto start = Clock::now();
     zelk::testing::countingAllocations = true;
-    input = driver == race::Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver);
+    input = track.Decide();
     zelk::testing::countingAllocations = false;
     const auto end = Clock::now();
     benchmark::DoNotOptimize(input);

@@ -22,11 +22,7 @@ void RollOut(Car& c) {
 void Steer(Car& c, const CarInput& in) {
   if (in.left && !c.finished) c.facing -= STEER_STEP;
   if (in.right && !c.finished) c.facing += STEER_STEP;
-  // Truncated toward zero, then the non-negative remainder modulo 360 (what
-  // adding or taking away 360 until it fits comes to).
-  double index = std::fmod(std::trunc(c.facing), 360.0);
-  if (index < 0) index += 360.0;
-  c.facingIndex = static_cast<int32_t>(index);
+  c.facingIndex = FacingIndex(c.facing);
 }
 
 // The direction of travel follows the body, the faster the car the slower.
@@ -70,6 +66,14 @@ void Move(Car& c) {
 }
 
 }  // namespace
+
+int32_t FacingIndex(double facing) {
+  // Truncated toward zero, then the non-negative remainder modulo 360 (what
+  // adding or taking away 360 until it fits comes to).
+  double index = std::fmod(std::trunc(facing), 360.0);
+  if (index < 0) index += 360.0;
+  return static_cast<int32_t>(index);
+}
 
 void MoveCar(int k, const CarInput& input) {
   Car& c = cars[k];

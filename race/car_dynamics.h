@@ -2,6 +2,8 @@
 // throttle, reverse, drag, brake, rough ground, the move and the screen edge.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/pc/hardware.h"
 #include "race/car_input.h"
 
@@ -28,5 +30,7 @@ constexpr double FOLLOW_MIN_SPEED = 1e-9;
 
 // Advances car k (1 or 2) by one frame, its driver's controls as `input`.
 void MoveCar(int k, const CarInput& input);
+// The rotation index 0..359 a car facing `facing` degrees is drawn with.
+int32_t FacingIndex(double facing);
 
 }  // namespace zelk::race

@@ -6,11 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "race/car_input.h"
 
 namespace zelk::race {
+
+// A racing car set down by hand in place of its place on the grid: standing
+// at (x, y), its body and its way of travel `facing` degrees, before its
+// first crossing of the line, as a car on the grid stands.
+struct CarPlacement {
+  int car = 2;
+  double x = 0;
+  double y = 0;
+  double facing = 0;
+};
 
 class RaceRunner {
  public:
@@ -20,6 +31,9 @@ class RaceRunner {
   // graphics sheet loaded, the runner lends a blank one while it lives (the
   // start light is then black).
   RaceRunner();
+  // The same with one car set down by hand (the computer drivers, which
+  // have not looked at the road yet, take it from there).
+  explicit RaceRunner(const CarPlacement& placed);
   ~RaceRunner();
   RaceRunner(const RaceRunner&) = delete;
   RaceRunner& operator=(const RaceRunner&) = delete;
@@ -41,6 +55,8 @@ class RaceRunner {
   bool Over() const;
 
  private:
+  void Start(const std::optional<CarPlacement>& placed);
+
   std::vector<uint8_t> sheet_;
 };
 

@@ -1,21 +1,22 @@
-// The computer drivers on the shipped tracks, through the real car steps:
-// their decisions allocate nothing, a rival is never stuck off the road or
-// against the screen's edge, and a rival's race repeats from its seed.
+// The computer drivers on the shipped tracks, in the game's own racing
+// frames: their decisions allocate nothing, a rival is never stuck off the
+// road or against the screen's edge, and a rival's race repeats from its
+// seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/random.h"
 #include "core/settings.h"
-#include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/car_textures.h"
@@ -24,12 +25,9 @@
 #include "headless_fixture.h"
 #include "race/autopilot.h"
 #include "race/car.h"
-#include "race/car_dynamics.h"
-#include "race/lap_progress.h"
-#include "race/race_clock.h"
-#include "race/race_phases.h"
+#include "race/drivers.h"
+#include "race/race_runner.h"
 #include "race/rival.h"
-#include "race/track_data.h"
 #include "tests/support/counting_new.h"
 
 namespace zelk::testing {
@@ -46,9 +44,12 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Car 2 alone on a shipped track, driven frame by frame as the race does:
-// the decision from the state the last frame left, then the car drawn (its
-// nose samples the ground), moved, tested against the lines and erased.
+// Car 2 on a shipped track in the game's own racing frames, its driver the
+// only one at a wheel: the autopilot beside a second player who holds no
+// key, or a rival in a one-player race (car 1 stands on the grid). Each
+// frame the drivers decide from the state the last frame left, then the
+// cars are drawn (a nose samples the ground), moved, tested against the
+// lines and erased.
 class DriversTest : public HeadlessTest {
  protected:
   void SetUp() override {
@@ -59,73 +60,63 @@ class DriversTest : public HeadlessTest {
     core::gameSettings.laps = 9;
   }
   void TearDown() override {
+    runner_.reset();
+    race::ReleaseDrivers();
+    race::EngageAutopilot(false, false);
     gfx::ReleaseCarTextures();
     gfx::BackgroundBuffer = nullptr;
     core::gameSettings = core::GameSettings{};
     HeadlessTest::TearDown();
   }
   void Load(int track) {
-    file_ = ReadFile(GameDataDir() / ("bana" + std::to_string(track) + ".lev"));
-    ASSERT_EQ(file_.size(), static_cast<size_t>(gfx::TRACK_FILE_SIZE)) << "track " << track;
-    gfx::BackgroundBuffer = file_.data();
-    race::ReadTrackData(gfx::BackgroundBuffer);
-    race::PrepareAutopilot();
+    track_ = ReadFile(GameDataDir() / ("bana" + std::to_string(track) + ".lev"));
+    ASSERT_EQ(track_.size(), static_cast<size_t>(gfx::TRACK_FILE_SIZE)) << "track " << track;
   }
-  // Car 2 at (x, y) pointing `facing` degrees, standing, before its first
-  // crossing; the drivers start a race on the track they have planned.
-  void Place(double x, double y, double facing, uint32_t seed = 1) {
-    race::Car& c = race::cars[2];
-    c = race::Car{};
-    c.x = x, c.y = y, c.facing = c.heading = facing;
-    for (int i = 1; i <= race::trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
-    std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
-    race::raceClock = 0;
-    frame_ = 0;
-    core::Randomize(seed);
-    race::ResetAutopilotCars();
+  // A race of `driver` at car 2 from `seed`, on the track as loaded (a race
+  // before it left its skid marks in the picture), with car 2 on the grid
+  // or where `placed` sets it down.
+  void Start(Driver driver, std::optional<race::CarPlacement> placed = std::nullopt, uint32_t seed = 1) {
+    runner_.reset();
+    core::gameSettings.players = driver == Driver::Autopilot ? 2 : 1;
+    core::gameSettings.rival = race::LevelOf(driver);
+    race::EngageAutopilot(false, driver == Driver::Autopilot);
+    ASSERT_EQ(race::DriverOf(2), driver);
+    picture_ = track_;
+    gfx::BackgroundBuffer = picture_.data();
     race::ResetRivals();
-    race::StartRivals();
+    core::Randomize(seed);
+    if (placed) {
+      runner_.emplace(*placed);
+    } else {
+      runner_.emplace();
+    }
   }
-  void PlaceOnGrid(uint32_t seed = 1) {
-    Place(race::trackData.car2StartX, race::trackData.car2StartY, 0, seed);
+  void Frame() { runner_->RunWithDrivers(); }
+  // The frame's decisions alone are counted.
+  void FrameCountingDecisions() {
+    race::CarInput inputs[3];
+    zelk::testing::countingAllocations = true;
+    runner_->DriversInputs(inputs);
+    zelk::testing::countingAllocations = false;
+    runner_->Run(inputs);
   }
-  race::CarInput Decide(Driver driver) {
-    return driver == Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver);
-  }
-  void Frame(const race::CarInput& input) {
-    race::DrawRaceCar(2);
-    race::MoveCar(2, input);
-    race::CheckLapProgress(2);
-    gfx::RestoreCarBackground(2);
-    race::raceClock = static_cast<uint32_t>(++frame_ * 100.0 / 70.086);
-  }
-  static bool RoughAt(int x, int y) {
-    return gfx::IsRoughGround(gfx::BackgroundBuffer[std::clamp(y, 0, 199) * 320 + std::clamp(x, 0, 319)]);
-  }
-  // On the road: the nose as the car was last drawn, and its reference point.
-  static bool OnRoad() {
-    const race::Car& c = race::cars[2];
-    return !gfx::IsOffRoad(2) &&
-           !RoughAt(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+  bool RoughAt(int x, int y) const {
+    return gfx::IsRoughGround(track_[std::clamp(y, 0, 199) * 320 + std::clamp(x, 0, 319)]);
   }
 
  private:
-  std::vector<uint8_t> file_;
-  uint32_t frame_ = 0;
+  std::vector<uint8_t> track_;
+  std::vector<uint8_t> picture_;
+  std::optional<race::RaceRunner> runner_;
 };
 
 TEST_F(DriversTest, DecidingAllocatesNothing) {
   for (int track = 1; track <= 3; ++track) {
     Load(track);
     for (Driver driver : ALL_DRIVERS) {
-      PlaceOnGrid();
+      Start(driver);
       zelk::testing::allocationsCounted = 0;
-      for (int f = 0; f < 2000; ++f) {
-        zelk::testing::countingAllocations = true;
-        const race::CarInput input = Decide(driver);
-        zelk::testing::countingAllocations = false;
-        Frame(input);
-      }
+      for (int f = 0; f < 2000; ++f) FrameCountingDecisions();
       EXPECT_GT(race::cars[2].lapCount, 0) << "track " << track << ", " << race::DriverWord(driver);
       EXPECT_GT(race::cars[2].lastLapTime, 500) << "a timed lap, track " << track;
       EXPECT_EQ(zelk::testing::allocationsCounted, 0u)
@@ -155,13 +146,13 @@ TEST_F(DriversTest, ARivalOffTheRoadIsBackOnItWithinThreeSeconds) {
         if (bestDistance < 4 || bestDistance > 9) continue;
         const double away = std::atan2(-towardY / gfx::VERTICAL_SCALE, -towardX) / gfx::DEG_TO_RAD;
         for (Driver level : {Driver::Rookie, Driver::Pro, Driver::Ace}) {
-          Place(x, y, away);
+          Start(level, race::CarPlacement{2, static_cast<double>(x), static_cast<double>(y), away});
           // Back on it: the nose on the road (the car runs at its full
           // pace again) for a quarter of a second on end.
           int frames = 0;
           int onRoad = 0;
           for (; frames < THREE_SECONDS && onRoad < ON_ROAD_FRAMES; ++frames) {
-            Frame(Decide(level));
+            Frame();
             onRoad = gfx::IsOffRoad(2) ? 0 : onRoad + 1;
           }
           slowest = std::max(slowest, frames);
@@ -188,12 +179,12 @@ TEST_F(DriversTest, ARivalAgainstTheEdgeTurnsAwayWithinThreeSeconds) {
   for (int track = 1; track <= 3; ++track) {
     Load(track);
     for (const Edge& e : edges) {
-      Place(e.x, e.y, e.facing);
+      Start(Driver::Pro, race::CarPlacement{2, e.x, e.y, e.facing});
       int frames = 0;
       for (; frames < THREE_SECONDS; ++frames) {
         const race::Car& c = race::cars[2];
         if (std::hypot(c.x - e.x, (c.y - e.y) / gfx::VERTICAL_SCALE) >= 5) break;
-        Frame(Decide(Driver::Pro));
+        Frame();
       }
       EXPECT_LT(frames, THREE_SECONDS) << "track " << track << ", " << e.name << " edge";
     }
@@ -204,10 +195,10 @@ TEST_F(DriversTest, ARivalAgainstTheEdgeTurnsAwayWithinThreeSeconds) {
 TEST_F(DriversTest, ARivalsRaceRepeatsFromItsSeed) {
   Load(2);
   auto drive = [&](uint32_t seed) {
-    PlaceOnGrid(seed);
+    Start(Driver::Rookie, std::nullopt, seed);
     std::vector<double> trace;
     for (int f = 0; f < 3000; ++f) {
-      Frame(Decide(Driver::Rookie));
+      Frame();
       trace.push_back(race::cars[2].x);
       trace.push_back(race::cars[2].y);
     }
