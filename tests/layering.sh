@@ -9,7 +9,8 @@
 # game: a program of its own on a real machine (HTTP, SQL, the clock), which
 # plays replays on the game's headless machine. docs/architecture.md
 # explains the order.
-#   tests/layering.sh order          every include looks down
+#   tests/layering.sh order          every include looks down (and the
+#                                    doc's tables list the order as it is)
 #   tests/layering.sh machine-free   no machine calls above the machine layer,
 #                                    and no C library trig in the race
 set -euo pipefail
@@ -17,7 +18,8 @@ cd "$(dirname "$0")/.."
 LAYERS=(math platform dev gfx text core hiscore race replay settings net screens shell records)
 PLATFORM_ROOMS=(pc files console checksum sound pictures run net faces machine keys cli)
 # The rooms of platform/ the game's code may include: the machine's faces,
-# never the whole machine. Only shell/, which makes the machine, sees more.
+# never the whole machine. Only shell/ and records/, which make machines,
+# see more.
 GAME_SEES=(pc files console checksum sound net faces)
 MACHINES=(headless sdl web)
 
@@ -48,6 +50,7 @@ check_order() {
   done
   check_platform_order || bad=1
   check_game_sees_faces || bad=1
+  check_docs_order || bad=1
   # Every folder of game code has a place in the order.
   for folder in */; do
     folder=${folder%/}
@@ -134,6 +137,33 @@ check_platform_rooms() {
     echo "the lines above open sockets outside platform/net" >&2
     bad=1
   fi
+  return $bad
+}
+
+# docs/architecture.md explains the order: its tables of the folders and of
+# the rooms list them as the order stands.
+docs_column() {
+  awk -v header="$1" '
+    index($0, header) == 1 { inside = 1; next }
+    inside && !/^\|/ { exit }
+    inside && /^\| `/ { split($0, cell, "`"); sub("/$", "", cell[2]); print cell[2] }
+  ' docs/architecture.md
+}
+
+# The names of one table (by its header) against the order they stand in.
+check_docs_table() {
+  local header=$1 what=$2 expected=$3 listed
+  listed=$(docs_column "$header" | tr '\n' ' ')
+  [ "$listed" = "$expected" ] && return 0
+  echo "docs/architecture.md lists $what as: $listed" >&2
+  echo "the order is: $expected" >&2
+  return 1
+}
+
+check_docs_order() {
+  local bad=0
+  check_docs_table '| folder |' 'the folders' "${LAYERS[*]} " || bad=1
+  check_docs_table '| room |' 'the rooms of platform/' "${PLATFORM_ROOMS[*]} ${MACHINES[*]} " || bad=1
   return $bad
 }
 
