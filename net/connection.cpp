@@ -15,30 +15,13 @@
 #include "race/drivers.h"
 
 namespace zelk::net {
-namespace {
 
-constexpr uint8_t STATUS_COLOUR = 251;
-constexpr uint8_t WARNING_COLOUR = 248;
-// The status line is drawn again before its message would run out.
-constexpr int16_t STATUS_REFRESH = 20;
-// A report stays on the status line this many title frames (5 s).
-constexpr int REPORT_FRAMES = 350;
-// Each of the lines about a pairing shows this long before the next.
-constexpr int LINE_FRAMES = 210;
-// A sign of life goes out when nothing else has for this long (0.1 s).
-constexpr platform::PitTime ALIVE_EVERY = platform::PIT_CLOCK_HZ / 10;
-// The input delay the machines choose keeps the far car's predicted
-// frames at about this many, well inside the rollback window.
-constexpr double PREDICTED_FRAMES = 5.0;
-constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
-// The chosen delay is worked out again at most this often on the title.
-constexpr platform::PitTime DELAY_EVERY = 2 * platform::PIT_CLOCK_HZ;
+enum class LinkState { Off, Listening, Connecting, Greeting, Paired, Closed };
 
-enum class State { Off, Listening, Connecting, Greeting, Paired, Closed };
-
+// Everything a connection keeps, from the pairing to the status line.
 struct Link {
   Role role = Role::None;
-  State state = State::Off;
+  LinkState state = LinkState::Off;
   std::unique_ptr<platform::NetLink> link;
   std::string asked;  // the address joined, as the player gave it
   uint16_t port = 0;
@@ -79,7 +62,24 @@ struct Link {
   int titleFrames = 0;
 };
 
-Link g;
+namespace {
+
+constexpr uint8_t STATUS_COLOUR = 251;
+constexpr uint8_t WARNING_COLOUR = 248;
+// The status line is drawn again before its message would run out.
+constexpr int16_t STATUS_REFRESH = 20;
+// A report stays on the status line this many title frames (5 s).
+constexpr int REPORT_FRAMES = 350;
+// Each of the lines about a pairing shows this long before the next.
+constexpr int LINE_FRAMES = 210;
+// A sign of life goes out when nothing else has for this long (0.1 s).
+constexpr platform::PitTime ALIVE_EVERY = platform::PIT_CLOCK_HZ / 10;
+// The input delay the machines choose keeps the far car's predicted
+// frames at about this many, well inside the rollback window.
+constexpr double PREDICTED_FRAMES = 5.0;
+constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
+// The chosen delay is worked out again at most this often on the title.
+constexpr platform::PitTime DELAY_EVERY = 2 * platform::PIT_CLOCK_HZ;
 
 platform::PitTime Now() { return platform::TheTimer().Now(); }
 
@@ -90,11 +90,18 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// What the far player is called on this machine.
-const char* OtherPlayer() { return g.role == Role::Host ? "PLAYER 2" : "PLAYER 1"; }
-const char* otherPlayer() { return g.role == Role::Host ? "player 2" : "player 1"; }
+void ReportOn(Link& g, const std::string& statusLine, const std::string& terminal) {
+  g.report = statusLine;
+  g.reportFrames = REPORT_FRAMES;
+  g.shown.clear();
+  if (!terminal.empty()) platform::NetLog(terminal);
+}
 
-RaceSettings CurrentSettings() {
+// What the far player is called on this machine.
+const char* OtherPlayer(Link& g) { return g.role == Role::Host ? "PLAYER 2" : "PLAYER 1"; }
+const char* otherPlayer(Link& g) { return g.role == Role::Host ? "player 2" : "player 1"; }
+
+RaceSettings CurrentSettings(Link& g) {
   const core::GameSettings& s = core::gameSettings;
   RaceSettings r;
   r.track = static_cast<uint8_t>(s.trackNumber);
@@ -109,7 +116,7 @@ platform::NetChannel ChannelOf(const Message& m) {
   return Unreliable(m) ? platform::NetChannel::Inputs : platform::NetChannel::Session;
 }
 
-void Send(const Message& m) {
+void Send(Link& g, const Message& m) {
   if (!g.link) return;
   const std::vector<uint8_t> bytes = Encode(m);
   const platform::NetChannel channel = ChannelOf(m);
@@ -117,16 +124,16 @@ void Send(const Message& m) {
   g.lastSent = Now();
 }
 
-void SetPacing() {
+void SetPacing(Link& g) {
   // Online, the game keeps to the real clock, as the other machine does.
-  const bool online = g.state != State::Off && g.state != State::Closed;
+  const bool online = g.state != LinkState::Off && g.state != LinkState::Closed;
   platform::TheHost().PaceInRealTime(online);
 }
 
 // The pairing is over; a host listens for the next player.
-void Unpair(const std::string& statusLine, const std::string& terminal) {
+void Unpair(Link& g, const std::string& statusLine, const std::string& terminal) {
   if (g.session) g.raceLost = true;
-  g.state = g.role == Role::Host ? State::Listening : State::Closed;
+  g.state = g.role == Role::Host ? LinkState::Listening : LinkState::Closed;
   g.helloSent = false;
   g.peerReady = false;
   g.settingsSent.reset();
@@ -137,21 +144,21 @@ void Unpair(const std::string& statusLine, const std::string& terminal) {
   // What the far side sent that could not be trusted is worth knowing.
   std::string said = terminal;
   if (g.malformed > 0) said += " (" + std::to_string(g.malformed) + " malformed packets)";
-  Report(statusLine, said);
-  SetPacing();
+  ReportOn(g, statusLine, said);
+  SetPacing(g);
 }
 
-void RefusePairing(RefuseReason why, uint8_t track, const std::string& statusLine,
+void RefusePairing(Link& g, RefuseReason why, uint8_t track, const std::string& statusLine,
                    const std::string& terminal) {
-  Send(Refuse{why, track});
+  Send(g, Refuse{why, track});
   g.link->Drop(platform::NetDrop::Refused);
-  Unpair(statusLine, terminal);
+  Unpair(g, statusLine, terminal);
 }
 
-void OnHello(const Hello& h) {
+void OnHello(Link& g, const Hello& h) {
   const std::string peer = g.link->PeerName();
   if (h.protocol != PROTOCOL_VERSION || h.gameVersion != ZELK_VERSION) {
-    RefusePairing(h.protocol != PROTOCOL_VERSION ? RefuseReason::Protocol : RefuseReason::Version, 0,
+    RefusePairing(g, h.protocol != PROTOCOL_VERSION ? RefuseReason::Protocol : RefuseReason::Version, 0,
                   "OTHER GAME VERSION: " + Upper(h.gameVersion),
                   peer + " runs ZELK Racing " + h.gameVersion + ", this is " + ZELK_VERSION + ": not paired");
     return;
@@ -160,63 +167,63 @@ void OnHello(const Hello& h) {
   for (int t = 0; t < TRACKS; ++t) {
     if (h.trackChecksums[t] != ours[t]) {
       const std::string file = core::TrackFileNameFor(t + 1);
-      RefusePairing(RefuseReason::Track, static_cast<uint8_t>(t + 1),
+      RefusePairing(g, RefuseReason::Track, static_cast<uint8_t>(t + 1),
                     "TRACK FILE " + Upper(file) + " DIFFERS",
                     peer + " has another " + file + " than this machine: not paired");
       return;
     }
   }
-  g.state = State::Paired;
-  if (g.role == Role::Join) Send(Ready{});
+  g.state = LinkState::Paired;
+  if (g.role == Role::Join) Send(g, Ready{});
   platform::NetLog(std::string(g.role == Role::Host ? "player 2 joined from " : "joined the game at ") +
                    peer + ", round trip " + std::to_string(g.link->RoundTripMs()) + " ms (varies by " +
                    std::to_string(g.link->RoundTripVarianceMs()) + ")");
   g.titleFrames = 0;
 }
 
-void OnRefuse(const Refuse& r) {
-  if (g.state == State::Paired) {
+void OnRefuse(Link& g, const Refuse& r) {
+  if (g.state == LinkState::Paired) {
     // A refusal once paired is the far side's word that it will not play:
     // the pairing ends, with one line however often it says so.
     if (g.refuseSaid) return;
     g.refuseSaid = true;
     g.link->Drop(platform::NetDrop::Refused);
-    Unpair(std::string(OtherPlayer()) + " REFUSED TO PLAY ON",
-           std::string(otherPlayer()) + " refused to play on: not paired");
+    Unpair(g, std::string(OtherPlayer(g)) + " REFUSED TO PLAY ON",
+           std::string(otherPlayer(g)) + " refused to play on: not paired");
     return;
   }
   // The far side found the difference too and says so; the link goes next.
   switch (r.reason) {
     case RefuseReason::Track:
-      Report("TRACK FILE " + Upper(core::TrackFileNameFor(r.track)) + " DIFFERS",
-             "the other machine has another " + core::TrackFileNameFor(r.track) + ": not paired");
+      ReportOn(g, "TRACK FILE " + Upper(core::TrackFileNameFor(r.track)) + " DIFFERS",
+               "the other machine has another " + core::TrackFileNameFor(r.track) + ": not paired");
       break;
     case RefuseReason::Version:
     case RefuseReason::Protocol:
-      Report("OTHER GAME VERSION", "the other machine runs another version of ZELK Racing: not paired");
+      ReportOn(g, "OTHER GAME VERSION", "the other machine runs another version of ZELK Racing: not paired");
       break;
   }
 }
 
-void OnSession(const Message& m) {
+void OnSession(Link& g, const Message& m) {
   if (const auto* h = std::get_if<Hello>(&m)) {
-    if (g.state == State::Greeting) {
-      OnHello(*h);
+    if (g.state == LinkState::Greeting) {
+      OnHello(g, *h);
     } else {
       ++g.malformed;  // one greeting is enough
     }
     return;
   }
   if (const auto* r = std::get_if<Refuse>(&m)) {
-    OnRefuse(*r);
+    OnRefuse(g, *r);
     return;
   }
   if (std::holds_alternative<Goodbye>(m)) {
-    Unpair(std::string(OtherPlayer()) + " LEFT", std::string(otherPlayer()) + " left the game");
+    Unpair(g, std::string(OtherPlayer(g)) + " LEFT", std::string(otherPlayer(g)) + " left the game");
     return;
   }
   // Everything else only once paired, and each from its own side.
-  if (g.state != State::Paired) {
+  if (g.state != LinkState::Paired) {
     ++g.malformed;
     return;
   }
@@ -232,8 +239,8 @@ void OnSession(const Message& m) {
   } else if (const auto* gu = std::get_if<GiveUp>(&m)) {
     if (g.session && gu->race == g.race && !g.peerGaveUp) {
       g.peerGaveUp = true;
-      platform::NetLog(std::string(otherPlayer()) + " gives the race up (frame " + std::to_string(gu->frame) +
-                       ")");
+      platform::NetLog(std::string(otherPlayer(g)) + " gives the race up (frame " +
+                       std::to_string(gu->frame) + ")");
     }
   } else if (const auto* c = std::get_if<Checksum>(&m)) {
     if (g.session && c->race == g.race) g.session->RemoteChecksum(c->frame, c->hash);
@@ -242,7 +249,7 @@ void OnSession(const Message& m) {
   }
 }
 
-void OnInputs(const Inputs& in) {
+void OnInputs(Link& g, const Inputs& in) {
   // Inputs of an earlier race, or before one: late, not wrong.
   if (!g.session || in.race != (g.race & RACE_BITS)) return;
   RollbackSession& s = *g.session;
@@ -255,17 +262,17 @@ void OnInputs(const Inputs& in) {
   if (s.RemoteWant() > known) g.lastProgress = Now();
 }
 
-std::string NoAnswer() {
+std::string NoAnswer(Link& g) {
   const double seconds = static_cast<double>(Now() - g.connectingSince) / platform::PIT_CLOCK_HZ;
   char tried[96];
   std::snprintf(tried, sizeof tried, " (tried for %.1f s, %u requests)", seconds, g.link->ConnectAttempts());
   return "no answer from " + g.asked + tried;
 }
 
-void OnEvent(platform::NetEvent& e) {
+void OnEvent(Link& g, platform::NetEvent& e) {
   switch (e.kind) {
     case platform::NetEvent::Kind::Connected:
-      g.state = State::Greeting;
+      g.state = LinkState::Greeting;
       g.malformed = 0;
       g.greetingSince = Now();
       g.lastHeard = Now();
@@ -273,32 +280,33 @@ void OnEvent(platform::NetEvent& e) {
         Hello h;
         h.gameVersion = ZELK_VERSION;
         h.trackChecksums = TrackChecksums();
-        Send(h);
+        Send(g, h);
       }
-      SetPacing();
+      SetPacing(g);
       return;
     case platform::NetEvent::Kind::Disconnected: {
-      const bool paired = g.state == State::Paired;
-      const bool joining = g.state == State::Connecting;
-      if (g.state == State::Listening || g.state == State::Closed) return;
+      const bool paired = g.state == LinkState::Paired;
+      const bool joining = g.state == LinkState::Connecting;
+      if (g.state == LinkState::Listening || g.state == LinkState::Closed) return;
       switch (e.drop) {
         case platform::NetDrop::Busy:
-          Unpair("THE HOST HAS A PLAYER ALREADY", g.asked + " has a player already");
+          Unpair(g, "THE HOST HAS A PLAYER ALREADY", g.asked + " has a player already");
           break;
         case platform::NetDrop::Refused:
           // The reason came first, in the far side's refusal.
-          Unpair(g.report.empty() ? std::string("NOT PAIRED") : g.report,
+          Unpair(g, g.report.empty() ? std::string("NOT PAIRED") : g.report,
                  "the other machine refused to pair");
           break;
         case platform::NetDrop::Goodbye:
-          Unpair(std::string(OtherPlayer()) + " LEFT", std::string(otherPlayer()) + " left the game");
+          Unpair(g, std::string(OtherPlayer(g)) + " LEFT", std::string(otherPlayer(g)) + " left the game");
           break;
         default:
           if (joining) {
-            Unpair("NO ANSWER FROM " + Upper(g.asked), NoAnswer());
+            Unpair(g, "NO ANSWER FROM " + Upper(g.asked), NoAnswer(g));
           } else {
-            Unpair("CONNECTION LOST", paired ? std::string("connection to ") + otherPlayer() + " lost"
-                                             : std::string("connection lost"));
+            Unpair(g, "CONNECTION LOST",
+                   paired ? std::string("connection to ") + otherPlayer(g) + " lost"
+                          : std::string("connection lost"));
           }
       }
       return;
@@ -315,95 +323,108 @@ void OnEvent(platform::NetEvent& e) {
   g.lastHeard = Now();
   if (std::holds_alternative<Alive>(*m)) return;
   if (const auto* in = std::get_if<Inputs>(&*m)) {
-    if (g.state == State::Paired) OnInputs(*in);
+    if (g.state == LinkState::Paired) OnInputs(g, *in);
     return;
   }
-  OnSession(*m);
+  OnSession(g, *m);
 }
 
-void CheckSilence() {
+void CheckSilence(Link& g) {
   const platform::PitTime limit = SILENCE_SECONDS * platform::PIT_CLOCK_HZ;
-  if (g.state == State::Connecting &&
+  if (g.state == LinkState::Connecting &&
       Now() - g.connectingSince > (platform::CONNECT_SECONDS + 1) * platform::PIT_CLOCK_HZ) {
-    const std::string said = NoAnswer();
+    const std::string said = NoAnswer(g);
     g.link->Drop(platform::NetDrop::Silence);
-    Unpair("NO ANSWER FROM " + Upper(g.asked), said);
+    Unpair(g, "NO ANSWER FROM " + Upper(g.asked), said);
     return;
   }
-  if (g.state == State::Paired && g.racing && Now() - g.lastHeard <= limit) {
+  if (g.state == LinkState::Paired && g.racing && Now() - g.lastHeard <= limit) {
     // A race counts silence on the inputs that move it on too (every
     // track is planned before the link opens, so no start is slow).
     if (Now() - g.lastProgress > limit) {
       g.link->Drop(platform::NetDrop::Silence);
-      Unpair("CONNECTION LOST", std::string("no inputs from ") + otherPlayer() +
-                                    " that the race could use for " + std::to_string(SILENCE_SECONDS) +
-                                    " s: connection lost");
+      Unpair(g, "CONNECTION LOST",
+             std::string("no inputs from ") + otherPlayer(g) + " that the race could use for " +
+                 std::to_string(SILENCE_SECONDS) + " s: connection lost");
     }
     return;
   }
-  if (g.state == State::Greeting && Now() - g.greetingSince > GREETING_SECONDS * platform::PIT_CLOCK_HZ) {
+  if (g.state == LinkState::Greeting && Now() - g.greetingSince > GREETING_SECONDS * platform::PIT_CLOCK_HZ) {
     const std::string peer = g.link->PeerName();
     g.link->Drop(platform::NetDrop::Refused);
-    Unpair("NO GREETING FROM THE OTHER MACHINE",
+    Unpair(g, "NO GREETING FROM THE OTHER MACHINE",
            peer + " sent no greeting of this game in " + std::to_string(GREETING_SECONDS) + " s: dropped");
-  } else if (g.state == State::Paired && Now() - g.lastHeard > limit) {
+  } else if (g.state == LinkState::Paired && Now() - g.lastHeard > limit) {
     g.link->Drop(platform::NetDrop::Silence);
-    Unpair("CONNECTION LOST", std::string("nothing heard from ") + otherPlayer() + " for " +
-                                  std::to_string(SILENCE_SECONDS) + " s: connection lost");
+    Unpair(g, "CONNECTION LOST",
+           std::string("nothing heard from ") + otherPlayer(g) + " for " + std::to_string(SILENCE_SECONDS) +
+               " s: connection lost");
   }
 }
 
-void OpenLink(Role role, std::unique_ptr<platform::NetLink> link) {
-  g = Link{};
-  g.role = role;
-  g.link = std::move(link);
-  g.state = role == Role::Host ? State::Listening : State::Connecting;
-  g.port = g.link->LocalPort();
-  g.connectingSince = Now();
-  platform::TheHost().SetIdleHook(&Pump);
-  SetPacing();
+uint32_t RoundTripOf(const Link& g) { return g.link ? g.link->RoundTripMs() : 0; }
+
+uint8_t NextInputDelayOf(const Link& g) {
+  return g.role == Role::Join && g.hostSettings ? g.hostSettings->inputDelay : g.inputDelay;
 }
 
 }  // namespace
 
-void HostGame(const platform::NetAddress& address, uint8_t inputDelay) {
+Connection::Connection(Role role, std::unique_ptr<platform::NetLink> link) : g_(std::make_unique<Link>()) {
+  Link& g = *g_;
+  g.role = role;
+  g.link = std::move(link);
+  g.state = role == Role::Host ? LinkState::Listening : LinkState::Connecting;
+  g.port = g.link->LocalPort();
+  g.connectingSince = Now();
+  platform::TheHost().SetIdleHook([this] { Pump(); });
+  SetPacing(g);
+}
+
+std::unique_ptr<Connection> Connection::Host(const platform::NetAddress& address, uint8_t inputDelay) {
   race::PlanTracksAhead();
-  OpenLink(Role::Host, platform::ListenOn(address));
+  std::unique_ptr<Connection> c(new Connection(Role::Host, platform::ListenOn(address)));
+  Link& g = *c->g_;
   g.fixedDelay = inputDelay;
   g.inputDelay = inputDelay == 0 ? 1 : inputDelay;
   platform::NetLog("waiting for a player on port " + std::to_string(g.port));
+  return c;
 }
 
-void JoinGame(const platform::NetAddress& address) {
+std::unique_ptr<Connection> Connection::Join(const platform::NetAddress& address) {
   race::PlanTracksAhead();
-  OpenLink(Role::Join, platform::ConnectTo(address));
+  std::unique_ptr<Connection> c(new Connection(Role::Join, platform::ConnectTo(address)));
+  Link& g = *c->g_;
   g.asked = address.host + ":" + std::to_string(address.port);
   platform::NetLog("connecting to " + g.asked);
+  return c;
 }
 
-void LeaveGame() {
-  if (!g.link) return;
-  if (g.state == State::Paired) {
-    Send(Goodbye{});
+Connection::~Connection() {
+  Link& g = *g_;
+  if (g.state == LinkState::Paired) {
+    Send(g, Goodbye{});
     g.link->Drop(platform::NetDrop::Goodbye);
   }
   g.link.reset();
-  g.state = State::Off;
+  g.state = LinkState::Off;
   platform::TheHost().SetIdleHook(nullptr);
-  SetPacing();
+  SetPacing(g);
 }
 
-Role CurrentRole() { return g.state == State::Off || g.state == State::Closed ? Role::None : g.role; }
-bool Paired() { return g.state == State::Paired; }
-int LocalCar() { return g.role == Role::Join ? 2 : 1; }
-std::optional<RaceSettings> HostSettings() {
-  if (g.role != Role::Join || g.state != State::Paired) return std::nullopt;
+Role Connection::CurrentRole() const {
+  const Link& g = *g_;
+  return g.state == LinkState::Off || g.state == LinkState::Closed ? Role::None : g.role;
+}
+bool Connection::Paired() const { return g_->state == LinkState::Paired; }
+int Connection::LocalCar() const { return g_->role == Role::Join ? 2 : 1; }
+std::optional<RaceSettings> Connection::HostSettings() const {
+  const Link& g = *g_;
+  if (g.role != Role::Join || g.state != LinkState::Paired) return std::nullopt;
   return g.hostSettings;
 }
-uint32_t RoundTripMs() { return g.link ? g.link->RoundTripMs() : 0; }
-uint8_t NextInputDelay() {
-  return g.role == Role::Join && g.hostSettings ? g.hostSettings->inputDelay : g.inputDelay;
-}
+uint32_t Connection::RoundTripMs() const { return RoundTripOf(*g_); }
+uint8_t Connection::NextInputDelay() const { return NextInputDelayOf(*g_); }
 
 uint8_t ChooseInputDelay(uint32_t roundTripMs, uint32_t varianceMs) {
   // The far car's input of a frame arrives a one-way trip after it was
@@ -413,49 +434,45 @@ uint8_t ChooseInputDelay(uint32_t roundTripMs, uint32_t varianceMs) {
   const double delay = std::ceil(late - PREDICTED_FRAMES);
   return static_cast<uint8_t>(std::clamp(delay, 1.0, static_cast<double>(MAX_INPUT_DELAY)));
 }
-uint64_t MalformedPackets() { return g.malformed; }
-platform::NetStats LinkStats() { return g.link ? g.link->Stats() : platform::NetStats{}; }
-
-void Pump() {
-  if (!g.link) return;
-  platform::NetEvent e;
-  while (g.link && g.link->Poll(e)) OnEvent(e);
-  CheckSilence();
-  // A quiet link says it is alive now and then, so silence means trouble.
-  if (g.link && (g.state == State::Greeting || g.state == State::Paired) &&
-      Now() - g.lastSent > ALIVE_EVERY) {
-    Send(Alive{});
-  }
-  if (g.link) g.link->Flush();
+uint64_t Connection::MalformedPackets() const { return g_->malformed; }
+platform::NetStats Connection::LinkStats() const {
+  return g_->link ? g_->link->Stats() : platform::NetStats{};
 }
 
-void Report(const std::string& statusLine, const std::string& terminal) {
-  g.report = statusLine;
-  g.reportFrames = REPORT_FRAMES;
-  g.shown.clear();
-  if (!terminal.empty()) platform::NetLog(terminal);
+void Connection::Pump() {
+  Link& g = *g_;
+  if (!g.link) return;
+  platform::NetEvent e;
+  while (g.link && g.link->Poll(e)) OnEvent(g, e);
+  CheckSilence(g);
+  // A quiet link says it is alive now and then, so silence means trouble.
+  if (g.link && (g.state == LinkState::Greeting || g.state == LinkState::Paired) &&
+      Now() - g.lastSent > ALIVE_EVERY) {
+    Send(g, Alive{});
+  }
+  if (g.link) g.link->Flush();
 }
 
 namespace {
 
 // The line the title shows now, and its colour.
-std::string TitleLine(uint8_t& colour) {
+std::string TitleLine(Link& g, uint8_t& colour) {
   colour = STATUS_COLOUR;
   if (g.reportFrames > 0) {
     colour = WARNING_COLOUR;
     return g.report;
   }
   const std::string rtt =
-      "ROUND TRIP " + std::to_string(RoundTripMs()) + " MS  DELAY " + std::to_string(NextInputDelay());
+      "ROUND TRIP " + std::to_string(RoundTripOf(g)) + " MS  DELAY " + std::to_string(NextInputDelayOf(g));
   const int phase = (g.titleFrames / LINE_FRAMES) % 2;
   switch (g.state) {
-    case State::Listening:
+    case LinkState::Listening:
       return "WAITING FOR A PLAYER ON PORT " + std::to_string(g.port);
-    case State::Connecting:
+    case LinkState::Connecting:
       return "CONNECTING TO " + Upper(g.asked);
-    case State::Greeting:
+    case LinkState::Greeting:
       return "GREETING THE OTHER MACHINE...";
-    case State::Paired:
+    case LinkState::Paired:
       if (g.role == Role::Host) {
         if (phase == 0) return "PLAYER 2 JOINED  " + rtt;
         return g.peerReady ? "SPACE STARTS THE RACE" : "PLAYER 2 IS NOT BACK YET";
@@ -463,8 +480,8 @@ std::string TitleLine(uint8_t& colour) {
       if (phase == 0 || !g.hostSettings) return "JOINED  " + rtt;
       return "TRACK " + std::to_string(g.hostSettings->track) + "  " + std::to_string(g.hostSettings->laps) +
              " LAPS  LAKRIS " + (g.hostSettings->lakris ? "ON" : "OFF");
-    case State::Off:
-    case State::Closed:
+    case LinkState::Off:
+    case LinkState::Closed:
       break;
   }
   return "";
@@ -472,22 +489,23 @@ std::string TitleLine(uint8_t& colour) {
 
 }  // namespace
 
-void StepTitleStatus() {
-  if (g.state == State::Paired && g.role == Role::Host && g.fixedDelay == 0 &&
+void Connection::StepTitleStatus() {
+  Link& g = *g_;
+  if (g.state == LinkState::Paired && g.role == Role::Host && g.fixedDelay == 0 &&
       Now() - g.delayChosenAt > DELAY_EVERY) {
     // Between races only: the next race's delay follows the line.
     g.inputDelay = ChooseInputDelay(g.link->RoundTripMs(), g.link->RoundTripVarianceMs());
     g.delayChosenAt = Now();
   }
-  if (g.state == State::Paired && g.role == Role::Host) {
-    const RaceSettings now = CurrentSettings();
+  if (g.state == LinkState::Paired && g.role == Role::Host) {
+    const RaceSettings now = CurrentSettings(g);
     if (!g.settingsSent || !(*g.settingsSent == now)) {
-      Send(Settings{now});
+      Send(g, Settings{now});
       g.settingsSent = now;
     }
   }
   uint8_t colour = 0;
-  const std::string line = TitleLine(colour);
+  const std::string line = TitleLine(g, colour);
   ++g.titleFrames;
   if (g.reportFrames > 0) --g.reportFrames;
   if (line.empty()) {
@@ -500,31 +518,33 @@ void StepTitleStatus() {
   }
 }
 
-bool TakeSpace() {
+bool Connection::TakeSpace() {
+  Link& g = *g_;
   if (CurrentRole() == Role::None) return false;
-  if (g.role == Role::Host && g.state == State::Paired && g.peerReady) {
+  if (g.role == Role::Host && g.state == LinkState::Paired && g.peerReady) {
     g.startDue = true;
     return true;
   }
   if (g.role == Role::Host) {
-    Report(g.state == State::Paired ? "PLAYER 2 IS NOT BACK YET" : "NO PLAYER HAS JOINED YET", "");
+    ReportOn(g, g.state == LinkState::Paired ? "PLAYER 2 IS NOT BACK YET" : "NO PLAYER HAS JOINED YET", "");
   } else {
-    Report(g.state == State::Paired ? "THE HOST STARTS THE RACE" : "NOT CONNECTED YET", "");
+    ReportOn(g, g.state == LinkState::Paired ? "THE HOST STARTS THE RACE" : "NOT CONNECTED YET", "");
   }
   g.reportFrames = LINE_FRAMES / 2;
   return true;
 }
 
-bool RaceDue() { return g.startDue && g.state == State::Paired; }
+bool Connection::RaceDue() const { return g_->startDue && g_->state == LinkState::Paired; }
 
-RaceStart TakeRaceStart() {
+RaceStart Connection::TakeRaceStart() {
+  Link& g = *g_;
   g.startDue = false;
   RaceStart r;
   if (g.role == Role::Host) {
     r.race = ++g.races;
-    r.settings = CurrentSettings();
+    r.settings = CurrentSettings(g);
     g.peerReady = false;
-    Send(Start{r.race, r.settings});
+    Send(g, Start{r.race, r.settings});
     if (g.link) g.link->Flush();
   } else if (g.startReceived) {
     r.race = g.startReceived->race;
@@ -534,29 +554,33 @@ RaceStart TakeRaceStart() {
   return r;
 }
 
-void BeginRace(uint32_t race, RollbackSession* session) {
+void Connection::BeginRace(uint32_t race, RollbackSession* session) {
+  Link& g = *g_;
   g.race = race;
   g.session = session;
-  g.raceLost = g.state != State::Paired;
+  g.raceLost = g.state != LinkState::Paired;
   g.peerGaveUp = false;
   g.racing = false;
   g.peerAhead = 0;
 }
 
-void RaceUnderway() {
+void Connection::RaceUnderway() {
+  Link& g = *g_;
   g.racing = true;
   g.lastProgress = Now();
 }
 
-void EndRace() {
+void Connection::EndRace() {
+  Link& g = *g_;
   g.session = nullptr;
   g.raceLost = false;
   g.racing = false;
 }
 
-double PeerAhead() { return g.peerAhead / 4.0; }
+double Connection::PeerAhead() const { return g_->peerAhead / 4.0; }
 
-void SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead) {
+void Connection::SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead) {
+  Link& g = *g_;
   // Every display frame, every input the far side lacks: a lost packet
   // costs nothing as long as one of the next arrives.
   Inputs in;
@@ -566,17 +590,22 @@ void SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead) {
   in.behind = static_cast<uint8_t>(std::min<uint32_t>(end - std::min(end, session.Frame()), 7));
   in.wantFrame = session.RemoteWant();
   in.ahead = static_cast<int8_t>(std::clamp(std::lround(ahead * 4), -16L, 15L));
-  if (!in.inputs.empty()) Send(in);
-  while (auto c = session.TakeChecksumToSend()) Send(Checksum{race, c->first, c->second});
+  if (!in.inputs.empty()) Send(g, in);
+  while (auto c = session.TakeChecksumToSend()) Send(g, Checksum{race, c->first, c->second});
   if (g.link) g.link->Flush();
 }
 
-void SendGiveUp(uint32_t race, uint32_t frame) { Send(GiveUp{race, frame}); }
-bool RaceLinkLost() { return g.raceLost; }
+void Connection::SendGiveUp(uint32_t race, uint32_t frame) { Send(*g_, GiveUp{race, frame}); }
+bool Connection::RaceLinkLost() const { return g_->raceLost; }
 
-void BackOnTitle() {
+void Connection::Report(const std::string& statusLine, const std::string& terminal) {
+  ReportOn(*g_, statusLine, terminal);
+}
+
+void Connection::BackOnTitle() {
+  Link& g = *g_;
   g.titleFrames = 0;
-  if (g.role == Role::Join && g.state == State::Paired) Send(Ready{});
+  if (g.role == Role::Join && g.state == LinkState::Paired) Send(g, Ready{});
 }
 
 }  // namespace zelk::net

@@ -53,7 +53,7 @@ struct RaceRun {
   uint32_t frames = 0;
 };
 
-uint8_t LocalInput(RollbackSession& session, uint32_t race, bool& gaveUp) {
+uint8_t LocalInput(Connection& link, RollbackSession& session, uint32_t race, bool& gaveUp) {
   const int car = session.LocalCar();
   // Each player drives with the player-1 keys (and pad) of their own machine.
   const race::CarInput in = race::DriverOf(car) == race::Driver::Autopilot
@@ -62,7 +62,7 @@ uint8_t LocalInput(RollbackSession& session, uint32_t race, bool& gaveUp) {
   const bool esc = dev::KeyDown[dev::KEY_ESC] == 1;
   if (esc && !gaveUp) {
     gaveUp = true;
-    SendGiveUp(race, session.Frame() + session.InputDelay());
+    link.SendGiveUp(race, session.Frame() + session.InputDelay());
   }
   return InputBits(in, gaveUp);
 }
@@ -70,22 +70,22 @@ uint8_t LocalInput(RollbackSession& session, uint32_t race, bool& gaveUp) {
 // The race is over here, but the far side may still lack some of our last
 // inputs (their packets lost): they go out again until it has them all, or
 // for a second at most, while the last frame stays on the screen.
-void Linger(RaceGame& game, RollbackSession& session, uint32_t race) {
+void Linger(Connection& link, RaceGame& game, RollbackSession& session, uint32_t race) {
   for (int frame = 0; frame < LINGER_FRAMES && session.PeerWant() <= session.EndFrame(); ++frame) {
-    if (RaceLinkLost()) return;
-    SendRaceTraffic(session, race, 0.0);
+    if (link.RaceLinkLost()) return;
+    link.SendRaceTraffic(session, race, 0.0);
     game.HoldFrame();
   }
 }
 
-RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
+RaceRun RunFrames(Connection& link, RaceGame& game, RollbackSession& session, uint32_t race) {
   RaceRun run;
   bool gaveUp = false;
   int sinceHold = 0;
   const race::RacingFlag racing;
-  RaceUnderway();
+  link.RaceUnderway();
   for (;;) {
-    if (RaceLinkLost()) {
+    if (link.RaceLinkLost()) {
       run.outcome = Outcome::Lost;
       break;
     }
@@ -95,23 +95,23 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
     }
     session.DisplayFrame();
     if (session.CanAdvance()) {
-      session.AddLocalInput(LocalInput(session, race, gaveUp));
+      session.AddLocalInput(LocalInput(link, session, race, gaveUp));
     } else if (dev::KeyDown[dev::KEY_ESC] == 1) {
       // Held for the far side's inputs: Esc still leaves the race (the far
       // side hears it gave up, if it is there to hear).
-      SendGiveUp(race, session.LocalInputs());
+      link.SendGiveUp(race, session.LocalInputs());
       run.outcome = Outcome::GivenUpWhileHeld;
       break;
     }
-    const double oneWay = RoundTripMs() / 2.0 * FRAMES_PER_MS;
+    const double oneWay = link.RoundTripMs() / 2.0 * FRAMES_PER_MS;
     const double ours = session.FrameAdvantage(oneWay);
-    const double ahead = (ours - PeerAhead()) / 2.0;
+    const double ahead = (ours - link.PeerAhead()) / 2.0;
     if (ahead > SLOW_ADVANTAGE) platform::TheHost().FallBehind(SLOW_STEP);
     const bool hold = ahead >= HOLD_ADVANTAGE && sinceHold >= HOLD_SPACING;
     sinceHold = hold ? 0 : sinceHold + 1;
     const uint64_t presented = session.Stats().framesRun;
     const RollbackSession::Step step = session.Advance(!hold);
-    SendRaceTraffic(session, race, ours);
+    link.SendRaceTraffic(session, race, ours);
     if (session.Stats().framesRun != presented) {
       gfx::WaitRetrace();
       game.FinishPresentedFrame();
@@ -120,7 +120,7 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
       game.HoldFrame();
     }
     if (step == RollbackSession::Step::Ended) {
-      Linger(game, session, race);
+      Linger(link, game, session, race);
       break;
     }
   }
@@ -128,14 +128,15 @@ RaceRun RunFrames(RaceGame& game, RollbackSession& session, uint32_t race) {
   return run;
 }
 
-void LogFigures(const RollbackSession& session, platform::PitTime since, const platform::NetStats& before) {
+void LogFigures(const Connection& link, const RollbackSession& session, platform::PitTime since,
+                const platform::NetStats& before) {
   const RollbackStats& s = session.Stats();
   const double seconds = static_cast<double>(platform::TheTimer().Now() - since) / platform::PIT_CLOCK_HZ;
-  platform::NetStats link = LinkStats();
-  link.bytesSent -= before.bytesSent;
-  link.bytesReceived -= before.bytesReceived;
-  link.packetsSent -= before.packetsSent;
-  link.packetsReceived -= before.packetsReceived;
+  platform::NetStats sent = link.LinkStats();
+  sent.bytesSent -= before.bytesSent;
+  sent.bytesReceived -= before.bytesReceived;
+  sent.packetsSent -= before.packetsSent;
+  sent.packetsReceived -= before.packetsReceived;
   const double perSecond = seconds > 0 ? 1.0 / seconds : 0.0;
   const double wire = static_cast<double>(platform::IP_UDP_HEADER_BYTES);
   char line[640];
@@ -148,10 +149,10 @@ void LogFigures(const RollbackSession& session, platform::PitTime since, const p
       session.Frame(), seconds, static_cast<unsigned long long>(s.rollbacks), s.rollbacks * perSecond,
       s.longestRollback, static_cast<unsigned long long>(s.framesRerun),
       static_cast<unsigned long long>(s.waits), s.longestFreeze, session.InputDelay(),
-      link.bytesSent * perSecond, link.packetsSent * perSecond, link.bytesReceived * perSecond,
-      link.packetsReceived * perSecond, static_cast<unsigned long long>(MalformedPackets()),
-      (link.bytesSent + wire * link.packetsSent) * perSecond,
-      (link.bytesReceived + wire * link.packetsReceived) * perSecond);
+      sent.bytesSent * perSecond, sent.packetsSent * perSecond, sent.bytesReceived * perSecond,
+      sent.packetsReceived * perSecond, static_cast<unsigned long long>(link.MalformedPackets()),
+      (sent.bytesSent + wire * sent.packetsSent) * perSecond,
+      (sent.bytesReceived + wire * sent.packetsReceived) * perSecond);
   platform::NetLog(line);
 }
 
@@ -190,37 +191,37 @@ class RemoteCar {
 };
 
 // Back to the title picture without results: the race did not finish.
-void BackToTitle(const std::string& statusLine, const std::string& terminal) {
+void BackToTitle(Connection& link, const std::string& statusLine, const std::string& terminal) {
   dev::SpeakerOff();
   core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);
   dev::ClearKeys();
-  Report(statusLine, terminal);
+  link.Report(statusLine, terminal);
 }
 
 }  // namespace
 
-void RunOnlineRace() {
-  const RaceStart start = TakeRaceStart();
+void RunOnlineRace(Connection& link) {
+  const RaceStart start = link.TakeRaceStart();
   // The race runs on the host's choices with two players; the player's own
   // settings come back after it and are what the settings file keeps.
   const core::BorrowedRaceSettings borrowed(start.settings.track, start.settings.laps, start.settings.lakris,
                                             2);
   const RaceTable table(start.settings.laps);
-  const int local = LocalCar();
+  const int local = link.LocalCar();
   const RemoteCar remote(3 - local);
 
   RaceGame game;
   RollbackSession session(game, local, start.settings.inputDelay);
-  const RaceOnTheLink onTheLink(start.race, session);
+  const RaceOnTheLink onTheLink(link, start.race, session);
   platform::NetLog("race " + std::to_string(start.race) + " starts: track " +
                    std::to_string(start.settings.track) + ", " + std::to_string(start.settings.laps) +
-                   " laps, round trip " + std::to_string(RoundTripMs()) + " ms, input delay " +
+                   " laps, round trip " + std::to_string(link.RoundTripMs()) + " ms, input delay " +
                    std::to_string(start.settings.inputDelay));
   // The host's word takes half a round trip to arrive: the host waits as
   // long, so both start the light together.
   if (local == 1) {
-    const uint16_t ticks = static_cast<uint16_t>(RoundTripMs() / 2 / 10);
+    const uint16_t ticks = static_cast<uint16_t>(link.RoundTripMs() / 2 / 10);
     if (ticks > 0) dev::WaitTicks(ticks);
   }
   race::ForgetAutopilotPlan();
@@ -230,27 +231,28 @@ void RunOnlineRace() {
   OnlineReplay kept;
   kept.RaceStarts();
   const platform::PitTime since = platform::TheTimer().Now();
-  const platform::NetStats before = LinkStats();
-  const RaceRun run = RunFrames(game, session, start.race);
-  LogFigures(session, since, before);
+  const platform::NetStats before = link.LinkStats();
+  const RaceRun run = RunFrames(link, game, session, start.race);
+  LogFigures(link, session, since, before);
   dev::SpeakerOff();
-  EndRace();
+  link.EndRace();
 
   switch (run.outcome) {
     case Outcome::Lost:
-      BackToTitle("CONNECTION LOST",
+      BackToTitle(link, "CONNECTION LOST",
                   "the race ends at frame " + std::to_string(run.frames) + ": connection lost");
       break;
     case Outcome::GivenUpWhileHeld:
-      BackToTitle("RACE GIVEN UP", "the race was given up at frame " + std::to_string(run.frames) +
-                                       " while it waited for the other machine");
+      BackToTitle(link, "RACE GIVEN UP",
+                  "the race was given up at frame " + std::to_string(run.frames) +
+                      " while it waited for the other machine");
       break;
     case Outcome::Desynced: {
       // Both cars' inputs of every confirmed frame, for a look at where the
       // two machines parted.
       const auto frames = static_cast<uint32_t>(session.ConfirmedInputs().size());
       const std::string replay = kept.Write(session, frames, false);
-      BackToTitle("OUT OF STEP WITH THE OTHER MACHINE",
+      BackToTitle(link, "OUT OF STEP WITH THE OTHER MACHINE",
                   "the two machines' races differ at frame " + std::to_string(session.DesyncFrame()) +
                       "; both cars' inputs are in " +
                       (replay.empty() ? std::string("(no replay written)") : replay));
@@ -267,10 +269,10 @@ void RunOnlineRace() {
       race::WriteRaceResult(!race::raceOver);
       race::ShowRaceResults();
       race::ReportResultsFileFailure();
-      if (OtherPlayerGaveUp(session)) Report("THE OTHER PLAYER GAVE UP", "");
+      if (OtherPlayerGaveUp(session)) link.Report("THE OTHER PLAYER GAVE UP", "");
       break;
   }
-  BackOnTitle();
+  link.BackOnTitle();
 }
 
 }  // namespace zelk::net

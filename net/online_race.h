@@ -5,9 +5,11 @@
 
 namespace zelk::net {
 
+class Connection;
+
 // The race that is due (RaceDue), from the start light to the results of
 // this machine's own player, or to the title with a message when the link
 // goes or the two machines disagree.
-void RunOnlineRace();
+void RunOnlineRace(Connection& link);
 
 }  // namespace zelk::net

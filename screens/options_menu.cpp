@@ -70,9 +70,9 @@ struct Shown {
   }
 };
 
-Shown WhatIsShown() {
+Shown WhatIsShown(const net::Connection* online) {
   Shown shown{core::gameSettings, false};
-  if (const std::optional<net::RaceSettings> race = net::HostSettings()) {
+  if (const std::optional<net::RaceSettings> race = online ? online->HostSettings() : std::nullopt) {
     shown.hosts = true;
     shown.settings.trackNumber = race->track;
     shown.settings.laps = race->laps;
@@ -97,9 +97,9 @@ void MoveCursor(int16_t step) {
 
 // What Enter does on the selected line; the value's area is restored so the
 // old value's pixels go.
-void ActOnSelectedLine() {
+void ActOnSelectedLine(const net::Connection* online) {
   core::GameSettings& s = core::gameSettings;
-  if (WhatIsShown().hosts && HostsLine(menuRow)) {
+  if (WhatIsShown(online).hosts && HostsLine(menuRow)) {
     // Not the player's to change here: the note says whose they are.
     RestoreArea(0, FOOTER_Y, gfx::SCREEN_WIDTH, 8);
     notePasses = NOTE_PASSES;
@@ -164,8 +164,8 @@ std::string TrackLine(int track) {
   return std::string("TRACK      : ") + (track >= 1 && track <= 3 ? TRACK_NAMES[track] : "");
 }
 
-void DrawLines(int16_t selected) {
-  const Shown shown = WhatIsShown();
+void DrawLines(int16_t selected, const net::Connection* online) {
+  const Shown shown = WhatIsShown(online);
   // The host's choices changed, or came or went: their lines are drawn anew.
   if (lastShown && (lastShown->hosts || shown.hosts) && !(*lastShown == shown)) {
     for (int16_t row : {LAKRIS_ROW, TRACK_ROW, LAPS_ROW, PLAYERS_ROW}) {
@@ -200,16 +200,16 @@ void DrawFrame() {
   text::DrawText(112, 49, HEADING_COLOUR, "--------------");
 }
 
-void MenuPass() {
+void MenuPass(const net::Connection* online) {
   // The highlight is decided before the keys move the cursor, so it follows
   // the cursor one pass later.
   const int16_t selected = menuRow;
   text::DrawText(CURSOR_X, menuRow, SELECTED_COLOUR, "*");
   if (dev::KeyDown[dev::KEY_DOWN] == 1 && menuRow < LAST_ROW) MoveCursor(ROW_STEP);
   if (dev::KeyDown[dev::KEY_UP] == 1 && menuRow > FIRST_ROW) MoveCursor(-ROW_STEP);
-  if (dev::KeyDown[dev::KEY_ENTER] == 1) ActOnSelectedLine();
+  if (dev::KeyDown[dev::KEY_ENTER] == 1) ActOnSelectedLine(online);
   DrawFrame();
-  DrawLines(selected);
+  DrawLines(selected, online);
   if (notePasses > 0) {
     const int width = text::GLYPH_ADVANCE * static_cast<int>(std::string(HOSTS_NOTE).size());
     text::DrawText((gfx::SCREEN_WIDTH - width) / 2, FOOTER_Y, NOTE_COLOUR, HOSTS_NOTE);
@@ -223,13 +223,13 @@ void MenuPass() {
 
 int16_t menuRow = FIRST_ROW;
 
-void OptionsMenu() {
+void OptionsMenu(const net::Connection* online) {
   menuRow = FIRST_ROW;
   lastShown.reset();
   notePasses = 0;
   gfx::RestoreScreen();
   do {
-    MenuPass();
+    MenuPass(online);
     platform::TheTimer().Idle("OptionsMenu");
   } while (dev::KeyDown[dev::KEY_ESC] != 1);
   dev::WaitUntilKeyUp(dev::KEY_ESC);

@@ -4,10 +4,15 @@
 
 #include <cstdint>
 
+namespace zelk::net {
+class Connection;
+}
+
 namespace zelk::screens {
 
 extern int16_t menuRow;
 
-void OptionsMenu();
+// Online, `online` is the link whose host's choices the joiner sees.
+void OptionsMenu(const net::Connection* online = nullptr);
 
 }  // namespace zelk::screens

@@ -126,14 +126,15 @@ int main(int argc, char** argv) {
   // Online play starts before the game does: a port that cannot be had is
   // a message here, before any window opens.
   platform::SetMachine(machine.get());
+  std::unique_ptr<net::Connection> online;
   try {
-    if (options.host) net::HostGame(*options.host, options.inputDelay);
-    if (options.join) net::JoinGame(*options.join);
+    if (options.host) online = net::Connection::Host(*options.host, options.inputDelay);
+    if (options.join) online = net::Connection::Join(*options.join);
   } catch (const platform::NetError& e) {
     std::fprintf(stderr, "zelk: %s\n", e.what());
     platform::SetMachine(nullptr);
     return 1;
   }
   shell::racesBeforeLeaving = options.races;
-  return shell::RunProgramOn(*machine, options.autopilot);
+  return shell::RunProgramOn(*machine, options.autopilot, std::move(online));
 }

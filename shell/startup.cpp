@@ -52,7 +52,7 @@ void WatchOnly() {
   if (code != 0) throw platform::ProgramExit{code};
 }
 
-void Entry() {
+void Entry(net::Connection* online) {
   if (!replayToWatch.empty()) {
     WatchOnly();
     return;
@@ -76,7 +76,7 @@ void Entry() {
   dev::ClearKeys();
   {
     const replay::ReplaysConnected replays;
-    TitleLoop();
+    TitleLoop(online);
   }
   gfx::FadeOut(gfx::shownPalette);
   core::ShutDown();
@@ -101,9 +101,9 @@ void StartUp() {
   BuildScroller();
 }
 
-int RunProgram() {
+int RunProgram(net::Connection* online) {
   try {
-    Entry();
+    Entry(online);
     return 0;
   } catch (const platform::ProgramExit& exit) {
     // The window closed, a signal, the frame limit, or a fatal error that
@@ -117,13 +117,13 @@ int RunProgram() {
   }
 }
 
-int RunProgramOn(platform::Machine& machine, bool autopilot) {
+int RunProgramOn(platform::Machine& machine, bool autopilot, std::unique_ptr<net::Connection> online) {
   platform::SetMachine(&machine);
   if (autopilot) race::EngageAutopilot(true, true);
-  const int code = RunProgram();
+  const int code = RunProgram(online.get());
   if (autopilot) race::EngageAutopilot(false, false);
   // The other player hears goodbye, whichever way the game ended.
-  net::LeaveGame();
+  online.reset();
   // A results line the run ended before reporting (in the race's results)
   // is told now. A file the run wrote that is not whole on disk is a failed
   // run.

@@ -32,7 +32,7 @@ int nextDemoTrack = 1;
 
 uint64_t racesBeforeLeaving = 0;
 
-void TitleLoop() {
+void TitleLoop(net::Connection* online) {
   using dev::KeyDown;
   uint32_t idlePasses = 0;
   uint64_t races = 0;
@@ -45,25 +45,26 @@ void TitleLoop() {
     if (dev::SoundOnKeyDown()) screens::TurnSoundOn();
     if (KeyDown[dev::KEY_H] == 1) hiscore::ShowHiscores();
     // Online, Space is the host's to start a race on both machines.
-    if (KeyDown[dev::KEY_SPACE] == 1 && !net::TakeSpace()) {
+    if (KeyDown[dev::KEY_SPACE] == 1 && !(online && online->TakeSpace())) {
       race::RunRace();
       ++races;
     }
-    if (net::RaceDue()) {
-      net::RunOnlineRace();
+    if (online && online->RaceDue()) {
+      net::RunOnlineRace(*online);
       ++races;
     }
     if (KeyDown[dev::KEY_F1] == 1) screens::HelpScreen();
-    if (KeyDown[dev::KEY_F2] == 1) screens::OptionsMenu();
+    if (KeyDown[dev::KEY_F2] == 1) screens::OptionsMenu(online);
     gfx::WaitRetrace();
     StepTitleAnimation();
-    net::StepTitleStatus();
+    if (online) online->StepTitleStatus();
     if (KeyDown[dev::KEY_ESC] == 1) return;
     if (racesBeforeLeaving != 0 && races >= racesBeforeLeaving) return;
     const bool pressed = dev::TakeKeyPress();
     idlePasses = keyAtStart || pressed || AnyKeyHeld() ? 0 : idlePasses + 1;
     // No demo while online: the other player may start a race any time.
-    if (titleDemo && net::CurrentRole() == net::Role::None && idlePasses >= DEMO_AFTER_PASSES) {
+    if (titleDemo && (!online || online->CurrentRole() == net::Role::None) &&
+        idlePasses >= DEMO_AFTER_PASSES) {
       race::RunDemoRace(nextDemoTrack);
       nextDemoTrack = nextDemoTrack % 3 + 1;
       idlePasses = 0;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace zelk::net {
+class Connection;
+}
+
 namespace zelk::shell {
 
 // Title passes without a key before the demo starts: 30 s of frames.
@@ -16,6 +20,8 @@ extern bool titleDemo;
 // The loop also ends once this many races have been run (0: never).
 extern uint64_t racesBeforeLeaving;
 
-void TitleLoop();
+// Online, `online` is the link to the other player's machine: Space and
+// the status line are its, and its races start from here.
+void TitleLoop(net::Connection* online = nullptr);
 
 }  // namespace zelk::shell

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/faces/timer.h"
@@ -30,8 +31,9 @@ class HostFace {
   virtual void RequestExit(int code) = 0;
 
   // Called in every wait, once the handlers have run: the network is read
-  // from here, whatever screen the game is waiting in.
-  using IdleHook = void (*)();
+  // from here (by the connection, for as long as it lives), whatever screen
+  // the game is waiting in.
+  using IdleHook = std::function<void()>;
   virtual void SetIdleHook(IdleHook hook) = 0;
   // Called at the start of every retrace, before the scripted input of that
   // frame (an autopilot drives from here).

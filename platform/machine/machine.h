@@ -147,7 +147,7 @@ class Machine : public ScreenFace,
   // Called at the start of every retrace, before the scripted input of that
   // frame (an autopilot drives from here with InjectKey).
   void SetRetraceHook(RetraceHook hook) override { retraceHook_ = hook; }
-  void SetIdleHook(IdleHook hook) override { idleHook_ = hook; }
+  void SetIdleHook(IdleHook hook) override { idleHook_ = std::move(hook); }
   // While on, the machine keeps to the real clock: a game on the network
   // cannot run ahead of the other machine. The window always does; the
   // headless machine jumps its clock otherwise.

@@ -378,8 +378,7 @@ int JoinHere(uint16_t port, std::vector<DirectedMachine::Step> steps, FrameProbe
   race::AddRaceSession(&probe);
   settings::OpenSettings(settings::SETTINGS_FILE, true, {});
   platform::SetMachine(&machine);
-  net::JoinGame(platform::NetAddress{"127.0.0.1", port});
-  const int code = shell::RunProgramOn(machine, true);
+  const int code = shell::RunProgramOn(machine, true, net::Connection::Join(platform::NetAddress{"127.0.0.1", port}));
   race::RemoveRaceSession(&probe);
   settings::CloseSettings();
   console = machine.ConsoleCapture();
