@@ -333,6 +333,22 @@ TEST_F(OnlineGame, EitherPlayersEscGivesTheRaceUpOnBoth) {
   }
 }
 
+// A run that ends in the middle of a race (its frame limit unwinds the
+// race) still says goodbye: the other machine hears at once that the
+// player left, not a silence seconds later.
+TEST_F(OnlineGame, AProgramThatEndsMidRaceSaysGoodbye) {
+  const fs::path hostDir = MakeMachine(temp_.Path(), "host");
+  const fs::path joinDir = MakeMachine(temp_.Path(), "join");
+  Process host(GAME, GameArgs({"--host", "127.0.0.1:0", "--frames", "2000"}), hostDir, "game");
+  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  ASSERT_FALSE(port.empty());
+  Process joiner(GAME, GameArgs({"--join", "127.0.0.1:" + port, "--frames", "1000"}), joinDir, "game");
+  ASSERT_FALSE(joiner.WaitFor("race 1 starts", 20000).empty()) << joiner.Err();
+  ASSERT_EQ(joiner.Wait(30000), 0) << joiner.Err();
+  EXPECT_EQ(joiner.Err().find("over at frame"), std::string::npos) << "the race ended before the run did";
+  EXPECT_FALSE(host.WaitFor("player 2 left the game", 1500).empty()) << host.Err();
+}
+
 TEST_F(OnlineGame, APeerThatVanishesMidRaceEndsTheRaceCleanly) {
   const fs::path hostDir = MakeMachine(temp_.Path(), "host");
   const fs::path joinDir = MakeMachine(temp_.Path(), "join");
@@ -378,7 +394,8 @@ int JoinHere(uint16_t port, std::vector<DirectedMachine::Step> steps, FrameProbe
   race::AddRaceSession(&probe);
   settings::OpenSettings(settings::SETTINGS_FILE, true, {});
   platform::SetMachine(&machine);
-  const int code = shell::RunProgramOn(machine, true, net::Connection::Join(platform::NetAddress{"127.0.0.1", port}));
+  const int code =
+      shell::RunProgramOn(machine, true, net::Connection::Join(platform::NetAddress{"127.0.0.1", port}));
   race::RemoveRaceSession(&probe);
   settings::CloseSettings();
   console = machine.ConsoleCapture();
