@@ -1,6 +1,8 @@
 #include "math/trig.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "math/double_double.h"
@@ -10,6 +12,19 @@ namespace zelk::math {
 namespace {
 
 using namespace tables;
+
+// A double's bits and back (the same on every machine: IEEE-754 doubles).
+uint64_t Bits(double a) {
+  uint64_t b;
+  std::memcpy(&b, &a, sizeof b);
+  return b;
+}
+
+double FromBits(uint64_t b) {
+  double a;
+  std::memcpy(&a, &b, sizeof a);
+  return a;
+}
 
 // Each function first works out its value quickly as a double-double whose
 // error is bounded; when every number within that bound rounds to the same
@@ -28,6 +43,18 @@ bool CertainRounding(DoubleDouble value, double error, double& out) {
   if (down != up) return false;
   out = down;
   return true;
+}
+
+// hi + lo rounded to a double, when every number within `bound` of it
+// rounds alike; false when not. Sound when `bound` is over the true error
+// by at least 2^-10 of itself and |lo| < 2^40 bound: then lo - bound and
+// lo + bound, rounded, still lie outside lo -+ the true error, and rounding
+// is monotonic, so if the two ends round alike so does all between.
+bool CertainSum(double hi, double lo, double bound, double& out) {
+  const double down = hi + (lo - bound);
+  const double up = hi + (lo + bound);
+  out = down;
+  return down == up;
 }
 
 double Round(DoubleDouble v) { return v.hi + v.lo; }
@@ -68,29 +95,7 @@ Split64 SplitAngle(DoubleDouble r) {
   return {j, r.hi - j / static_cast<double>(SIN_COS_STEPS), r.lo};
 }
 
-// The quick sums of sin(c + b) (cosine false) or cos(c + b), for r >= 0:
-// A cos(b) + B sin(b) with A, B = S, C for the sine and C, -S for the
-// cosine (S, C the sine and cosine of c), chosen without a branch.
-DoubleDouble QuickSinCos(const Split64& a, bool cosine) {
-  const double b = a.b;
-  const double b2 = b * b;
-  // sin(b) - b and cos(b) - 1, b's low part to first order.
-  const double sinTail =
-      b * b2 * (-0x1.5555555555555p-3 + b2 * (0x1.1111111111111p-7 + b2 * -0x1.a01a01a01a01ap-13));
-  const double cosTail = b2 * (-0.5 + b2 * (0x1.5555555555555p-5 + b2 * -0x1.6c16c16c16c17p-10)) - b * a.bl;
-  const DoubleDouble s = SIN_AT[a.j];
-  const DoubleDouble c = COS_AT[a.j];
-  const DoubleDouble first = cosine ? c : s;
-  const DoubleDouble second = cosine ? Negate(s) : c;
-  // |A| >= |B b| but where A is 0: the fast sum is exact.
-  const DoubleDouble p = TwoProduct(second.hi, b);
-  const DoubleDouble h = FastTwoSum(first.hi, p.hi);
-  const double low =
-      h.lo + p.lo + first.lo + second.lo * b + second.hi * a.bl + first.hi * cosTail + second.hi * sinTail;
-  return {h.hi, low};
-}
-
-// The same with about 100 bits.
+// sin(c + b) (cosine false) or cos(c + b) with about 100 bits.
 DoubleDouble AccurateSinCos(const Split64& a, bool cosine) {
   const DoubleDouble b = FastTwoSum(a.b, a.bl);
   const DoubleDouble b2 = Multiply(b, b);
@@ -127,15 +132,93 @@ Quarter QuarterOf(double x, bool cosine) {
   return {SplitAngle(r), useCos, (q >= 2) != (below && !useCos)};
 }
 
-double SinOrCos(double x, bool cosine) {
-  if (x == 0) return cosine ? 1.0 : x;  // sin(-0) is -0
+// Sine or cosine with about 100 bits, rounded: where the quick sum below
+// cannot tell the rounding, and for huge angles, infinities and NaNs.
+[[gnu::noinline]] double SlowSinOrCos(double x, bool cosine) {
   if (!std::isfinite(x)) return x - x;  // NaN
   const Quarter q = QuarterOf(x, cosine);
+  const double out = Round(AccurateSinCos(q.angle, q.useCos));
+  return q.negate ? -out : out;
+}
+
+// sin x (QUARTER 0) or cos x = sin(x + pi/2) (QUARTER 64), for
+// 2^-26 <= |x| < REDUCTION_LIMIT (the sine) or |x| < REDUCTION_LIMIT (the
+// cosine), without a branch on the angle.
+//
+// x = k pi/128 + r, |r| <= pi/256, and with a = (k + QUARTER) pi/128,
+// S = sin a, C = cos a from the table (k modulo 256 picks the point):
+//   sin(x + QUARTER pi/128) = S cos r + C sin r
+//     = S + C r + S (cos r - 1) + C (sin r - r).
+// Call the true value v. The sum is as good as its error bound lets the
+// rounding test below be: about one call in 600 goes the slow way.
+//
+// The reduction. k = x 128/pi rounded by the sum's own rounding; |k| <= 2^26
+// and |x 128/pi - k| <= 1/2 + 2^-26, so |r| <= pi/256 (1 + 2^-24) < 0.01228
+// (call that R). t = x - k Q1 is exact: k Q1 is exact (27 + 26 bits), x
+// and k Q1 are within a factor of two of each other for |k| >= 2, and for
+// |k| = 1 the difference is under 2^-6 and a multiple of ulp(x), which is
+// at least 2^-59 (|x| > 2^-7). k Q2 is exact and so is the first TwoSum; k Q3 and s.lo -
+// k Q3 are rounded: |k Q3| < |k| 2^-63, |s.lo| <= 2^-53 |s.hi| < 2^-59.3
+// (s.lo and k Q3 are 0 for k = 0). With |pi/128 - Q1 - Q2 - Q3| < 2^-120 the
+// reduced rh + rl (exact TwoSum: |rl| <= 2^-53 |rh|) is within
+// |k| (2^-120 + 2^-116 + 2^-112.2) < |k| 2^-112 of r, and moves v as much.
+//
+// The sizes. Either S = 0 and |C| = 1 (a is a multiple of pi: v = +-sin r),
+// or C = 0 and |S| = 1 (v = +-cos r), or |a| is at least pi/128 from a
+// multiple of pi and |v| >= sin(pi/256); in all three |S| <= 2 |v| (at worst
+// sin(pi/128) / sin(pi/256)) and |C r| <= 1.0001 |v|. Below, each error is a
+// multiple of |v|, with R^2/2 < 2^-13.69 and R^2/6 < 2^-15.28.
+//
+// The terms:
+// - C r, the first order: C = Ch + Cr with Ch of 27 bits and Cr rounded
+//   (|Cr| <= 2^-27 |C|, its rounding 2^-80 |C|), rh = head + (rh - head) with
+//   head rh's leading 26 bits: Ch head is exact and so is the FastTwoSum with
+//   S's high part (|Sh| >= sin(pi/128) > |Ch head|, or Sh = 0). The rest
+//   (Ch times (rh - head) + rl, and Cr rh, each at most 2^-25 of |C r|, and
+//   Cr rl left out) is off by less than 2^-76.
+// - S (cos r - 1): cos rh - 1 to r^8 (the series' next term is under
+//   2^-84 of v), as -r^2/2 (exact but for r^2's rounding) plus the rest
+//   (under 2^-12 of it), so two roundings, and two more for Sh in place of S
+//   and the product: 4 2^-53 of at most |S| R^2/2 <= 2^-12.69 |v|, so
+//   2^-63.69; added to the high part exactly (a FastTwoSum: it is smaller).
+//   -S rh rl is the first order of rl in cos r.
+// - C (sin r - r): sin rh - rh to r^7 (the next term under 2^-69.2 of C r),
+//   with the rounded -1/6 and six roundings (r^2, rh r^2, the inner sum, the
+//   product, C's rounded sum and the product with it): 7 2^-53 of at most
+//   R^2/6 |C r|, so 2^-65.5. sin r - sin rh - rl, C rl (cos rh - 1), is left
+//   out: 2^-53 R^2/2, so 2^-66.7.
+// - The low parts' sum: its terms but the first are under 2^-15.2 |v|, so
+//   its roundings are under 2^-67.3 in all.
+// In all |error| < 2^-63.09 |v| + |k| 2^-112. The test takes 2^-62.9 |h| +
+// |k| 2^-111, more than that by over 2^-10 of itself, which keeps the test's
+// own roundings on the safe side (CertainSum).
+template <unsigned QUARTER>
+double SinOrCos(double x) {
+  constexpr double ROUNDER = 0x1.8p52;
+  const double rounded = x * INV_PIO128 + ROUNDER;
+  const double k = rounded - ROUNDER;
+  // The sum's low bits hold k (its two's complement for k < 0).
+  const unsigned i = (static_cast<unsigned>(Bits(rounded)) + QUARTER) & 255;
+  const double t = x - k * PIO128_1;
+  const DoubleDouble s = TwoSum(t, -(k * PIO128_2));
+  const DoubleDouble r = TwoSum(s.hi, s.lo - k * PIO128_3);
+  const double rh = r.hi;
+  const double rl = r.lo;
+  const SinCosPoint& p = SIN_COS_POINTS[i];
+
+  const double r2 = rh * rh;
+  const double cosTail =
+      -0.5 * r2 + r2 * r2 * (0x1.5555555555555p-5 + r2 * (-0x1.6c16c16c16c17p-10 + r2 * 0x1.a01a01a01a01ap-16));
+  const double sinTail = rh * r2 * (-0x1.5555555555555p-3 + r2 * (0x1.1111111111111p-7 + r2 * -0x1.a01a01a01a01ap-13));
+  const double head = FromBits(Bits(rh) & 0xFFFF'FFFF'F800'0000);
+  const DoubleDouble h = FastTwoSum(p.sinHi, p.cosHead * head);
+  const DoubleDouble g = FastTwoSum(h.hi, p.sinHi * cosTail);
+  const double low = g.lo + (h.lo + p.sinLo + p.cosHead * ((rh - head) + rl) + p.cosRest * rh -
+                             p.sinHi * (rh * rl) + (p.cosHead + p.cosRest) * sinTail);
+  const double bound = std::fabs(g.hi) * 0x1.1p-63 + std::fabs(k) * 0x1p-111;
   double out;
-  if (!CertainRounding(QuickSinCos(q.angle, q.useCos), QUICK_ERROR, out)) {
-    out = Round(AccurateSinCos(q.angle, q.useCos));
-  }
-  return std::copysign(out, q.negate ? -1.0 : 1.0);
+  if (!CertainSum(g.hi, low, bound, out)) return SlowSinOrCos(x, QUARTER != 0);
+  return out;
 }
 
 DoubleDouble AccurateSinCosOf(double x, bool cosine) {
@@ -205,9 +288,19 @@ DoubleDouble PositiveAtan2(double n, double d, double q, double inverse, bool st
 
 }  // namespace
 
-double Sin(double x) { return SinOrCos(x, false); }
+double Sin(double x) {
+  // Tiny angles (and zeros, which keep their sign): sin x = x - x^3/6 + ...
+  // is within x^3/6 < 2^-54 |x| of x, nearer than the midpoint below x
+  // (2^-54 |x| away at the least, where x is a power of two).
+  const double a = std::fabs(x);
+  if (!(a >= 0x1p-26 && a < REDUCTION_LIMIT)) return a < 0x1p-26 ? x : SlowSinOrCos(x, false);
+  return SinOrCos<0>(x);
+}
 
-double Cos(double x) { return SinOrCos(x, true); }
+double Cos(double x) {
+  if (!(std::fabs(x) < REDUCTION_LIMIT)) return SlowSinOrCos(x, true);
+  return SinOrCos<64>(x);
+}
 
 double Tan(double x) {
   if (x == 0) return x;

@@ -20,6 +20,12 @@ def pair(v):
     return "{%s, %s}" % (float(hi).hex(), float(lo).hex())
 
 
+def round_to(v, bits):
+    """v rounded to its leading `bits` bits (to nearest)."""
+    m, e = mpmath.frexp(v)
+    return mpmath.ldexp(mpmath.nint(m * 2**bits), e - bits)
+
+
 def chop(v, bits):
     """v cut to its leading `bits` bits (toward zero)."""
     m, e = mpmath.frexp(v)
@@ -49,6 +55,39 @@ for name, v in (("PIO2_1", p1), ("PIO2_2", p2), ("PIO2_3", p3), ("PIO2_4", p4)):
 w("constexpr double TWO_OVER_PI = %s;" % float(2 / mpmath.pi).hex())
 w("constexpr DoubleDouble HALF_PI = %s;" % pair(half_pi))
 w("constexpr DoubleDouble PI = %s;" % pair(mpmath.pi))
+w("")
+q = mpmath.pi / 128
+q1 = chop(q, 27)
+q2 = chop(q - q1, 27)
+q3 = mpmath.mpf(float(q - q1 - q2))
+assert abs(q - q1 - q2 - q3) < mpmath.mpf(2) ** -120 and abs(q3) < mpmath.mpf(2) ** -63
+w("// pi/128 as Q1 + Q2 + Q3: the first two of 27 bits, so that k times each")
+w("// is exact for |k| <= 2^26; |Q3| < 2^-63; together within 2^-120 of pi/128.")
+for name, v in (("PIO128_1", q1), ("PIO128_2", q2), ("PIO128_3", q3)):
+    w("constexpr double %s = %s;" % (name, float(v).hex()))
+w("constexpr double INV_PIO128 = %s;" % float(128 / mpmath.pi).hex())
+w("")
+w("// The sine of a = i pi/128, i = 0 .. 255, as the nearest double and the")
+w("// rest, and its cosine as 27 bits (nearest) and the rest, rounded.")
+w("struct SinCosPoint {")
+w("  double sinHi, sinLo, cosHead, cosRest;")
+w("};")
+w("constexpr SinCosPoint SIN_COS_POINTS[] = {")
+for i in range(256):
+    a = i * q
+    sv = mpmath.sin(a)
+    cv = mpmath.cos(a)
+    # Exact zeros and ones where the true value is one.
+    if i % 64 == 0:
+        sv = [0, 1, 0, -1][i // 64]
+        cv = [1, 0, -1, 0][i // 64]
+    sv = mpmath.mpf(sv)
+    cv = mpmath.mpf(cv)
+    sh = mpmath.mpf(float(sv))
+    ch = round_to(cv, 27) if cv != 0 else mpmath.mpf(0)
+    assert abs(cv - ch) <= abs(cv) * mpmath.mpf(2) ** -27
+    w("    {%s, %s, %s, %s}," % (float(sh).hex(), float(sv - sh).hex(), float(ch).hex(), float(cv - ch).hex()))
+w("};")
 w("")
 w("// sin(j/64) and cos(j/64), j = 0 .. 52.")
 w("constexpr int SIN_COS_STEPS = 64;")
