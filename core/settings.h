@@ -50,6 +50,9 @@ struct GameSettings {
   std::string recordsServer;
   // keys[1] player 1's, keys[2] player 2's.
   DrivingKeys keys[3] = {DEFAULT_KEYS[0], DEFAULT_KEYS[1], DEFAULT_KEYS[2]};
+  // keyHintShown[k]: player k has finished a race, so their keys are no
+  // longer shown over the track while a race counts down.
+  bool keyHintShown[3] = {false, false, false};
 };
 
 extern GameSettings gameSettings;

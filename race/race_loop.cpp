@@ -4,6 +4,7 @@
 #include "race/drivers.h"
 #include "race/race_phases.h"
 #include "race/race_results.h"
+#include "race/race_sessions.h"
 #include "race/results_file.h"
 
 namespace zelk::race {
@@ -18,6 +19,7 @@ bool racing = false;
 
 void RunRace() {
   PrepareRace();
+  for (RaceSession* session : RaceSessions()) session->CountdownStarts();
   CountDown();
   RunFrameLoop();
   ReleaseDrivers();

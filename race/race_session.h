@@ -13,6 +13,9 @@ namespace zelk::race {
 class RaceSession {
  public:
   virtual ~RaceSession() = default;
+  // A race of the title's Space is set up on its track and its countdown
+  // comes next.
+  virtual void CountdownStarts() {}
   // "GO!": the race is counted down and the clock starts (a session may set
   // raceClockStart here); the first racing frame comes next.
   virtual void RaceStarts() {}

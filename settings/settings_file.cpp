@@ -203,11 +203,13 @@ const std::vector<Setting>& Table() {
       {"player1", "accelerate", Key(1, &core::DrivingKeys::accelerate)},
       {"player1", "brake", Key(1, &core::DrivingKeys::brake)},
       {"player1", "reverse", Key(1, &core::DrivingKeys::reverse)},
+      {"player1", "key_hint_shown", OnOff(&game.keyHintShown[1])},
       {"player2", "left", Key(2, &core::DrivingKeys::left)},
       {"player2", "right", Key(2, &core::DrivingKeys::right)},
       {"player2", "accelerate", Key(2, &core::DrivingKeys::accelerate)},
       {"player2", "brake", Key(2, &core::DrivingKeys::brake)},
       {"player2", "reverse", Key(2, &core::DrivingKeys::reverse)},
+      {"player2", "key_hint_shown", OnOff(&game.keyHintShown[2])},
       {"sound", "speaker", Speaker(&sound.raw)},
       {"sound", "volume", Volume(&sound.volume)},
       {"window", "scale", WindowScale(&window.scale)},
@@ -259,7 +261,9 @@ const char* SectionNote(std::string_view section) {
     return "# track 1..3, laps 3, 6 or 9, players 1 or 2; skid_marks is the LAKRIS switch;\n"
            "# rival off, rookie, pro or ace: the computer in the yellow car of one-player races;\n"
            "# ghost on or off: the best replay of the track and laps races along, see-through";
-  if (section == "player1") return "# the keys by the names the key setup shows";
+  if (section == "player1")
+    return "# the keys by the names the key setup shows; key_hint_shown on: the player has finished\n"
+           "# a race, and their keys no longer show over the track at the countdown";
   if (section == "sound")
     return "# speaker: model (a PC speaker's cone and case soften the square wave) or raw;\n"
            "# volume 0 .. 10 (7: the level of the raw wave, 3 dB a step)";
@@ -399,6 +403,8 @@ std::string SettingsText() {
   core::gameSettings = live;
   return text;
 }
+
+bool SettingsKept() { return g_store.open && g_store.keep; }
 
 void SaveSettings() {
   if (!g_store.open || !g_store.keep) return;

@@ -44,6 +44,9 @@ std::vector<std::string> OpenSettings(const std::string& path, bool keep,
 // Puts the settings into the game: called once the start-up has set its
 // defaults. Nothing happens unless OpenSettings was called.
 void ApplySettings();
+// True when this run keeps the settings: a player's run, not one that plays
+// or records a script or starts from the built-in settings.
+bool SettingsKept();
 // Writes the settings file now, when settings are kept; a failure is a
 // warning on the terminal.
 void SaveSettings();

@@ -48,9 +48,7 @@ int main(int argc, char** argv) {
   const platform::PathEnvironment env = platform::ReadPathEnvironment();
   const platform::FoundPaths found = platform::FindPaths(env);
   const std::string problem = platform::PathsProblemLine(found);
-  // A script (played or recorded) plays the same whatever the player's
-  // settings, and leaves them alone.
-  const bool keepSettings = !options.defaults && options.inputFile.empty() && options.recordFile.empty();
+  const bool keepSettings = platform::KeepsSettings(options);
   if (options.paths) {
     const std::string note = keepSettings ? "" : " (not read or written in this run)";
     std::printf("%s", platform::DescribePaths(found.paths, env.currentFolder, note).c_str());

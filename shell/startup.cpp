@@ -23,6 +23,7 @@
 #include "race/rival.h"
 #include "replay/replays.h"
 #include "screens/closing_screen.h"
+#include "screens/key_hint.h"
 #include "settings/settings_file.h"
 #include "shell/title_loop.h"
 #include "shell/title_screen.h"
@@ -76,6 +77,7 @@ void Entry(net::Connection* online) {
   dev::ClearKeys();
   {
     const replay::ReplaysConnected replays;
+    const screens::KeyHintConnected keyHint;
     TitleLoop(online);
   }
   gfx::FadeOut(gfx::shownPalette);

@@ -130,6 +130,10 @@ std::vector<uint64_t> ParseFrameList(const std::string& list) {
   return frames;
 }
 
+bool KeepsSettings(const Options& options) {
+  return !options.defaults && options.inputFile.empty() && options.recordFile.empty();
+}
+
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -59,6 +59,11 @@ struct UsageError : std::runtime_error {
 // unknown option, a missing or bad value (its message names what the option
 // takes) or an argument that is not an option.
 Options ParseOptions(const std::vector<std::string>& args);
+// A run keeps the player's settings (reads and writes the settings file)
+// unless it plays or records a script or starts from the built-in ones:
+// a script plays the same whatever the player's settings, and leaves them
+// alone.
+bool KeepsSettings(const Options& options);
 // The most frames --dump-frames may name: a million dumps are some 70 GB.
 constexpr size_t MAX_DUMP_FRAMES = 1000000;
 // "1,5,10-12" -> 1 5 10 11 12; more than MAX_DUMP_FRAMES is a UsageError.
