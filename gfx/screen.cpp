@@ -50,7 +50,7 @@ void WaitRetrace() {
   const platform::ScreenFace& screen = platform::TheScreen();
   const uint64_t target = screen.RetracesEnded() + 1;
   while (screen.RetracesEnded() < target) {
-    platform::TheTimer().Idle("WaitRetrace");
+    platform::TheTimer().IdleForRetrace("WaitRetrace");
     if (dev::keyWatch != nullptr) dev::keyWatch();
   }
 }

@@ -49,6 +49,13 @@ class TimerFace {
   // The one wait service: time moves only here. `what` names the wait for
   // the watchdog.
   virtual void Idle(const char* what) = 0;
+  // The same for a caller that looks at nothing but the display until the
+  // retrace's next start or end: the timer ticks due before it run at that
+  // moment, in their order, rather than each at its own, so that a display
+  // frame costs one wake-up of the program and not two or three. What the
+  // handlers do and see is the same either way. With an idle hook in place
+  // (the network is read there) every tick still has its own wait.
+  virtual void IdleForRetrace(const char* what) = 0;
   virtual PitTime Now() const = 0;
 
   // Hundredths of a second since midnight (seeds the random generator).

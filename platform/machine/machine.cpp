@@ -120,17 +120,22 @@ void Machine::SpeakerGate(bool on) {
   OnSpeakerChange();
 }
 
-PitTime Machine::NextDue() const {
-  PitTime due = std::min(nextTick_, RetraceStart(frame_ + 1));
+PitTime Machine::NextDue(bool retraceOnly) const {
+  PitTime due = RetraceStart(frame_ + 1);
+  if (!retraceOnly || idleHook_) due = std::min(due, nextTick_);
   if (InRetrace()) due = std::min(due, RetraceStart(frame_) + RETRACE_LENGTH);
   return due;
 }
 
-void Machine::Idle(const char* what) {
+void Machine::Idle(const char* what) { IdleUntil(what, false); }
+
+void Machine::IdleForRetrace(const char* what) { IdleUntil(what, true); }
+
+void Machine::IdleUntil(const char* what, bool retraceOnly) {
   lastWait_.store(what, std::memory_order_relaxed);
   idleCount_.fetch_add(1, std::memory_order_relaxed);
   CheckExit();
-  WaitUntil(NextDue());
+  WaitUntil(NextDue(retraceOnly));
   ProcessUntil(now_);
   if (idleHook_) idleHook_();
   CheckExit();
@@ -146,7 +151,11 @@ void Machine::ProcessUntil(PitTime t) {
     if (first > t) break;
     if (tick == first) {
       nextTick_ += timerPeriod_;
+      // The handler sees the moment of its own tick, however much later
+      // the wait that runs it ends.
+      now_ = tick;
       timerHandler_();
+      now_ = t;
     } else if (retraceEnd == first) {
       ++retracesEnded_;
     } else {

@@ -116,6 +116,7 @@ class Machine : public ScreenFace,
   // ---- waiting -----------------------------------------------------------
   // The one wait service. `what` names the wait for the watchdog.
   void Idle(const char* what) override;
+  void IdleForRetrace(const char* what) override;
   PitTime Now() const override { return now_; }
 
   // ---- console and system -------------------------------------------------
@@ -214,12 +215,13 @@ class Machine : public ScreenFace,
   void SetNow(PitTime t) { now_ = t; }
   // The screen as the player sees it: its bytes, with the caption over them.
   const uint8_t* ShownScreen();
-  PitTime NextDue() const;
+  PitTime NextDue(bool retraceOnly) const;
 
   uint8_t screen_[SCREEN_BYTES] = {};
   uint8_t palette_[PALETTE_BYTES] = {};
 
  private:
+  void IdleUntil(const char* what, bool retraceOnly);
   void ProcessUntil(PitTime t);
   // A line of the record file, if there is one.
   void Record(const std::string& line);
