@@ -53,12 +53,6 @@ void SleepToNs(int64_t ns) {
   }
 }
 
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 }  // namespace
 
 Pacer::Pacer() : epochNs_(MonotonicNs()) {
@@ -91,19 +85,13 @@ void Pacer::SleepUntil(PitTime t, bool precise) {
     SleepToNs(deadline);
     return;
   }
+  // Woken the learnt margin early, the thread runs on at about the
+  // deadline itself: as often a few microseconds before it as after, with
+  // no spin to burn the processor for a precision nobody sees.
   const int64_t wake = deadline - margin_.Ns();
-  int64_t now = MonotonicNs();
-  if (wake > now) {
-    SleepToNs(wake);
-    now = MonotonicNs();
-    margin_.Woke(now - wake);
-  }
-  // The spin is at most the margin; the clock is read between short runs
-  // of pauses rather than as fast as it answers.
-  while (now < deadline) {
-    for (int i = 0; i < 16; ++i) CpuRelax();
-    now = MonotonicNs();
-  }
+  if (wake <= MonotonicNs()) return;
+  SleepToNs(wake);
+  margin_.Woke(MonotonicNs() - wake);
 }
 
 void Pacer::Drop(PitTime lost) {

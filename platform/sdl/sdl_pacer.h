@@ -15,10 +15,11 @@ class Pacer {
   Pacer();  // the clock reads 0 now
 
   PitTime Now() const;
-  // Returns when the clock reads `t` or later. A precise sleep wakes a
-  // little early (by the margin learnt from the recent wake-ups) and spins
-  // the rest, for the retraces that a player sees; the others may end some
-  // tens of microseconds late.
+  // Returns when the clock reads about `t`. A precise sleep, for the
+  // retraces that a player sees, ends the margin learnt from the recent
+  // wake-ups early, so that it comes as close to `t` as the system wakes
+  // it: a few microseconds before or after. The others end when the
+  // system wakes them, some tens of microseconds late.
   void SleepUntil(PitTime t, bool precise);
   // The clock stops for `lost` timer clocks: time that went by while the
   // program could not run (a stall, a pause) is not made up by rushing.

@@ -1,10 +1,10 @@
-// How early a sleep for a frame should end, learnt from how late the
-// system's recent wake-ups came. The margin is the median of the last
-// wake-ups' lateness, capped: half the frames then spin a few microseconds
-// and half come that much late, and a busy spell (wake-ups milliseconds
-// late, which no spin could hide) moves the median only once it lasts, and
-// never past the cap, so the spin, and the processor time it burns, stays
-// short whatever the machine is doing.
+// How early a sleep for a frame should be asked to end, learnt from how
+// late the system's recent wake-ups came. The margin is the median of the
+// last wake-ups' lateness, capped: half the frames then come a few
+// microseconds before their moment and half that much after it, and a busy
+// spell (wake-ups milliseconds late, which no margin could hide) moves the
+// median only once it lasts, and never past the cap, so a frame never
+// comes much early whatever the machine is doing.
 #pragma once
 
 #include <array>
