@@ -131,8 +131,83 @@ struct RowUnits {
 };
 const RowUnits ROW_UNITS;
 
+// A trace goes down the fields' steps, and from a given pixel towards a
+// given target it always takes the same ones. Most of its time is the wait
+// for each step's look-up, which needs the pixel the step before led to;
+// yet a car's way this frame mostly runs down the pixels of its way last
+// frame. So a trace keeps the steps it took, and the next trace of that car,
+// once it comes onto one of the first pixels of the last one towards the
+// same target, takes its steps from there as they were kept. The way is the
+// same to the bit: the same steps in the same order, each distance added as
+// before. It is a memo only: no decision depends on what it holds.
+constexpr int MEMO_WINDOW = 24;  // the pixels looked for: more than a frame's travel
+constexpr int8_t TRACE_CUT_OFF = DistanceField::CUT_OFF;
+struct TraceSteps {
+  int count = 0;
+  int8_t steps[TRACE_STEPS];  // each a step 0..7, REACHED or CUT_OFF
+  // Where the first steps were taken from: the pixel and the stage.
+  int pixel[MEMO_WINDOW];
+  size_t stage[MEMO_WINDOW];
+};
+struct TraceMemo {
+  const Car* car = nullptr;  // whose it is: only chooses the memo
+  const AutopilotPlan* plan = nullptr;
+  TraceSteps traces[2];
+  int last = 0;  // which of the two is the last trace
+};
+
+TraceMemo* TraceMemos() {
+  static TraceMemo memos[3];
+  return memos;
+}
+
+// A new plan may lie where an old one lay: no step kept is taken again.
+void ForgetTraces() {
+  for (int i = 0; i < 3; ++i) {
+    TraceMemos()[i].plan = nullptr;
+    TraceMemos()[i].traces[0].count = 0;
+    TraceMemos()[i].traces[1].count = 0;
+  }
+}
+
+TraceMemo& MemoFor(const Car& c) {
+  TraceMemo* memos = TraceMemos();
+  static int next = 0;
+  TraceMemo* memo = nullptr;
+  for (int i = 0; i < 3 && memo == nullptr; ++i) {
+    if (memos[i].car == &c) memo = &memos[i];
+  }
+  if (memo == nullptr) {
+    memo = &memos[next];
+    next = (next + 1) % 3;
+    memo->car = &c;
+    memo->plan = nullptr;
+  }
+  if (memo->plan != plan) {
+    memo->plan = plan;
+    memo->traces[0].count = 0;
+    memo->traces[1].count = 0;
+  }
+  return *memo;
+}
+
+// Where the last trace took a step from this pixel towards this stage, if
+// it did so among its first steps: the steps from there on are the same.
+int KeptStepsFrom(const TraceSteps& last, int pixel, size_t stage) {
+  const int window = std::min(last.count, MEMO_WINDOW);
+  for (int i = 0; i < window; ++i) {
+    if (last.pixel[i] == pixel && last.stage[i] == stage) return i;
+  }
+  return -1;
+}
+
 // The way ahead down the fields of the current target and the next ones.
 void TraceWay(const Car& c, size_t stage, Way& w) {
+  TraceMemo& memo = MemoFor(c);
+  const TraceSteps& last = memo.traces[memo.last];
+  TraceSteps& now = memo.traces[memo.last ^ 1];
+  now.count = 0;
+  int kept = -1;  // the next step of the last trace to take, once on it
   w.Clear();
   RoadPoint p = Pixel(c.x, c.y);
   w.Add(c.x, c.y / gfx::VERTICAL_SCALE, 0);
@@ -141,8 +216,24 @@ void TraceWay(const Car& c, size_t stage, Way& w) {
   // The field is looked up only when the target changes.
   const DistanceField* field = &TargetAt(stage).field;
   for (int guard = 0; guard < TRACE_STEPS && along < LOOK_AHEAD; ++guard) {
-    const int step = field->DescendStep(p);
-    if (step == DistanceField::CUT_OFF) break;
+    const int pixel = p.y * gfx::SCREEN_WIDTH + p.x;
+    if (kept < 0 && now.count < MEMO_WINDOW) kept = KeptStepsFrom(last, pixel, stage);
+    int step;
+    if (kept >= 0 && kept < last.count) {
+      step = last.steps[kept++];
+      if (step >= 0) {
+        p.x += STEP_X[step];
+        p.y += STEP_Y[step];
+      }
+    } else {
+      step = field->DescendStep(p);
+    }
+    if (now.count < MEMO_WINDOW) {
+      now.pixel[now.count] = pixel;
+      now.stage[now.count] = stage;
+    }
+    now.steps[now.count++] = static_cast<int8_t>(step);
+    if (step == TRACE_CUT_OFF) break;
     if (step == DistanceField::REACHED) {
       if (w.targetAt < 0) w.targetAt = along;
       if (++switches > MAX_TARGETS_AHEAD) break;
@@ -152,6 +243,7 @@ void TraceWay(const Car& c, size_t stage, Way& w) {
     along += STEP_LENGTH[step];
     w.Add(static_cast<double>(p.x), ROW_UNITS[p.y], along);
   }
+  memo.last ^= 1;
 }
 
 // The first point at least `along` down the way (the last one if none is),
@@ -213,6 +305,11 @@ double TargetSpeed(const Car& c, const Way& w) {
   const double hx = math::Cos(angle);
   const double hy = math::Sin(angle);
   for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP) {
+    // What a bend this far on must leave for the cornering speed to lower
+    // the target. A bend's speed is never below nothing, so once the braking
+    // distance alone reaches the target no bend further on can lower it.
+    const double need = target - BRAKE_PER_UNIT * s;
+    if (need <= 0) break;
     behind = IndexAt(w, s - TANGENT_SPAN, behind);
     ahead = IndexAt(w, s + TANGENT_SPAN, ahead);
     const double dx = w.points[ahead].x - w.points[behind].x;
@@ -221,9 +318,15 @@ double TargetSpeed(const Car& c, const Way& w) {
     const double dot = hx * dx + hy * dy;
     // Within the slack the bend is driven flat out: no angle is needed.
     if (dot > 0 && std::fabs(cross) <= TAN_BEND_SLACK * dot) continue;
-    const double bend = AngleBetween(cross, dot);
-    const double rate = std::max(0.0, bend - BEND_SLACK) / s;
-    target = std::min(target, CorneringSpeed(rate) + BRAKE_PER_UNIT * s);
+    const double over = AngleBetween(cross, dot) - BEND_SLACK;
+    // A bend within the slack, or one whose cornering speed is surely at
+    // least `need`, leaves the target as it is: the speed, at turning rate
+    // x = over / s, is above (1 + 3x) / (x (1 + 2x)) (as the root of
+    // 1 + 4x is above (1 + 4x) / (1 + 2x)), which is compared multiplied
+    // out, with a margin far wider than the roundings of either side. Only
+    // the bends that may lower it take a root and a division.
+    if (over <= 0 || (s * s + 3.0 * over * s) * (1.0 - 1e-9) >= need * over * (s + 2.0 * over)) continue;
+    target = std::min(target, CorneringSpeed(over / s) + BRAKE_PER_UNIT * s);
   }
   return std::max(target, MIN_TARGET_SPEED);
 }
@@ -279,6 +382,7 @@ const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track) {
   made.picture.assign(picture, picture + gfx::SCREEN_BYTES);
   made.track = track;
   made.plan = MakeAutopilotPlan(picture, track);
+  ForgetTraces();
   if (keptPlans.size() == KEPT_PLANS) {
     if (plan == &keptPlans.back().plan) plan = nullptr;
     keptPlans.pop_back();
