@@ -61,16 +61,34 @@
 
   // ---- the screen ----------------------------------------------------------
   // The game hands over its 64,000 screen bytes and its 6-bit palette (in
-  // the game's memory, kept there between frames) with the rows that
-  // changed. WebGL draws them: the bytes as a one-channel texture, the
-  // palette as a second one, looked up by the fragment shader, and only
-  // the changed rows and a changed palette are uploaded. Without WebGL the
-  // canvas's own 2D drawing does it, the changed rows turned into RGBA.
+  // the game's memory, kept there between frames) with the rectangles of
+  // the screen that changed. WebGL draws them: the bytes as a one-channel
+  // texture, the palette as a second one, looked up by the fragment
+  // shader, and only the changed rectangles and a changed palette are
+  // uploaded. Without WebGL the canvas's own 2D drawing does it, the
+  // changed rectangles turned into RGBA (all of the screen for a new
+  // palette). Nothing is allocated for a frame, and a frame in which
+  // nothing changed is not drawn at all.
   const WIDTH = 320;
   const HEIGHT = 200;
+  const ALL = -1;     // a count of rectangles that stands for the whole screen
   let screenAt = 0;   // where the game keeps the bytes the canvas shows
   let paletteAt = 0;
   const rgbPalette = new Uint8Array(256 * 3);
+
+  // Calls fn(x, y, width, height) for each of the `count` rectangles at
+  // `rectsAt` in the game's memory (four 32-bit numbers each), or once for
+  // the whole screen.
+  function eachRect(rectsAt, count, fn) {
+    if (count === ALL) {
+      fn(0, 0, WIDTH, HEIGHT);
+      return;
+    }
+    const numbers = HEAP32;
+    for (let i = 0, at = rectsAt >> 2; i < count; i++, at += 4) {
+      fn(numbers[at], numbers[at + 1], numbers[at + 2], numbers[at + 3]);
+    }
+  }
 
   // A level of the palette's 6 bits as the display shows it in 8.
   function takePalette() {
@@ -174,24 +192,33 @@
     });
     canvas.addEventListener('webglcontextrestored', () => {
       setUp();
-      if (screenAt) draw(0, HEIGHT - 1, true);
+      if (screenAt) draw(0, ALL, true);
     });
 
-    function draw(first, last, palette) {
+    // A rectangle's bytes, packed row after row (WebGL 1 uploads from no
+    // other layout); the upload may read a longer array than it needs.
+    const packed = new Uint8Array(WIDTH * HEIGHT);
+    let bytes = 0;
+    function upload(x, y, w, h) {
+      const from = HEAPU8;
+      let to = 0;
+      for (let row = screenAt + y * WIDTH + x, end = row + h * WIDTH; row < end; row += WIDTH) {
+        for (let i = row, rowEnd = row + w; i < rowEnd; i++) packed[to++] = from[i];
+      }
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, w, h, gl.LUMINANCE, gl.UNSIGNED_BYTE, packed);
+      bytes += w * h;
+    }
+
+    function draw(rectsAt, count, palette) {
       if (!ready) return 0;
-      let bytes = 0;
+      bytes = 0;
       if (palette) {
         gl.activeTexture(gl.TEXTURE1);
         gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGB, gl.UNSIGNED_BYTE, rgbPalette);
         bytes += rgbPalette.length;
       }
-      if (last >= first) {
-        const rows = last - first + 1;
-        gl.activeTexture(gl.TEXTURE0);
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, WIDTH, rows, gl.LUMINANCE, gl.UNSIGNED_BYTE,
-                         HEAPU8.subarray(screenAt + first * WIDTH, screenAt + (last + 1) * WIDTH));
-        bytes += rows * WIDTH;
-      }
+      gl.activeTexture(gl.TEXTURE0);
+      eachRect(rectsAt, count, upload);
       gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
       return bytes;
     }
@@ -199,7 +226,7 @@
     // What the canvas shows as top-down RGBA. (The drawing buffer is
     // cleared once shown: it is drawn again first, in the same task.)
     function read() {
-      draw(0, -1, false);
+      draw(0, 0, false);
       const up = new Uint8Array(WIDTH * HEIGHT * 4);
       gl.readPixels(0, 0, WIDTH, HEIGHT, gl.RGBA, gl.UNSIGNED_BYTE, up);
       const rgba = new Uint8Array(up.length);
@@ -213,7 +240,7 @@
       console.warn(String(e));
       return null;
     }
-    return {name: 'webgl', draw, read, redraw: () => draw(0, -1, false)};
+    return {name: 'webgl', draw, read, redraw: () => draw(0, 0, false)};
   }
 
   function canvas2dRenderer() {
@@ -223,20 +250,27 @@
     const colours = new Uint32Array(256);
     const view = new DataView(colours.buffer);
 
-    function draw(first, last, palette) {
+    let bytes = 0;
+    function paint(x, y, w, h) {
+      const from = HEAPU8;
+      for (let row = y * WIDTH + x, end = row + h * WIDTH; row < end; row += WIDTH) {
+        for (let i = row, rowEnd = row + w; i < rowEnd; i++) pixels[i] = colours[from[screenAt + i]];
+      }
+      context.putImageData(image, 0, 0, x, y, w, h);
+      bytes += w * h * 4;
+    }
+
+    function draw(rectsAt, count, palette) {
+      bytes = 0;
       if (palette) {
         // RGBA in memory, whatever the processor's byte order.
         for (let i = 0; i < 256; i++) {
           view.setUint32(4 * i, (rgbPalette[3 * i] << 24 | rgbPalette[3 * i + 1] << 16 | rgbPalette[3 * i + 2] << 8 | 255) >>> 0);
         }
-        first = 0;
-        last = HEIGHT - 1;
+        count = ALL;
       }
-      if (last < first) return 0;
-      const bytes = HEAPU8;
-      for (let i = first * WIDTH, end = (last + 1) * WIDTH; i < end; i++) pixels[i] = colours[bytes[screenAt + i]];
-      context.putImageData(image, 0, 0, 0, first, WIDTH, last - first + 1);
-      return (last - first + 1) * WIDTH * 4;
+      eachRect(rectsAt, count, paint);
+      return bytes;
     }
 
     return {
@@ -251,13 +285,13 @@
   const renderer = (useWebgl ? webglRenderer() : null) || canvas2dRenderer();
   z.renderer = renderer.name;
 
-  z.putFrame = function(screen, palette, first, last, frame) {
+  z.putFrame = function(screen, palette, rects, count, frame) {
     screenAt = screen;
     if (palette) {
       paletteAt = palette;
       takePalette();
     }
-    z.uploadBytes += renderer.draw(first, last, !!palette);
+    z.uploadBytes += renderer.draw(rects, count, !!palette);
     z.uploads++;
     z.shownFrame = frame;
     if (!z.firstFrameMs) z.firstFrameMs = performance.now();

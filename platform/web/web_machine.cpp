@@ -15,6 +15,7 @@
 #include "platform/console/console_html.h"
 #include "platform/keys/key_fetch.h"
 #include "platform/keys/pad_keys.h"
+#include "platform/pictures/screen_changes.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_input.h"
 #include "platform/web/web_pads.h"
@@ -96,12 +97,11 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   WebTouch touch_;
   WebAudio audio_;
   // The screen as the last retrace left it, for the page to draw at its
-  // next display refresh, with the rows and the palette that changed since
-  // the page last drew it.
-  uint8_t shown_[SCREEN_BYTES] = {};
+  // next display refresh, with the parts of it and the palette that
+  // changed since the page last drew it.
+  ScreenChanges screen_;
+  ScreenRect rects_[ScreenChanges::MAX_RECTS] = {};
   uint8_t shownPalette_[PALETTE_BYTES] = {};
-  int dirtyFirst_ = SCREEN_HEIGHT;
-  int dirtyLast_ = -1;
   bool paletteDirty_ = true;
   uint64_t drawnFrame_ = 0;
   void TakeScreen(bool all);
@@ -140,14 +140,13 @@ void WebMachine::Release() {
 }
 
 void WebMachine::PutFrame() {
-  page::PutFrame(shown_, paletteDirty_ ? shownPalette_ : nullptr, dirtyFirst_, dirtyLast_, drawnFrame_);
-  dirtyFirst_ = SCREEN_HEIGHT;
-  dirtyLast_ = -1;
+  const int count = screen_.HandOver(rects_);
+  page::PutFrame(screen_.Shown(), paletteDirty_ ? shownPalette_ : nullptr, rects_, count, drawnFrame_);
   paletteDirty_ = false;
 }
 
 void WebMachine::GiveBrowserItsTurn() {
-  if (dirtyLast_ >= 0 || paletteDirty_) PutFrame();
+  if (screen_.Changed() || paletteDirty_) PutFrame();
   audio_.Flush();
   page::WaitForDisplay(HIDDEN_POLL_MS);
 }
@@ -229,17 +228,10 @@ void WebMachine::OnGraphicsMode(bool on) {
   resync_ = true;
 }
 
-// Keeps the rows and the palette that differ from what the page was last
+// Keeps the pixels and the palette that differ from what the page was last
 // given (all of them with `all`), and marks them for the page's next draw.
 void WebMachine::TakeScreen(bool all) {
-  const uint8_t* screen = ShownScreen();
-  for (int row = 0; row < SCREEN_HEIGHT; ++row) {
-    const size_t at = static_cast<size_t>(row) * SCREEN_WIDTH;
-    if (!all && std::memcmp(shown_ + at, screen + at, SCREEN_WIDTH) == 0) continue;
-    std::memcpy(shown_ + at, screen + at, SCREEN_WIDTH);
-    if (row < dirtyFirst_) dirtyFirst_ = row;
-    dirtyLast_ = row;
-  }
+  screen_.Take(ShownScreen(), all);
   if (all || std::memcmp(shownPalette_, palette_, PALETTE_BYTES) != 0) {
     std::memcpy(shownPalette_, palette_, PALETTE_BYTES);
     paletteDirty_ = true;
@@ -250,7 +242,7 @@ void WebMachine::Present() {
   if (!graphics_) return;
   TakeScreen(false);
   drawnFrame_ = Frame();
-  if (dirtyLast_ < 0 && !paletteDirty_) page::NoteFrame(drawnFrame_);
+  if (!screen_.Changed() && !paletteDirty_) page::NoteFrame(drawnFrame_);
 }
 
 void WebMachine::WriteConsole(std::string_view utf8) {

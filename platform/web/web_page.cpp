@@ -8,8 +8,10 @@ namespace {
 // JavaScript inside: clang-format would break its operators.
 // clang-format off
 // The page script (web/page.js) keeps its state in Module.zelk.
-EM_JS(void, js_put_frame, (const uint8_t* screen, const uint8_t* palette, int first, int last, double frame), {
-  Module.zelk.putFrame(screen, palette, first, last, frame);
+// The rectangles: x, y, width and height, 32 bits each.
+EM_JS(void, js_put_frame, (const uint8_t* screen, const uint8_t* palette, const ScreenRect* rects, int count,
+                           double frame), {
+  Module.zelk.putFrame(screen, palette, rects, count, frame);
 });
 
 EM_JS(void, js_show_canvas, (int shown, int squarePixels), { Module.zelk.showCanvas(!!shown, !!squarePixels); });
@@ -40,8 +42,9 @@ EM_JS(void, js_save_canvas, (), { Module.zelk.saveCanvas(); });
 }  // namespace
 
 double NowMs() { return emscripten_get_now(); }
-void PutFrame(const uint8_t* screen, const uint8_t* palette, int first, int last, uint64_t frame) {
-  js_put_frame(screen, palette, first, last, static_cast<double>(frame));
+void PutFrame(const uint8_t* screen, const uint8_t* palette, const ScreenRect* rects, int count, uint64_t frame) {
+  static_assert(sizeof(ScreenRect) == 16, "the page reads four 32-bit numbers a rectangle");
+  js_put_frame(screen, palette, rects, count, static_cast<double>(frame));
 }
 void ShowCanvas(bool shown, bool squarePixels) { js_show_canvas(shown ? 1 : 0, squarePixels ? 1 : 0); }
 void SetConsoleHtml(const std::string& html) { js_console_html(html.c_str()); }

@@ -6,15 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pictures/screen_changes.h"
+
 namespace zelk::platform::page {
 
 // Milliseconds of the page's monotonic clock (performance.now()).
 double NowMs();
 // Draws the 320x200 screen bytes on the canvas at the next display refresh:
-// rows first..last changed (none when last < first), and the 6-bit palette
-// when it did (else null). `frame` is the retrace they show. The page keeps
-// the pointers and may draw from them again (a lost WebGL context).
-void PutFrame(const uint8_t* screen, const uint8_t* palette, int first, int last, uint64_t frame);
+// the `count` rectangles of it that changed, and the 6-bit palette when it
+// did (else null). `frame` is the retrace they show. The page keeps the
+// screen's and the palette's pointers and may draw from them again (a lost
+// WebGL context).
+void PutFrame(const uint8_t* screen, const uint8_t* palette, const ScreenRect* rects, int count, uint64_t frame);
 // The canvas in front (graphics mode) or the console's text.
 void ShowCanvas(bool shown, bool squarePixels);
 // The style sheet of the console's colour classes (see console_html.h).
