@@ -374,19 +374,29 @@
   let timer = 0;
   function woken() {
     z.refreshes++;
-    cancelAnimationFrame(frameRequest);
-    clearTimeout(timer);
+    if (frameRequest) cancelAnimationFrame(frameRequest);
+    if (timer) clearTimeout(timer);
+    frameRequest = 0;
+    timer = 0;
     const done = wake;
     wake = null;
     if (done) done();
   }
+  const refreshed = () => {
+    frameRequest = 0;
+    woken();
+  };
+  const timedOut = () => {
+    timer = 0;
+    woken();
+  };
   document.addEventListener('visibilitychange', () => { if (wake) woken(); });
   z.waitForDisplay = (hiddenMs) => new Promise((done) => {
     wake = done;
     if (document.visibilityState === 'hidden') {
-      timer = setTimeout(woken, hiddenMs);
+      timer = setTimeout(timedOut, hiddenMs);
     } else {
-      frameRequest = requestAnimationFrame(woken);
+      frameRequest = requestAnimationFrame(refreshed);
     }
   });
 
