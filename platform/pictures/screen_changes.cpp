@@ -4,6 +4,23 @@
 #include <cstring>
 
 namespace zelk::platform {
+namespace {
+
+// Eight bytes at a time: most rows of most frames are the same, and a C
+// library's memcmp may go a byte at a time (the page's does).
+bool SameRow(const uint8_t* a, const uint8_t* b) {
+  static_assert(SCREEN_WIDTH % 8 == 0);
+  for (int x = 0; x < SCREEN_WIDTH; x += 8) {
+    uint64_t u = 0;
+    uint64_t v = 0;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void ScreenChanges::Take(const uint8_t* screen, bool all) {
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -12,7 +29,7 @@ void ScreenChanges::Take(const uint8_t* screen, bool all) {
     int a = 0;
     int b = SCREEN_WIDTH - 1;
     if (!all) {
-      if (std::memcmp(now, shown, SCREEN_WIDTH) == 0) continue;
+      if (SameRow(now, shown)) continue;
       while (now[a] == shown[a]) ++a;
       while (now[b] == shown[b]) --b;
     }
