@@ -1,6 +1,7 @@
 // What a rollback costs: the state of a racing frame put back and ten
 // frames run again, unseen and unheard, as the online race does when the
-// other car's real inputs of ten frames ago arrive. Both cars race on the
+// other car's real inputs of ten frames ago arrive, and the longest one, a
+// rollback over the whole window (after a burst of lost packets). Both cars race on the
 // first track with skid marks; the frames are those of the race's first
 // seconds at speed.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "gfx/car_textures.h"
 #include "net/input_bits.h"
 #include "net/race_game.h"
+#include "net/rollback.h"
 #include "platform/headless/headless_machine.h"
 #include "race/race_phases.h"
 
@@ -40,7 +42,8 @@ platform::HeadlessConfig Quiet() {
   return headless;
 }
 
-void BM_RollbackOfTenFrames(benchmark::State& state) {
+void BM_RollbackOfFrames(benchmark::State& state) {
+  const auto frames = static_cast<uint32_t>(state.range(0));
   platform::HeadlessMachine machine(Config(), Quiet());
   platform::SetMachine(&machine);
   dev::InstallTimer(dev::TICK_RATE_HZ);
@@ -68,7 +71,7 @@ void BM_RollbackOfTenFrames(benchmark::State& state) {
     game.SaveState(static_cast<int>(start % net::STATE_SLOTS));
     for (auto _ : state) {
       game.LoadState(static_cast<int>(start % net::STATE_SLOTS));
-      for (uint32_t f = start; f < start + 10; ++f) {
+      for (uint32_t f = start; f < start + frames; ++f) {
         if (f != start) game.SaveState(static_cast<int>(f % net::STATE_SLOTS));
         game.AdvanceFrame(inputs(f), false);
       }
@@ -79,6 +82,6 @@ void BM_RollbackOfTenFrames(benchmark::State& state) {
   dev::RemoveTimer();
   platform::SetMachine(nullptr);
 }
-BENCHMARK(BM_RollbackOfTenFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollbackOfFrames)->Arg(10)->Arg(net::MAX_ROLLBACK)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,8 +18,10 @@
 namespace zelk::net {
 
 // The furthest the race may run past the last frame whose far input is
-// known: 10 frames, about 140 ms. Beyond it the machine waits.
-constexpr uint32_t MAX_ROLLBACK = 10;
+// known: 30 frames, about 430 ms, so that a burst of lost packets on a
+// busy line is guessed through rather than waited out (a rollback of all
+// of it costs under half a millisecond). Beyond it the machine waits.
+constexpr uint32_t MAX_ROLLBACK = 30;
 // Each side sends the checksum of the state at every frame that is a
 // multiple of this, once all inputs before it are known (a replay keeps a
 // check as often).

@@ -24,6 +24,7 @@
 #include "hiscore/hiscore_record.h"
 #include "net/connection.h"
 #include "net/protocol.h"
+#include "net/rollback.h"
 #include "platform/checksum/crc32.h"
 #include "platform/net/net_link.h"
 #include "race/screen_reader.h"
@@ -229,8 +230,8 @@ TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   EXPECT_EQ(j.malformed, 0);
   // The lossy link made both machines correct their guesses, within the window.
   EXPECT_GT(h.rollbacksPerSecond + j.rollbacksPerSecond, 1.0) << host.Err() << joiner.Err();
-  EXPECT_LE(h.longest, 10);
-  EXPECT_LE(j.longest, 10);
+  EXPECT_LE(h.longest, static_cast<int>(net::MAX_ROLLBACK));
+  EXPECT_LE(j.longest, static_cast<int>(net::MAX_ROLLBACK));
   EXPECT_NE(relay.Err().find(" lost, "), std::string::npos);
 
   // Both wrote the same race, each naming the other's car as remote.
