@@ -78,6 +78,9 @@ constexpr platform::PitTime ALIVE_EVERY = platform::PIT_CLOCK_HZ / 10;
 // frames at about this many, well inside the rollback window.
 constexpr double PREDICTED_FRAMES = 5.0;
 constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
+// Frames an acknowledgement may come after its round trip before the
+// inputs it would have covered go out again.
+constexpr uint32_t ACK_SLACK_FRAMES = 3;
 // The chosen delay is worked out again at most this often on the title.
 constexpr platform::PitTime DELAY_EVERY = 2 * platform::PIT_CLOCK_HZ;
 
@@ -581,11 +584,15 @@ double Connection::PeerAhead() const { return g_->peerAhead / 4.0; }
 
 void Connection::SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead) {
   Link& g = *g_;
-  // Every display frame, every input the far side lacks: a lost packet
-  // costs nothing as long as one of the next arrives.
+  // Every display frame, the inputs the far side lacks: a lost packet costs
+  // nothing as long as one of the next arrives. An acknowledgement comes
+  // back a round trip (and its jitter) after the input went out, and a
+  // frame or two later as the far side sends once a frame.
   Inputs in;
   in.race = race & RACE_BITS;
-  session.InputsToSend(MAX_INPUTS_PER_PACKET, in.firstFrame, in.inputs);
+  const uint32_t trip = g.link ? g.link->RoundTripMs() + 2 * g.link->RoundTripVarianceMs() : 0;
+  const auto ackFrames = static_cast<uint32_t>(trip * 70086ULL / 1000000ULL) + ACK_SLACK_FRAMES;
+  session.InputsToSend(MAX_INPUTS_PER_PACKET, in.firstFrame, in.inputs, ackFrames);
   const auto end = in.firstFrame + static_cast<uint32_t>(in.inputs.size());
   in.behind = static_cast<uint8_t>(std::min<uint32_t>(end - std::min(end, session.Frame()), 7));
   in.wantFrame = session.RemoteWant();

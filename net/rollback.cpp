@@ -171,7 +171,8 @@ bool RollbackSession::PeerWants(uint32_t frame) {
   return true;
 }
 
-void RollbackSession::InputsToSend(size_t max, uint32_t& first, std::vector<uint8_t>& inputs) const {
+void RollbackSession::InputsToSend(size_t max, uint32_t& first, std::vector<uint8_t>& inputs,
+                                   uint32_t ackFrames) const {
   inputs.clear();
   const uint32_t end = static_cast<uint32_t>(local_.size());
   first = std::min(peerWant_, end - 1);
@@ -179,6 +180,11 @@ void RollbackSession::InputsToSend(size_t max, uint32_t& first, std::vector<uint
   if (end <= first) {
     first = end;  // nothing of ours yet
     return;
+  }
+  // The oldest input the far side lacks went out first `end - first`
+  // frames ago: until its acknowledgement is overdue, only the newest go.
+  if (ackFrames > KEEP_SENDING && end - first <= ackFrames && end - first > KEEP_SENDING) {
+    first = end - KEEP_SENDING;
   }
   const uint32_t last = std::min<uint32_t>(end, first + static_cast<uint32_t>(max));
   inputs.assign(local_.begin() + first, local_.begin() + last);

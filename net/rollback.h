@@ -26,6 +26,10 @@ constexpr uint32_t MAX_ROLLBACK = 30;
 // multiple of this, once all inputs before it are known (a replay keeps a
 // check as often).
 constexpr uint32_t CHECKSUM_INTERVAL = 70;
+// An input goes out in this many packets one after another (a burst of
+// lost packets shorter than that costs nothing), and then again only when
+// the far side has not said it has it in time.
+constexpr uint32_t KEEP_SENDING = 16;
 // Enough slots for every state a rollback may go back to.
 constexpr int STATE_SLOTS = MAX_ROLLBACK + 2;
 // How far past the last known far input a packet's frames may reach; what
@@ -98,8 +102,12 @@ class RollbackSession {
   // The first frame of our inputs the far side lacks, as it last said.
   uint32_t PeerWant() const { return peerWant_; }
   // Our inputs from the first the peer lacks (at least the newest one), at
-  // most `max` of them.
-  void InputsToSend(size_t max, uint32_t& first, std::vector<uint8_t>& inputs) const;
+  // most `max` of them. With `ackFrames`, the frames an acknowledgement
+  // takes to come back (0: unknown), an input goes in the packets of its
+  // first KEEP_SENDING frames and then only once the peer's word that it
+  // has it is overdue: on a long line the packets do not carry a round
+  // trip's worth of inputs again and again.
+  void InputsToSend(size_t max, uint32_t& first, std::vector<uint8_t>& inputs, uint32_t ackFrames = 0) const;
   // The far side runs `frame` next (as of its packet).
   void PeerFrame(uint32_t frame);
   // A packet of the far side's inputs, its frame numbers travelling as

@@ -121,7 +121,7 @@ void Receive(Side& s, const Packet& p) {
 }
 
 // Runs both sides a display frame at a time until both have ended.
-void Race(Side& a, Side& b, ToyLink& ab, ToyLink& ba, int maxFrames = 20000) {
+void Race(Side& a, Side& b, ToyLink& ab, ToyLink& ba, int maxFrames = 20000, uint32_t ackFrames = 0) {
   Side* sides[2] = {&a, &b};
   ToyLink* out[2] = {&ab, &ba};
   for (int now = 0; now < maxFrames && !(a.ended && b.ended); ++now) {
@@ -137,7 +137,7 @@ void Race(Side& a, Side& b, ToyLink& ab, ToyLink& ba, int maxFrames = 20000) {
         sides[1 - i]->session.RemoteChecksum(c->first, c->second);
       }
       Packet p;
-      s.session.InputsToSend(64, p.first, p.inputs);
+      s.session.InputsToSend(64, p.first, p.inputs, ackFrames);
       p.senderFrame = s.session.Frame();
       p.want = s.session.RemoteWant();
       if (!p.inputs.empty()) out[i]->Send(now, p);
@@ -151,19 +151,24 @@ TEST(Rollback, BothSidesAgreeOverABadLinkAndEqualAStraightRun) {
     double loss;
     int delay, jitter;
     uint32_t inputDelay;
+    uint32_t ackFrames = 0;  // 0: every input not acknowledged goes
   };
   const Case cases[] = {
       {"perfect link", 0.0, 0, 0, 1},
       {"lan", 0.0, 1, 0, 2},
       {"lossy and late", 0.1, 3, 2, 1},
       {"very late", 0.2, 6, 3, 2},
+      // A round trip longer than an input is kept sending: what is lost
+      // goes again once its acknowledgement is overdue.
+      {"long line, the newest inputs only", 0.0, 14, 0, 6, 31},
+      {"long and lossy line", 0.3, 14, 2, 6, 35},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     constexpr uint32_t LENGTH = 2000;
     Side host(1, LENGTH, c.inputDelay), joiner(2, LENGTH, c.inputDelay);
     ToyLink ab(1, c.loss, c.delay, c.jitter), ba(2, c.loss, c.delay, c.jitter);
-    Race(host, joiner, ab, ba);
+    Race(host, joiner, ab, ba, 20000, c.ackFrames);
     ASSERT_TRUE(host.ended && joiner.ended);
     EXPECT_EQ(host.session.EndFrame(), LENGTH - 1);
     EXPECT_EQ(joiner.session.EndFrame(), LENGTH - 1);
@@ -180,6 +185,43 @@ TEST(Rollback, BothSidesAgreeOverABadLinkAndEqualAStraightRun) {
     if (c.delay > static_cast<int>(c.inputDelay)) {
       EXPECT_GT(host.session.Stats().rollbacks + joiner.session.Stats().rollbacks, 0u);
     }
+  }
+}
+
+// On a long line an input goes in the packets of its first KEEP_SENDING
+// frames, then again (with all after it) once the far side has not said it
+// has it within the frames an acknowledgement takes.
+TEST(Rollback, ALongLineSendsTheNewestInputsUntilAnAcknowledgementIsOverdue) {
+  ToyGame game(100000);
+  RollbackSession s(game, 1, 1);
+  constexpr uint32_t ACK_FRAMES = KEEP_SENDING + 10;
+  struct Case {
+    uint32_t inputs;  // our inputs, the opening's frame 0 among them
+    uint32_t first;   // the first a packet carries
+  };
+  // The far side has said nothing: it lacks all from frame 1.
+  const Case cases[] = {
+      {2, 1},                                           // one input
+      {KEEP_SENDING + 1, 1},                            // all, each still kept sending
+      {KEEP_SENDING + 2, 2},                            // frame 1's went out KEEP_SENDING times
+      {ACK_FRAMES + 1, ACK_FRAMES + 1 - KEEP_SENDING},  // its acknowledgement not overdue yet
+      {ACK_FRAMES + 2, 1},                              // overdue: all again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inputs);
+    while (s.LocalInputs() < c.inputs) {
+      s.AddLocalInput(static_cast<uint8_t>(s.LocalInputs() % 3));
+      ASSERT_TRUE(s.AddRemoteInput(s.Frame() + 1, 0));
+      s.Advance();
+    }
+    uint32_t first = 0;
+    std::vector<uint8_t> inputs;
+    s.InputsToSend(64, first, inputs, ACK_FRAMES);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(first + inputs.size(), c.inputs);
+    // Without a round trip to go by, every input the far side lacks.
+    s.InputsToSend(64, first, inputs);
+    EXPECT_EQ(first, 1u);
   }
 }
 
