@@ -28,8 +28,8 @@ constexpr enet_uint32 PING_MS = 1000;
 constexpr enet_uint32 GOODBYE_WAIT_MS = 300;
 // A joining machine sends its request again this often while no answer
 // comes, rather than waiting longer and longer as ENet would: on a lossy
-// line some twenty tries fit in the time it keeps trying.
-constexpr enet_uint32 CONNECT_RETRY_MS = 500;
+// line some forty tries fit in the time it keeps trying.
+constexpr enet_uint32 CONNECT_RETRY_MS = 250;
 // A connection the host has answered but that was never completed (its
 // request may have come from anyone, with a forged address) is given up
 // after this long, so it holds a slot briefly and its answer goes out a
@@ -106,7 +106,7 @@ class EnetLink final : public NetLink {
   }
 
   bool Poll(NetEvent& out) override {
-    KeepKnocking();
+    KeepTrying();
     if (listening_) DropHalfOpen();
     if (!datagrams_.empty()) {
       out = NetEvent{NetEvent::Kind::Received, NetChannel::Datagram, std::move(datagrams_.front()),
@@ -206,8 +206,10 @@ class EnetLink final : public NetLink {
   // A datagram of ours, from the paired peer: kept for the next Poll.
   static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     EnetLink* self = receiving_;
-    if (self == nullptr || self->host_ != host || host->receivedDataLength < sizeof DATAGRAM_TAG ||
+    if (self == nullptr || self->host_ != host) return 0;
+    if (host->receivedDataLength < sizeof DATAGRAM_TAG ||
         std::memcmp(host->receivedData, DATAGRAM_TAG, sizeof DATAGRAM_TAG) != 0) {
+      if (self->listening_) self->AnswerAgain(host->receivedAddress);
       return 0;
     }
     const ENetPeer* peer = self->peer_;
@@ -221,19 +223,65 @@ class EnetLink final : public NetLink {
     return 1;
   }
 
-  // While no answer has come, the request goes again at a steady pace; the
-  // peer's time-out (CONNECT_SECONDS) still ends the trying.
-  void KeepKnocking() {
-    if (listening_ || connected_ || peer_ == nullptr || peer_->state != ENET_PEER_STATE_CONNECTING) return;
-    for (ENetListIterator it = enet_list_begin(&peer_->sentReliableCommands);
-         it != enet_list_end(&peer_->sentReliableCommands); it = enet_list_next(it)) {
-      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
-      if (command->roundTripTimeout > CONNECT_RETRY_MS) command->roundTripTimeout = CONNECT_RETRY_MS;
-      // ENet looks again only at the peer's next time-out.
-      const enet_uint32 due = command->sentTime + CONNECT_RETRY_MS;
-      if (static_cast<int32_t>(peer_->nextTimeout - due) > 0) peer_->nextTimeout = due;
-      if (command->sendAttempts > connectAttempts_) connectAttempts_ = command->sendAttempts;
+  // A machine that knocked and has not completed knocks again: its request
+  // or the answer was lost. The answer goes again at once, once for each
+  // request (as a reply to a forged request would: never more than asked
+  // for), rather than at ENet's longer and longer waits, which a line that
+  // loses packets in bursts outlasts.
+  void AnswerAgain(const ENetAddress& from) {
+    const enet_uint32 now = enet_time_get();
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* p = &host_->peers[i];
+      if (!HalfOpen(p) || p->address.host != from.host || p->address.port != from.port) continue;
+      for (ENetListIterator it = enet_list_begin(&p->sentReliableCommands);
+           it != enet_list_end(&p->sentReliableCommands); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        const enet_uint32 since = now - command->sentTime;
+        // Not for a request that crossed the answer on its way.
+        if (static_cast<int32_t>(since) < static_cast<int32_t>(CONNECT_RETRY_MS / 2)) continue;
+        command->roundTripTimeout = since;
+        p->nextTimeout = command->sentTime;
+      }
     }
+  }
+
+  // The joiner's request goes again at a steady pace while no answer has
+  // come, not at ENet's longer and longer waits: a line that loses packets
+  // in bursts loses a burst's worth of them however long apart they go, so
+  // many tries fit in the time. Once paired, a reliable packet goes again
+  // at least once in two round trips. The peer's time-out (CONNECT_SECONDS)
+  // still ends the trying.
+  void KeepTrying() {
+    if (peer_ == nullptr) return;
+    if (!listening_ && !connected_ && peer_->state == ENET_PEER_STATE_CONNECTING) {
+      Resend(peer_, CONNECT_RETRY_MS);
+      for (ENetListIterator it = enet_list_begin(&peer_->sentReliableCommands);
+           it != enet_list_end(&peer_->sentReliableCommands); it = enet_list_next(it)) {
+        const auto* command = reinterpret_cast<const ENetOutgoingCommand*>(it);
+        if (command->sendAttempts > connectAttempts_) connectAttempts_ = command->sendAttempts;
+      }
+    } else if (connected_) {
+      const enet_uint32 trip = 2 * (peer_->roundTripTime + 2 * peer_->roundTripTimeVariance);
+      Resend(peer_, trip > CONNECT_RETRY_MS ? trip : CONNECT_RETRY_MS);
+    }
+  }
+
+  // What `peer` has sent and not had acknowledged goes again `every` ms at
+  // the longest.
+  static void Resend(ENetPeer* peer, enet_uint32 every) {
+    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+         it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > every) command->roundTripTimeout = every;
+      // ENet looks again only at the peer's next time-out.
+      const enet_uint32 due = command->sentTime + every;
+      if (static_cast<int32_t>(peer->nextTimeout - due) > 0) peer->nextTimeout = due;
+    }
+  }
+
+  static bool HalfOpen(const ENetPeer* p) {
+    return p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
   }
 
   // Connections that were answered but never completed give their slot
@@ -243,10 +291,7 @@ class EnetLink final : public NetLink {
     const enet_uint32 now = enet_time_get();
     for (size_t i = 0; i < host_->peerCount; ++i) {
       ENetPeer* p = &host_->peers[i];
-      const bool halfOpen = p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
-                            p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
-                            p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
-      if (!halfOpen) {
+      if (!HalfOpen(p)) {
         halfOpenSince_.erase(p);
         continue;
       }

@@ -181,12 +181,47 @@ TEST(NetLink, AJoinerKnocksAtASteadyPace) {
     while (joiner->Poll(e)) events.push_back(e);
     for (const auto& d : deaf.Receive()) knocks.emplace_back(Clock::now(), d.size());
   }
-  ASSERT_GE(knocks.size(), 7u);
+  ASSERT_GE(knocks.size(), 12u);
   for (size_t i = 1; i < knocks.size(); ++i) {
-    EXPECT_LT(knocks[i].first - knocks[i - 1].first, std::chrono::milliseconds(800)) << "knock " << i;
+    EXPECT_LT(knocks[i].first - knocks[i - 1].first, std::chrono::milliseconds(400)) << "knock " << i;
   }
-  EXPECT_GE(joiner->ConnectAttempts(), 7u);
+  EXPECT_GE(joiner->ConnectAttempts(), 12u);
   EXPECT_FALSE(Has(events, NetEvent::Kind::Disconnected));
+}
+
+// A joiner whose answers are lost knocks again, and each knock is answered
+// at once, not at the host's own ever longer waits: a line that loses its
+// packets in bursts lets one of them through sooner.
+TEST(NetLink, AHostAnswersEachRepeatedRequest) {
+  auto host = ListenOn(Local(0));
+  RawSocket catcher;
+  auto knocker = ConnectTo(Local(catcher.Port()));
+  std::vector<uint8_t> request;
+  for (int i = 0; i < 200 && request.empty(); ++i) {
+    NetEvent e;
+    knocker->Poll(e);
+    const auto got = catcher.Receive();
+    if (!got.empty()) request = got.front();
+  }
+  ASSERT_FALSE(request.empty());
+  RawSocket joiner;
+  std::vector<NetEvent> atHost;
+  int answered = 0;
+  constexpr int KNOCKS = 6;
+  for (int knock = 0; knock < KNOCKS; ++knock) {
+    joiner.SendTo(host->LocalPort(), request);
+    // Each knock's answer comes within a few polls of the host.
+    const auto until = Clock::now() + milliseconds(200);
+    bool heard = false;
+    while (Clock::now() < until && !heard) {
+      PumpUntil({host.get()}, atHost, host.get(), [] { return false; }, 5);
+      heard = !joiner.Receive().empty();
+    }
+    answered += heard ? 1 : 0;
+    PumpUntil({host.get()}, atHost, host.get(), [] { return false; }, 100);
+    joiner.Receive();
+  }
+  EXPECT_EQ(answered, KNOCKS);
 }
 
 // Connection requests that are never completed (sent again from other

@@ -795,14 +795,14 @@ TEST_F(OnlineGame, AHostThatDoesNotAnswerIsReported) {
   Process joiner(GAME, IdleArgs({"--join", where, "--frames", "1000", "--dump-frames", "820"}), joinDir,
                  "game");
   EXPECT_EQ(joiner.Wait(30000), 0);
-  // It tried for the whole 10 s, some twenty times, and says so.
+  // It tried for the whole 10 s, some forty times, and says so.
   std::smatch m;
   const std::string err = joiner.Err();
   ASSERT_TRUE(std::regex_search(
       err, m, std::regex("no answer from " + where + " \\(tried for ([0-9.]+) s, (\\d+) requests\\)")))
       << err;
   EXPECT_GE(std::stod(m[1]), 10.0);
-  EXPECT_GE(std::stoi(m[2]), 15);
+  EXPECT_GE(std::stoi(m[2]), 30);
   EXPECT_EQ(StatusLine(joinDir / "frame-000820.bin", 248), "NO ANSWER FROM " + where);
 }
 
