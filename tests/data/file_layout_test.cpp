@@ -73,9 +73,10 @@ TEST(DataFiles, GeneratorRepeatsItselfExactly) {
 // what is wrong.
 TEST(DataFiles, GeneratorNamesTheLineOfABadSource) {
   struct Mistake {
-    const char* wrote;    // in kaldmora.trk
+    const char* wrote;    // in the track's source
     const char* instead;  // of this
     const char* says;
+    const char* track = "kaldmora.trk";
   };
   const Mistake mistakes[] = {
       {"corner 10 10\n", "", "kaldmora.trk:"},
@@ -85,6 +86,11 @@ TEST(DataFiles, GeneratorNamesTheLineOfABadSource) {
       {"finish 150 36  0 110\n", "finish 150 36  0 64\n", "the line reaches another stretch of road"},
       {"checkpoint 155 112  113 140\n", "checkpoint 155 112  83 140\n", "the line must run from above"},
       {"checkpoint 70 100  90 110\n", "checkpoint 70 168  139 199\n", "is not on the road"},
+      // Across the turf between two stretches, a row onto the other road.
+      {"finish 134 168  142 199\n", "finish 134 168  143 199\n", "the line reaches another stretch of road",
+       "treskoga.trk"},
+      {"checkpoint 100 129  109 154\n", "checkpoint 100 129  109 153\n",
+       "the line reaches another stretch of road", "treskoga.trk"},
   };
   for (const Mistake& m : mistakes) {
     SCOPED_TRACE(m.wrote);
@@ -92,7 +98,7 @@ TEST(DataFiles, GeneratorNamesTheLineOfABadSource) {
     const std::filesystem::path data = dir.Path() / "data";
     std::filesystem::copy(std::string(ZELK_SOURCE_DIR) + "/data", data,
                           std::filesystem::copy_options::recursive);
-    const std::filesystem::path source = data / "tracks" / "kaldmora.trk";
+    const std::filesystem::path source = data / "tracks" / m.track;
     const std::vector<uint8_t> bytes = ReadBytes(source);
     std::string text(bytes.begin(), bytes.end());
     if (*m.instead == 0) {
@@ -109,7 +115,7 @@ TEST(DataFiles, GeneratorNamesTheLineOfABadSource) {
     EXPECT_NE(std::system(command.c_str()), 0);
     const auto errors = ReadBytes(dir.Path() / "errors");
     const std::string said(errors.begin(), errors.end());
-    EXPECT_NE(said.find("kaldmora.trk:"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(m.track) + ":"), std::string::npos) << said;
     EXPECT_NE(said.find(m.says), std::string::npos) << said;
   }
 }

@@ -50,11 +50,14 @@ struct LaneRun {
   // The farthest from its lane on a line, once on its way (where the lane
   // bends no tighter than a car can follow).
   double offLaneAtLines = 0;
+  // Where the car crossed the column watched, if any: the row, and whether
+  // it went right (+1) or left (-1).
+  std::vector<std::pair<double, int>> crossings;
 };
 
 // Car 1 from its start round the lane of the track loaded, until it has
 // come onto the finish line's columns `wantedRounds` times.
-LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds) {
+LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds, int watchX = -1) {
   const race::TrackData& track = race::trackData;
   const double startX = track.car1StartX, startY = track.car1StartY;
   LaneDriver driver(std::move(lane), startX, startY, centre.Nearest(startX, startY).s);
@@ -68,6 +71,7 @@ LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds
   LaneRun run;
   bool inColumns = false;
   int32_t lapsSeen = -1;
+  double lastX = startX;
   const int maxFrames = static_cast<int>((wantedRounds + 1) * (driver.Length() / 0.12 + 600));
   run.frames = RunRace(
       1, LAPS, maxFrames, [&](int, int) { return driver.Decide(race::cars[1]); },
@@ -79,6 +83,8 @@ LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds
           nextFinish += centre.Length();
         }
         inColumns = in;
+        if (watchX >= 0 && (lastX < watchX) != (c.x < watchX)) run.crossings.push_back({c.y, c.x > lastX ? 1 : -1});
+        lastX = c.x;
         if (c.lapCount != lapsSeen) {
           if (c.lapCount > 0) run.lapTimes.push_back(c.lastLapTime);
           lapsSeen = c.lapCount;
@@ -125,6 +131,16 @@ constexpr LaneCase LANES[] = {
 
 class EveryLane : public LaneLapsTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
 
+// The lap times a run counted are the times the car took to come round.
+void ExpectLapTimesAsDriven(const LaneRun& run) {
+  ASSERT_EQ(run.rounds.size(), static_cast<size_t>(LAPS + 1)) << "the car did not get round";
+  EXPECT_EQ(run.lapCount, LAPS);
+  std::vector<double> asDriven;
+  for (size_t k = 1; k < run.rounds.size(); ++k)
+    asDriven.push_back(run.rounds[k] - (k == 1 ? 0.0 : run.rounds[k - 1]));
+  EXPECT_EQ(run.lapTimes, asDriven);
+}
+
 // Each lap of the lane counts, in the frame the car comes onto the finish
 // line's columns: the lap times are the times the car took to come round.
 void ExpectLapsAsDriven(const char* file, const LaneCase& lane) {
@@ -137,12 +153,8 @@ void ExpectLapsAsDriven(const char* file, const LaneCase& lane) {
       "%s, %s (the %s): laps %s(%d frames, %d%% on rough ground, %.1f px off the lane on the lines)\n", file,
       lane.name, lane.side == InsideSide(centre) ? "inside" : "outside", Seconds(run.lapTimes).c_str(),
       run.frames, 100 * run.roughFrames / run.frames, run.offLaneAtLines);
-  ASSERT_EQ(run.rounds.size(), static_cast<size_t>(LAPS + 1)) << "the car did not get round";
-  EXPECT_EQ(run.lapCount, LAPS);
-  std::vector<double> asDriven;
-  for (size_t k = 1; k < run.rounds.size(); ++k)
-    asDriven.push_back(run.rounds[k] - (k == 1 ? 0.0 : run.rounds[k - 1]));
-  EXPECT_EQ(run.lapTimes, asDriven);
+  ExpectLapTimesAsDriven(run);
+  if (::testing::Test::HasFatalFailure()) return;
   // The car was where its lane lies when it passed the lines, and a lane on
   // the grass is on the grass.
   EXPECT_LT(run.offLaneAtLines, 1.5);
@@ -165,6 +177,73 @@ TEST_P(EveryLane, CountsEveryLapAsDriven) {
 TEST_F(LaneLapsTest, AlongTheTyreWallInTheS) {
   LoadTrack(TrackFile("bana3.lev"));
   ExpectLapsAsDriven("bana3.lev", {"along the tyre wall in the S", 4.0, 1});
+}
+
+// The centre lane with a detour onto the ground beside a straight stretch
+// of road (its centre row `stretchY`) where it passes column `x`: level on
+// row `row` for FLAT pixels either side of the column, eased there and back
+// over RAMP pixels.
+Lane DetourAt(Lane lane, int x, double stretchY, double row) {
+  constexpr double FLAT = 12, RAMP = 20;
+  for (LanePoint& p : lane.points) {
+    const double d = std::fabs(p.x - x);
+    if (std::fabs(p.y - stretchY) > 0.5 || d > FLAT + RAMP) continue;
+    const double t = d <= FLAT ? 1.0 : (FLAT + RAMP - d) / RAMP;
+    p.y = stretchY + (row - stretchY) * t * t * (3 - 2 * t);
+  }
+  return lane;
+}
+
+// Treskoga's S comes back along the straight with 11 rows of turf between
+// the two, where the last checkpoint (on the S) and the finish line (on the
+// straight) stand at different columns: each reaches across the turf to the
+// other road's verge. A car crossing either line on any row of that turf
+// has every lap counted, each timed as driven.
+TEST_F(LaneLapsTest, EveryRowOfTheTurfBesideTheSCountsAtBothLines) {
+  const std::vector<uint8_t> file = TrackFile("bana3.lev");
+  const GameFile track{"bana3.lev", file};
+  const datagen::TrackSource source = SourceOf("bana3.lev");
+  const datagen::CentreLine centre(source.corners);
+  struct Crossing {
+    const char* name;
+    int line;
+    double stretchY;
+    int way;  // the way the race runs there: +1 right, -1 left
+  };
+  const Crossing crossings[] = {{"the last checkpoint", 3, 129, -1}, {"the finish line", 0, 168, 1}};
+  // The turf: the rows between the two roads in every column of both lines.
+  int first = 0, last = H;
+  for (const Crossing& c : crossings) {
+    const Line line = track.LineAt(c.line);
+    for (int x = line.x - LINE_REACH; x <= line.x + LINE_REACH; ++x) {
+      int y = 129;
+      while (track.Road(x, y)) ++y;
+      first = std::max(first, y);
+      while (!track.Road(x, y)) ++y;
+      last = std::min(last, y - 1);
+    }
+  }
+  ASSERT_EQ(last - first + 1, 11) << first << ".." << last;
+  for (const Crossing& c : crossings) {
+    for (int row = first; row <= last; ++row) {
+      SCOPED_TRACE(std::string(c.name) + " on row " + std::to_string(row));
+      LoadTrack(file);
+      race::ReadTrackData(gfx::BackgroundBuffer);
+      const int x = track.LineAt(c.line).x;
+      const LaneRun run = DriveLane(DetourAt(OffsetLane(centre, 0), x, c.stretchY, row), centre, LAPS + 1, x);
+      ExpectLapTimesAsDriven(run);
+      // The car crossed the line's column on that row (the driver holds a
+      // lane on rough ground to about half a row), once a lap; it crossed
+      // the column elsewhere on other stretches.
+      int onTheTurf = 0;
+      for (const auto& [y, way] : run.crossings) {
+        if (way != c.way || std::fabs(y - c.stretchY) > 30) continue;
+        EXPECT_NEAR(y, row, 0.6);
+        ++onTheTurf;
+      }
+      EXPECT_GE(onTheTurf, LAPS);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, EveryLane,

@@ -89,9 +89,13 @@ TEST_P(TrackLayout, EachLineCrossesItsRoadAndTheGroundBeside) {
 // No line lies where a cut across the infield would take it: no pixel
 // within a line's reach is nearer another stretch of road (road farther
 // than OWN_STRETCH along the road from where the line crosses it) than the
-// line's own. Only the middle row of ground shared by two stretches lies
-// as near both.
+// line's own. Only the turf shared by two stretches (rough ground with the
+// line's own road on one side of its column and another stretch's on the
+// other, 16 rows apart at most) may be taken up to the other road's verge:
+// met before the lap's checkpoints, or again, a line counts for nothing, and
+// no car gains by crossing the turf.
 TEST_P(TrackLayout, EveryLineKeepsNearerItsOwnRoadThanAnyOther) {
+  constexpr int SHARED_TURF_ROWS = 16;
   constexpr float OWN_STRETCH = 60;
   for (const Line& line : track.Lines()) {
     SCOPED_TRACE(Describe(line));
@@ -105,11 +109,20 @@ TEST_P(TrackLayout, EveryLineKeepsNearerItsOwnRoadThanAnyOther) {
       other[p] = track.Road(p % W, p / W) && along[p] > OWN_STRETCH;
     }
     const NearestPixel nearestOwn(own), nearestOther(other);
+    const auto sharedTurf = [&](int x, int y) {
+      if (track.Road(x, y)) return false;
+      int above = y, below = y;
+      while (above >= 0 && !track.Road(x, above)) --above;
+      while (below < H && !track.Road(x, below)) ++below;
+      if (above < 0 || below >= H || below - above - 1 > SHARED_TURF_ROWS) return false;
+      return own[above * W + x] != own[below * W + x] && (other[above * W + x] || other[below * W + x]);
+    };
     // The least lead of the own stretch over another, and where.
     double least = W;
     int leastX = 0, leastY = 0;
     for (int y = line.top; y <= line.bottom; ++y) {
       for (int x = std::max(0, line.x - LINE_REACH); x <= std::min(W - 1, line.x + LINE_REACH); ++x) {
+        if (sharedTurf(x, y)) continue;
         const double lead = nearestOther.Distance(x, y) - nearestOwn.Distance(x, y);
         if (lead < least) {
           least = lead;
@@ -157,7 +170,10 @@ TEST_P(TrackLayout, GroundBetweenTwoStretchesHasNoGapBetweenTheirLines) {
 // in a ring: every line touches two pieces and every piece two lines. So a
 // lap passes every checkpoint and there is no way round any of them. The
 // same holds for the road with the ground a few pixels beside it, where a
-// car runs wide onto the kerbs and the grass.
+// car runs wide onto the kerbs and the grass. (A line is taken where it
+// cuts its own stretch and the ground beside it: one that reaches across
+// shared turf to another stretch's verge touches that stretch's ground
+// too, and counts there for nothing.)
 TEST_P(TrackLayout, LinesCutTheLapIntoARing) {
   for (const int beside : {0, GROUND_BESIDE}) {
     SCOPED_TRACE("the road and " + std::to_string(beside) + " px beside it");
@@ -182,7 +198,10 @@ void TrackLayout::ExpectRing(const std::vector<uint8_t>& ground) const {
   for (int p = 0; p < W * H; ++p) size[label[p]] += label[p] != 0;
   std::map<int, std::set<int>> piecesOfLine, linesOfPiece;
   for (size_t i = 0; i < lines.size(); ++i) {
-    for (int y = lines[i].top; y <= lines[i].bottom; ++y) {
+    const Line road = RoadPart(track, lines[i]);
+    const int top = std::max(lines[i].top, road.top - GROUND_BESIDE);
+    const int bottom = std::min(lines[i].bottom, road.bottom + GROUND_BESIDE);
+    for (int y = top; y <= bottom; ++y) {
       for (int x : {lines[i].x - 5, lines[i].x + 5}) {
         const int piece = label[y * W + x];
         if (piece != 0 && size[piece] > 200) {
