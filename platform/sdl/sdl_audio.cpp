@@ -31,6 +31,8 @@ bool SdlAudio::Open(SpeakerVoice voice) {
 
 void SdlAudio::Close() {
   if (device_ == 0) return;
+  if (parked_) SDL_UnlockAudioDevice(device_);
+  parked_ = false;
   SDL_CloseAudioDevice(device_);  // waits for the audio thread to finish
   device_ = 0;
 }
@@ -50,9 +52,21 @@ void SdlAudio::Hold(bool hold) {
 }
 
 void SdlAudio::Publish() {
+  publishedAtNs_ = Pacer::MonotonicNs();
   int64_t none = 0;
-  changedAtNs_.compare_exchange_strong(none, Pacer::MonotonicNs(), std::memory_order_relaxed);
+  changedAtNs_.compare_exchange_strong(none, publishedAtNs_, std::memory_order_relaxed);
   shared_.store(state_, std::memory_order_release);
+  if (parked_) {
+    parked_ = false;
+    SDL_UnlockAudioDevice(device_);
+  }
+}
+
+void SdlAudio::Idle(int64_t nowNs) {
+  if (device_ == 0 || parked_ || nowNs - publishedAtNs_ < PARK_AFTER_NS) return;
+  if (restingIn_.load(std::memory_order_acquire) != state_) return;
+  SDL_LockAudioDevice(device_);
+  parked_ = true;
 }
 
 void SdlAudio::Fill(void* self, Uint8* stream, int bytes) {
@@ -73,6 +87,7 @@ void SdlAudio::Fill(void* self, Uint8* stream, int bytes) {
     }
   }
   audio.synth_.Render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / sizeof(int16_t));
+  audio.restingIn_.store(audio.synth_.AtRest() ? state : RESTLESS, std::memory_order_release);
 }
 
 AudioStats SdlAudio::Stats() const {

@@ -1,6 +1,10 @@
 // The speaker through an SDL audio device: 48 kHz mono, small buffers. The
 // game's thread only stores the speaker's state in one atomic word; the audio
-// thread picks it up at its next buffer and renders the square wave.
+// thread picks it up at its next buffer and renders the square wave. Once the
+// speaker has been off a while and the sound has died away, the audio thread
+// is parked on the device's lock, so that a silent game does not wake it a
+// hundred times a second to hear nothing; the next change of the speaker
+// lets it go at once.
 #pragma once
 
 #include <SDL.h>
@@ -37,6 +41,13 @@ class SdlAudio {
   void Set(bool on, uint16_t divisor);
   // Silence without changing the speaker's state (the game is paused).
   void Hold(bool hold);
+  // Once a display frame (game thread): parks the audio thread when the
+  // speaker has been silent for PARK_AFTER_NS and the audio thread has
+  // rendered it to rest. The lock is taken between two of its buffers, a
+  // wait of the callback's few microseconds at most.
+  void Idle(int64_t nowNs);
+  bool Parked() const { return parked_; }
+  static constexpr int64_t PARK_AFTER_NS = 500'000'000;
   AudioStats Stats() const;
 
  private:
@@ -50,6 +61,11 @@ class SdlAudio {
   uint32_t state_ = 0;
   std::atomic<uint32_t> shared_{0};
   std::atomic<int64_t> changedAtNs_{0};  // the first change not yet heard
+  int64_t publishedAtNs_ = 0;
+  bool parked_ = false;
+  // The state the audio thread has heard and rendered to rest, or RESTLESS.
+  static constexpr uint32_t RESTLESS = ~0u;
+  std::atomic<uint32_t> restingIn_{RESTLESS};
   // Audio thread only.
   SquareSynth synth_;
   uint32_t heard_ = 0;

@@ -143,6 +143,7 @@ void SdlMachine::WaitUntil(PitTime due) {
     DeliverHeldBackKeys();
     input_.Pump(*this);
     UpdatePads();
+    audio_.Idle(Pacer::MonotonicNs());
     if (unfocused_ && options_.pauseOnFocusLoss && video_.IsOpen()) PauseWhileUnfocused();
     EndInputForNextRetrace();
   }

@@ -80,10 +80,14 @@ double SquareSynth::NextSample() {
   return y;
 }
 
+bool SquareSynth::AtRest() const {
+  return !on_ && !pendingChange_ && carry_ == 0 && blockerOut_ == 0 && blockerIn_ == level_ && model_.AtRest();
+}
+
 void SquareSynth::Render(int16_t* out, size_t count) {
   // A cone at rest with the speaker off gives silence and stays at rest:
   // most of the game's time, and no reason to work out every sample.
-  if (!on_ && !pendingChange_ && carry_ == 0 && blockerOut_ == 0 && blockerIn_ == level_ && model_.AtRest()) {
+  if (AtRest()) {
     std::fill(out, out + count, int16_t{0});
     return;
   }

@@ -23,6 +23,9 @@ class SquareSynth {
   // Through the speaker model or raw, and how loud (from the next sample).
   void SetVoice(SpeakerVoice voice);
   void Render(int16_t* out, size_t count);
+  // The speaker off and the cone at rest: every sample from here on is 0
+  // until the next Set.
+  bool AtRest() const;
 
  private:
   double NextSample();
