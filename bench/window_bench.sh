@@ -11,7 +11,9 @@
 #   its prompt in the same run; goals: the title at most 0.15 x DOSBox's, a
 #   race at most 2 % of a core
 # - frame intervals against the display's 14.268 ms: mean and 99th percentile
-#   (goal: p99 within 0.5 ms)
+#   (goal: p99 within 0.5 ms), and the pacer's own wake-ups under each way of
+#   asking the scheduler (bench/wake_probe: the game's short slice, the
+#   default one, the real-time round-robin policy where permitted)
 # - time from the launch to the first frame in the window; goal < 150 ms
 # each quiet and with a busy loop on every core (started here)
 # - audio latency from a pitch change to its output (the measured wait for the
@@ -126,6 +128,19 @@ RUN
   echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
 }
 
+# The pacer's wake-ups alone, under each way of asking the scheduler (the
+# window's figures above are the game's own way); the real-time policy as
+# this user may, and as an unprivileged one where this is a privileged one.
+wake_probe() {
+  [ -x "$build/bench/wake_probe" ] || return 0
+  local probe_seconds=$(( seconds / 2 > 2 ? seconds / 2 : 2 ))
+  "$build/bench/wake_probe" "$probe_seconds" | sed 's/^/wake-ups: /'
+  if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$build/bench/wake_probe" "$probe_seconds" |
+      sed -n 's/^\(round-robin.*\)/wake-ups, as an unprivileged user: \1/p; s/^\(the pacer, round-robin.*\)/wake-ups, as an unprivileged user: \1/p'
+  fi
+}
+
 if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
   # The hiscore tables made first, as they are at every start but a
   # player's very first (which also writes them to the disk).
@@ -141,6 +156,7 @@ if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
     dosbox_run "DOSBox full screen 3840x2160, idle" 3840x2160 -fullscreen
     window_run "window full screen 3840x2160, title screen" 3840x2160 --fullscreen --no-demo
     window_run "window full screen 3840x2160, a race" 3840x2160 --fullscreen --input race-keys --autopilot
+    wake_probe
     [ "$load" = loaded ] && stop_load
   done
 
