@@ -44,6 +44,14 @@ constexpr DoubleDouble TwoProduct(double a, double b) {
   return {p, e};
 }
 
+// a * a exactly, the same way with one split.
+constexpr DoubleDouble TwoSquare(double a) {
+  const double p = a * a;
+  const DoubleDouble x = Split(a);
+  const double e = ((x.hi * x.hi - p) + 2 * x.hi * x.lo) + x.lo * x.lo;
+  return {p, e};
+}
+
 constexpr DoubleDouble Add(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble s = TwoSum(a.hi, b.hi);
   const DoubleDouble t = TwoSum(a.lo, b.lo);

@@ -286,6 +286,86 @@ DoubleDouble PositiveAtan2(double n, double d, double q, double inverse, bool st
   return v;
 }
 
+// The length of (x, y) the long way: zeros, infinities, NaNs and lengths
+// far from 1.
+[[gnu::noinline]] double SlowHypot(double x, double y) {
+  if (std::isinf(x) || std::isinf(y)) return INFINITY;
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  double ax = std::fabs(x), ay = std::fabs(y);
+  if (ax < ay) std::swap(ax, ay);
+  if (ay == 0) return ax;
+  // Scaled by a power of two (exactly) so the squares neither overflow nor
+  // underflow.
+  double scale = 1;
+  if (ax > 0x1p500) {
+    ax *= 0x1p-600;
+    ay *= 0x1p-600;
+    scale = 0x1p600;
+  } else if (ax < 0x1p-500) {
+    ax *= 0x1p600;
+    ay *= 0x1p600;
+    scale = 0x1p-600;
+  }
+  if (ay < ax * 0x1p-60) return ax * scale;  // ay^2 is below half an ulp of ax^2
+  const DoubleDouble x2 = TwoProduct(ax, ax);
+  const DoubleDouble y2 = TwoProduct(ay, ay);
+  DoubleDouble s = TwoSum(x2.hi, y2.hi);
+  s = FastTwoSum(s.hi, s.lo + x2.lo + y2.lo);
+  // sqrt(s) = r + (s - r^2) / 2r to about 104 bits.
+  const double r = std::sqrt(s.hi);
+  const DoubleDouble r2 = TwoProduct(r, r);
+  const double correction = (((s.hi - r2.hi) - r2.lo) + s.lo) / (2 * r);
+  return Round(FastTwoSum(r, correction)) * scale;
+}
+
+// The sign of the exact sum of the terms: each grows an expansion (a sum
+// of non-overlapping doubles of rising size, every step a TwoSum and so
+// exact), and the largest nonzero part of that carries the sum's sign.
+template <int N>
+int ExactSign(const double (&terms)[N]) {
+  double parts[N];
+  int count = 0;
+  for (const double term : terms) {
+    double q = term;
+    for (int i = 0; i < count; ++i) {
+      const DoubleDouble s = TwoSum(q, parts[i]);
+      parts[i] = s.lo;
+      q = s.hi;
+    }
+    parts[count++] = q;
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    if (parts[i] != 0) return parts[i] > 0 ? 1 : -1;
+  }
+  return 0;
+}
+
+// The sign of S - m^2, S = xx + yy (each exact as two doubles) and m the
+// midpoint between a > 0 and the next double up: with g the gap (a power
+// of two), m^2 = a^2 + a g + g^2/4, all exact doubles.
+int BeyondMidpoint(DoubleDouble xx, DoubleDouble yy, double a) {
+  const double g = FromBits(Bits(a) + 1) - a;
+  const DoubleDouble aa = TwoSquare(a);
+  const double terms[] = {xx.hi, xx.lo, yy.hi, yy.lo, -aa.hi, -aa.lo, -a * g, -0.25 * g * g};
+  return ExactSign(terms);
+}
+
+// The square root of S = xx + yy rounded, from r within a few doubles of
+// it, by exact comparisons with the midpoints about it: where the quick
+// test below is too near a midpoint to tell, and next to a power of two.
+[[gnu::noinline]] double RoundedRoot(DoubleDouble xx, DoubleDouble yy, double r) {
+  int sign;
+  while ((sign = BeyondMidpoint(xx, yy, r)) > 0) r = FromBits(Bits(r) + 1);
+  if (sign == 0) return (Bits(r) & 1) == 0 ? r : FromBits(Bits(r) + 1);  // a tie: the even one
+  for (;;) {
+    const double below = FromBits(Bits(r) - 1);
+    sign = BeyondMidpoint(xx, yy, below);
+    if (sign == 0) return (Bits(r) & 1) == 0 ? r : below;
+    if (sign > 0) return r;
+    r = below;
+  }
+}
+
 }  // namespace
 
 double Sin(double x) {
@@ -359,33 +439,51 @@ double Atan2(double y, double x) {
 }
 
 double Hypot(double x, double y) {
-  if (std::isinf(x) || std::isinf(y)) return INFINITY;
-  if (std::isnan(x) || std::isnan(y)) return x + y;
-  double ax = std::fabs(x), ay = std::fabs(y);
-  if (ax < ay) std::swap(ax, ay);
-  if (ay == 0) return ax;
-  // Scaled by a power of two (exactly) so the squares neither overflow nor
-  // underflow.
-  double scale = 1;
-  if (ax > 0x1p500) {
-    ax *= 0x1p-600;
-    ay *= 0x1p-600;
-    scale = 0x1p600;
-  } else if (ax < 0x1p-500) {
-    ax *= 0x1p600;
-    ay *= 0x1p600;
-    scale = 0x1p-600;
+  constexpr uint64_t ABS = 0x7FFF'FFFF'FFFF'FFFF, LOW = uint64_t{767} << 52;
+  constexpr uint64_t MANTISSA = 0x000F'FFFF'FFFF'FFFF;
+  const uint64_t bx = Bits(x) & ABS, by = Bits(y) & ABS;
+  // Both in [2^-256, 2^256): their bits less 2^-256's below 2^61.
+  if (((bx - LOW) | (by - LOW)) >= uint64_t{1} << 61) return SlowHypot(x, y);
+  const double ax = FromBits(bx), ay = FromBits(by);
+  // S = x^2 + y^2, exactly xx.hi + xx.lo + yy.hi + yy.lo, and sh its
+  // rounding as the sum of the rounded squares: |S - sh| <= 1.5 ulp(sh),
+  // so the length z = sqrt(S) is within 1.06 u of sqrt(sh) (u the gap
+  // between doubles at r), and r = sqrt(sh) rounded within 1.56 u of z.
+  // Away from a power of two the answer is then r + k u, |k| <= 2, as z
+  // lies beyond the midpoints r + u/2, r + 3u/2, r - u/2, r - 3u/2; with
+  // D = S - r^2 and T = r u (exact), those are D > T + u^2/4, D > 3T +
+  // 9u^2/4, D < -T + u^2/4, D < -3T + 9u^2/4.
+  const double sh = ax * ax + ay * ay;
+  const double r = std::sqrt(sh);
+  const DoubleDouble xx = TwoSquare(ax);
+  const DoubleDouble yy = TwoSquare(ay);
+  // sh's own rounding error (a TwoSum's), exact.
+  const double bb = sh - xx.hi;
+  const double e = (xx.hi - (sh - bb)) + (yy.hi - bb);
+  const DoubleDouble rr = TwoSquare(r);
+  // sh - rr.hi is exact (the two within a factor of two); the other terms
+  // are under 2^-52 S each, |D| under 2^-50.3 S, and D's roundings under
+  // 2^-101.7 S in all.
+  const double D = ((sh - rr.hi) + (e + (xx.lo + yy.lo))) - rr.lo;
+  const uint64_t bits = Bits(r);
+  const double T = r * (FromBits(bits & 0x7FF0'0000'0000'0000) * 0x1p-52);
+  const double a = std::fabs(D);
+  const double beyond1 = a - T;
+  const double beyond3 = a - 3 * T;
+  // D's error, the roundings of 3T and of the two differences, and the
+  // u^2 terms left out are under 2^-100.6 S: past the margin the
+  // differences have the signs of the true ones. Nearer a midpoint (about
+  // once in 2^44) or next to a power of two, exact comparisons.
+  const double margin = sh * 0x1p-99;
+  const bool nearPowerOfTwo = (((bits & MANTISSA) + 2) & MANTISSA) < 4;
+  if (nearPowerOfTwo || !(std::fabs(beyond1) > margin && std::fabs(beyond3) > margin)) {
+    return RoundedRoot(xx, yy, r);
   }
-  if (ay < ax * 0x1p-60) return ax * scale;  // ay^2 is below half an ulp of ax^2
-  const DoubleDouble x2 = TwoProduct(ax, ax);
-  const DoubleDouble y2 = TwoProduct(ay, ay);
-  DoubleDouble s = TwoSum(x2.hi, y2.hi);
-  s = FastTwoSum(s.hi, s.lo + x2.lo + y2.lo);
-  // sqrt(s) = r + (s - r^2) / 2r to about 104 bits.
-  const double r = std::sqrt(s.hi);
-  const DoubleDouble r2 = TwoProduct(r, r);
-  const double correction = (((s.hi - r2.hi) - r2.lo) + s.lo) / (2 * r);
-  return Round(FastTwoSum(r, correction)) * scale;
+  // Without a branch (the answer is r about half the time): the
+  // differences' sign bits count the midpoints passed, D's gives the way.
+  const uint64_t steps = ((Bits(beyond1) >> 63) ^ 1) + ((Bits(beyond3) >> 63) ^ 1);
+  const uint64_t down = static_cast<uint64_t>(static_cast<int64_t>(Bits(D)) >> 63);
+  return FromBits(bits + ((steps ^ down) - down));
 }
 
 }  // namespace zelk::math

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "gfx/geometry.h"
@@ -107,6 +109,32 @@ TEST(GameTrig, HypotKeepsTheRulesAndTheExactLengths) {
   EXPECT_EQ(Hypot(INF, NaN), INF);
   EXPECT_EQ(Hypot(NaN, -INF), INF);
   EXPECT_TRUE(std::isnan(Hypot(NaN, 1.0)));
+}
+
+// Lengths that are exactly halfway between two doubles (whole sides a and b
+// whose length c = m^2 + n^2 is odd and of 54 bits) go to the even one, and
+// lengths beside a power of two, where the gaps between doubles change.
+TEST(GameTrig, HypotRoundsTiesToEvenAndKeepsPowersOfTwo) {
+  struct Side {
+    uint64_t m, n;
+  };
+  for (const Side s : {Side{89252481, 36969538}, Side{87923131, 36419454}, Side{89318034, 36997001}}) {
+    const uint64_t a = s.m * s.m - s.n * s.n, b = 2 * s.m * s.n, c = s.m * s.m + s.n * s.n;
+    ASSERT_LT(a, uint64_t{1} << 53);
+    ASSERT_LT(b, uint64_t{1} << 53);
+    ASSERT_GT(c, uint64_t{1} << 53);
+    ASSERT_EQ(c % 2, 1u);
+    // c - 1 and c + 1 are neighbouring doubles; the even one is a multiple of 4.
+    const double even = static_cast<double>((c + 1) % 4 == 0 ? c + 1 : c - 1);
+    EXPECT_EQ(Hypot(static_cast<double>(a), static_cast<double>(b)), even) << a << " " << b;
+    EXPECT_EQ(Hypot(-static_cast<double>(b) * 0x1p-80, static_cast<double>(a) * 0x1p-80), even * 0x1p-80);
+  }
+  const double belowOne = std::nextafter(1.0, 0.0), belowTwo = std::nextafter(2.0, 0.0);
+  EXPECT_EQ(Hypot(1.0, 0x1p-27), 1.0);  // 1 + 2^-55, short of the midpoint above 1
+  EXPECT_EQ(Hypot(1.0, 0x1.000001p-26), 0x1.0000000000001p+0);  // just past it
+  EXPECT_EQ(Hypot(belowOne, 0x1p-27), belowOne);
+  EXPECT_EQ(Hypot(belowOne, 0x1.8p-26), 0x1.0000000000001p+0);  // from below 1 to above it
+  EXPECT_EQ(Hypot(0x1p-40, belowTwo), belowTwo);
 }
 
 }  // namespace
