@@ -366,29 +366,9 @@ int BeyondMidpoint(DoubleDouble xx, DoubleDouble yy, double a) {
   }
 }
 
-}  // namespace
-
-double Sin(double x) {
-  // Tiny angles (and zeros, which keep their sign): sin x = x - x^3/6 + ...
-  // is within x^3/6 < 2^-54 |x| of x, nearer than the midpoint below x
-  // (2^-54 |x| away at the least, where x is a power of two).
-  const double a = std::fabs(x);
-  if (!(a >= 0x1p-26 && a < REDUCTION_LIMIT)) return a < 0x1p-26 ? x : SlowSinOrCos(x, false);
-  return SinOrCos<0>(x);
-}
-
-double Cos(double x) {
-  if (!(std::fabs(x) < REDUCTION_LIMIT)) return SlowSinOrCos(x, true);
-  return SinOrCos<64>(x);
-}
-
-double Tan(double x) {
-  if (x == 0) return x;
-  if (!std::isfinite(x)) return x - x;
-  return Round(Divide(AccurateSinCosOf(x, false), AccurateSinCosOf(x, true)));
-}
-
-double Atan2(double y, double x) {
+// atan2 the long way: NaNs, zeros, infinities, points far from the
+// origin's scale, and where the quick sum cannot tell the rounding.
+[[gnu::noinline]] double SlowAtan2(double y, double x) {
   if (std::isnan(x) || std::isnan(y)) return x + y;
   const bool left = std::signbit(x);
   const double ay = std::fabs(y);
@@ -436,6 +416,99 @@ double Atan2(double y, double x) {
     }
   }
   return std::signbit(y) ? -angle : angle;
+}
+
+}  // namespace
+
+double Sin(double x) {
+  // Tiny angles (and zeros, which keep their sign): sin x = x - x^3/6 + ...
+  // is within x^3/6 < 2^-54 |x| of x, nearer than the midpoint below x
+  // (2^-54 |x| away at the least, where x is a power of two).
+  const double a = std::fabs(x);
+  if (!(a >= 0x1p-26 && a < REDUCTION_LIMIT)) return a < 0x1p-26 ? x : SlowSinOrCos(x, false);
+  return SinOrCos<0>(x);
+}
+
+double Cos(double x) {
+  if (!(std::fabs(x) < REDUCTION_LIMIT)) return SlowSinOrCos(x, true);
+  return SinOrCos<64>(x);
+}
+
+double Tan(double x) {
+  if (x == 0) return x;
+  if (!std::isfinite(x)) return x - x;
+  return Round(Divide(AccurateSinCosOf(x, false), AccurateSinCosOf(x, true)));
+}
+
+// atan2(y, x) for |x|, |y| in [2^-256, 2^256), without a branch on the
+// quadrant or on which of |x|, |y| is the larger.
+//
+// With n, d the smaller and the larger of |x| and |y|, t = n/d in [0, 1],
+// c = j/64 the nearest point to t and u = (n - c d) / (d + c n),
+// atan t = atan c + atan u, |u| <= 1/128 (and a hair). The point's angle
+// is then B + s atan t: B, s = 0, +1 (x >= 0 and flat), pi/2, -1 (steep),
+// pi, -1 (x < 0 and flat) or pi/2, +1 (x < 0 and steep); it takes y's sign.
+//
+// The error, as a multiple of v = atan t (|u| <= 1.0001 v, as v >= 1/128
+// for j > 0 and v is about u for j = 0):
+// - n - c d is exact: c d as c (7 bits) times d's head (26 bits) and
+//   rest (27 bits), both exact; n - c dh is exact (the two within a factor
+//   of two for j > 0) and the TwoSum of the rest too. d + c n is off by
+//   under 2^-77 of itself (c nl's rounding), so u by 2^-77 (2^-84 of v for
+//   j > 0, 2^-77 for j = 0, then u = n/d exactly).
+// - u as u1 + ul: u1 = num/den rounded twice, ul the rest from the exact
+//   remainder num - u1 den (TwoProduct) over den: under 2^-103 of u.
+// - atan u - u to u^9 (the next term under 2^-73.5 of u), with four and a
+//   half roundings (u^2, u u^2, the inner sum, the product, -1/3's) of at
+//   most u^3/3 <= 2^-15.58 |u|: 2^-66.4; ul left out of it: u^2 ul, 2^-65.
+// - The low parts' sum, three roundings of under 2^-15.5 |u|: 2^-67; the
+//   tables' atan c and B within 2^-106 of themselves.
+// - B + s v is exact in its high parts (FastTwoSum: B >= 2v or B = 0) and
+//   at least v.
+// In all under 2^-64.3 of the answer; the test takes 2^-64, more than that
+// by over 2^-10 of itself (CertainSum).
+double Atan2(double y, double x) {
+  constexpr uint64_t ABS = 0x7FFF'FFFF'FFFF'FFFF, SIGN = uint64_t{1} << 63, LOW = uint64_t{767} << 52;
+  const uint64_t bx = Bits(x) & ABS, by = Bits(y) & ABS;
+  // Both in [2^-256, 2^256): their bits less 2^-256's below 2^61.
+  if (((bx - LOW) | (by - LOW)) >= uint64_t{1} << 61) return SlowAtan2(y, x);
+  // Positive doubles order as their bits do.
+  const bool steep = bx < by;
+  const double n = FromBits(steep ? bx : by);
+  const double d = FromBits(steep ? by : bx);
+  constexpr double ROUNDER = 0x1.8p52;
+  const double rounded = (n / d) * 64 + ROUNDER;
+  const unsigned j = static_cast<unsigned>(Bits(rounded)) & 127;
+  const double c = (rounded - ROUNDER) * (1.0 / 64);
+  constexpr uint64_t HEAD = 0xFFFF'FFFF'F800'0000;
+  const double dh = FromBits(Bits(d) & HEAD);
+  const double nh = FromBits(Bits(n) & HEAD);
+  const DoubleDouble num = TwoSum(n - c * dh, -(c * (d - dh)));
+  const DoubleDouble s = FastTwoSum(d, c * nh);
+  const DoubleDouble den = FastTwoSum(s.hi, s.lo + c * (n - nh));
+  const double inverse = 1 / den.hi;
+  const double u = num.hi * inverse;
+  const DoubleDouble ud = TwoProduct(u, den.hi);
+  const double ul = ((num.hi - ud.hi) - ud.lo + num.lo - u * den.lo) * inverse;
+  const double u2 = u * u;
+  const double tail =
+      u * u2 *
+      (-0x1.5555555555555p-2 + u2 * (0x1.999999999999ap-3 + u2 * (-0x1.2492492492492p-3 + u2 * 0x1.c71c71c71c71cp-4)));
+  const DoubleDouble at = ATAN_AT[j];
+  const DoubleDouble h = FastTwoSum(at.hi, u);
+  const double low = h.lo + at.lo + ul + tail;
+  // B and s by quadrant: steep * 2 + (x < 0).
+  struct Turn {
+    DoubleDouble base;
+    double sign;
+  };
+  static constexpr Turn TURNS[] = {{{0, 0}, 1}, {PI, -1}, {HALF_PI, -1}, {HALF_PI, 1}};
+  const Turn& turn = TURNS[(steep ? 2 : 0) + (Bits(x) >> 63)];
+  const DoubleDouble g = FastTwoSum(turn.base.hi, turn.sign * h.hi);
+  const double gl = g.lo + turn.base.lo + turn.sign * low;
+  double out;
+  if (!CertainSum(g.hi, gl, std::fabs(g.hi) * 0x1p-64, out)) return SlowAtan2(y, x);
+  return FromBits(Bits(out) ^ (Bits(y) & SIGN));
 }
 
 double Hypot(double x, double y) {
