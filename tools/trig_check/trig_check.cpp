@@ -124,6 +124,7 @@ void Check(const std::vector<Call>& calls, size_t from, size_t to, Tally& tally)
   tally.wrong += wrong;
   tally.unlikeGlibc += unlike;
   mpfr_clears(r, x, y, static_cast<mpfr_ptr>(nullptr));
+  mpfr_free_cache();  // this thread's constants (pi and the like)
 }
 
 // Checks the calls on every core; true when all were right.
