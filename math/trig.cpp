@@ -26,6 +26,21 @@ double FromBits(uint64_t b) {
   return a;
 }
 
+// A double's leading 26 bits (of 53): products of two such heads, or of a
+// head and a 27-bit tail, are exact.
+constexpr uint64_t HEAD_26 = 0xFFFF'FFFF'F800'0000;
+
+// a^2 as its rounding p and the rest: a = head + tail (26 and 27 bits),
+// head^2 - p and 2 head tail exact and so their sum (on a grid of
+// 2^-76 a^2, under 2^-49.8 a^2), tail^2 rounded: the rest is within
+// 2^-103.4 a^2 of a^2 - p. One split by masking, none by products.
+DoubleDouble SquareOfHalves(double a) {
+  const double p = a * a;
+  const double head = FromBits(Bits(a) & HEAD_26);
+  const double tail = a - head;
+  return {p, ((head * head - p) + (head + head) * tail) + tail * tail};
+}
+
 // Each function first works out its value quickly as a double-double whose
 // error is bounded; when every number within that bound rounds to the same
 // double, that double is the answer. Otherwise (about one call in a few
@@ -210,7 +225,7 @@ double SinOrCos(double x) {
   const double cosTail =
       -0.5 * r2 + r2 * r2 * (0x1.5555555555555p-5 + r2 * (-0x1.6c16c16c16c17p-10 + r2 * 0x1.a01a01a01a01ap-16));
   const double sinTail = rh * r2 * (-0x1.5555555555555p-3 + r2 * (0x1.1111111111111p-7 + r2 * -0x1.a01a01a01a01ap-13));
-  const double head = FromBits(Bits(rh) & 0xFFFF'FFFF'F800'0000);
+  const double head = FromBits(Bits(rh) & HEAD_26);
   const DoubleDouble h = FastTwoSum(p.sinHi, p.cosHead * head);
   const DoubleDouble g = FastTwoSum(h.hi, p.sinHi * cosTail);
   const double low = g.lo + (h.lo + p.sinLo + p.cosHead * ((rh - head) + rl) + p.cosRest * rh -
@@ -350,10 +365,11 @@ int BeyondMidpoint(DoubleDouble xx, DoubleDouble yy, double a) {
   return ExactSign(terms);
 }
 
-// The square root of S = xx + yy rounded, from r within a few doubles of
-// it, by exact comparisons with the midpoints about it: where the quick
+// The length of (x, y) rounded, from r within a few doubles of it, by exact comparisons with the midpoints about it: where the quick
 // test below is too near a midpoint to tell, and next to a power of two.
-[[gnu::noinline]] double RoundedRoot(DoubleDouble xx, DoubleDouble yy, double r) {
+[[gnu::noinline]] double RoundedRoot(double x, double y, double r) {
+  const DoubleDouble xx = TwoSquare(x);
+  const DoubleDouble yy = TwoSquare(y);
   int sign;
   while ((sign = BeyondMidpoint(xx, yy, r)) > 0) r = FromBits(Bits(r) + 1);
   if (sign == 0) return (Bits(r) & 1) == 0 ? r : FromBits(Bits(r) + 1);  // a tie: the even one
@@ -480,9 +496,8 @@ double Atan2(double y, double x) {
   const double rounded = (n / d) * 64 + ROUNDER;
   const unsigned j = static_cast<unsigned>(Bits(rounded)) & 127;
   const double c = (rounded - ROUNDER) * (1.0 / 64);
-  constexpr uint64_t HEAD = 0xFFFF'FFFF'F800'0000;
-  const double dh = FromBits(Bits(d) & HEAD);
-  const double nh = FromBits(Bits(n) & HEAD);
+  const double dh = FromBits(Bits(d) & HEAD_26);
+  const double nh = FromBits(Bits(n) & HEAD_26);
   const DoubleDouble num = TwoSum(n - c * dh, -(c * (d - dh)));
   const DoubleDouble s = FastTwoSum(d, c * nh);
   const DoubleDouble den = FastTwoSum(s.hi, s.lo + c * (n - nh));
@@ -514,43 +529,43 @@ double Atan2(double y, double x) {
 double Hypot(double x, double y) {
   constexpr uint64_t ABS = 0x7FFF'FFFF'FFFF'FFFF, LOW = uint64_t{767} << 52;
   constexpr uint64_t MANTISSA = 0x000F'FFFF'FFFF'FFFF;
-  const uint64_t bx = Bits(x) & ABS, by = Bits(y) & ABS;
-  // Both in [2^-256, 2^256): their bits less 2^-256's below 2^61.
-  if (((bx - LOW) | (by - LOW)) >= uint64_t{1} << 61) return SlowHypot(x, y);
-  const double ax = FromBits(bx), ay = FromBits(by);
-  // S = x^2 + y^2, exactly xx.hi + xx.lo + yy.hi + yy.lo, and sh its
-  // rounding as the sum of the rounded squares: |S - sh| <= 1.5 ulp(sh),
-  // so the length z = sqrt(S) is within 1.06 u of sqrt(sh) (u the gap
-  // between doubles at r), and r = sqrt(sh) rounded within 1.56 u of z.
-  // Away from a power of two the answer is then r + k u, |k| <= 2, as z
-  // lies beyond the midpoints r + u/2, r + 3u/2, r - u/2, r - 3u/2; with
-  // D = S - r^2 and T = r u (exact), those are D > T + u^2/4, D > 3T +
-  // 9u^2/4, D < -T + u^2/4, D < -3T + 9u^2/4.
-  const double sh = ax * ax + ay * ay;
+  // Both sides' sizes in [2^-256, 2^256): their bits less 2^-256's below 2^61.
+  if ((((Bits(x) & ABS) - LOW) | ((Bits(y) & ABS) - LOW)) >= uint64_t{1} << 61) return SlowHypot(x, y);
+  // S = x^2 + y^2 and sh its rounding as the sum of the rounded squares:
+  // |S - sh| <= 1.5 ulp(sh), so the length z = sqrt(S) is within 1.06 u of
+  // sqrt(sh) (u the gap between doubles at r), and r = sqrt(sh) rounded
+  // within 1.56 u of z. Away from a power of two the answer is then
+  // r + k u, |k| <= 2, as z lies beyond the midpoints r + u/2, r + 3u/2,
+  // r - u/2, r - 3u/2; with D = S - r^2 and T = r u (exact), those are
+  // D > T + u^2/4, D > 3T + 9u^2/4, D < -T + u^2/4, D < -3T + 9u^2/4.
+  const double sh = x * x + y * y;
   const double r = std::sqrt(sh);
-  const DoubleDouble xx = TwoSquare(ax);
-  const DoubleDouble yy = TwoSquare(ay);
-  // sh's own rounding error (a TwoSum's), exact.
+  // S - sh: sh's own rounding error (a TwoSum's, exact) and the squares'
+  // rests, each within 2^-103.4 of its square; so within 2^-102.4 S.
+  const DoubleDouble xx = SquareOfHalves(x);
+  const DoubleDouble yy = SquareOfHalves(y);
   const double bb = sh - xx.hi;
-  const double e = (xx.hi - (sh - bb)) + (yy.hi - bb);
-  const DoubleDouble rr = TwoSquare(r);
-  // sh - rr.hi is exact (the two within a factor of two); the other terms
-  // are under 2^-52 S each, |D| under 2^-50.3 S, and D's roundings under
-  // 2^-101.7 S in all.
-  const double D = ((sh - rr.hi) + (e + (xx.lo + yy.lo))) - rr.lo;
+  const double rest = ((xx.hi - (sh - bb)) + (yy.hi - bb)) + (xx.lo + yy.lo);
+  // sh - r^2 from r's halves (head of 26 bits): sh - head^2 is exact (the
+  // two within a factor of two) and so is the difference with 2 head tail
+  // (under 2^-48 r^2, on a grid of 2^-76 r^2); tail^2 is rounded. D is
+  // under 2^-50.3 S and its roundings under 2^-101.4 S.
   const uint64_t bits = Bits(r);
+  const double head = FromBits(bits & HEAD_26);
+  const double tail = r - head;
+  const double D = ((sh - head * head) - (head + head) * tail) + (rest - tail * tail);
   const double T = r * (FromBits(bits & 0x7FF0'0000'0000'0000) * 0x1p-52);
   const double a = std::fabs(D);
   const double beyond1 = a - T;
   const double beyond3 = a - 3 * T;
   // D's error, the roundings of 3T and of the two differences, and the
-  // u^2 terms left out are under 2^-100.6 S: past the margin the
+  // u^2 terms left out are under 2^-100.5 S: past the margin the
   // differences have the signs of the true ones. Nearer a midpoint (about
   // once in 2^44) or next to a power of two, exact comparisons.
   const double margin = sh * 0x1p-99;
   const bool nearPowerOfTwo = (((bits & MANTISSA) + 2) & MANTISSA) < 4;
   if (nearPowerOfTwo || !(std::fabs(beyond1) > margin && std::fabs(beyond3) > margin)) {
-    return RoundedRoot(xx, yy, r);
+    return RoundedRoot(x, y, r);
   }
   // Without a branch (the answer is r about half the time): the
   // differences' sign bits count the midpoints passed, D's gives the way.
