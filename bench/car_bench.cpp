@@ -15,6 +15,7 @@
 #include "race/car_dynamics.h"
 #include "race/car_input.h"
 #include "race/lap_progress.h"
+#include "race/race_state.h"
 #include "race/track_data.h"
 #include "tests/support/quiet_machine.h"
 
@@ -47,8 +48,10 @@ void BM_DrawCar(benchmark::State& state) {
   Bench bench;
   int angle = 0;
   int x = 20;
+  uint8_t nose = 0;
+  gfx::DirtyRect rect;
   for (auto _ : state) {
-    gfx::DrawCar(static_cast<int16_t>(x), 100, angle, 1 + (angle & 1));
+    gfx::DrawCar(static_cast<int16_t>(x), 100, angle, 1 + (angle & 1), nose, rect);
     angle = angle == 359 ? 0 : angle + 1;
     x = x >= 300 ? 20 : x + 1;
     benchmark::ClobberMemory();
@@ -61,9 +64,11 @@ BENCHMARK(BM_DrawCar);
 void BM_DrawCarAndRestore(benchmark::State& state) {
   Bench bench;
   int angle = 0;
+  uint8_t nose = 0;
+  gfx::DirtyRect rect;
   for (auto _ : state) {
-    gfx::DrawCar(160, 100, angle, 1);
-    gfx::RestoreCarBackground(1);
+    gfx::DrawCar(160, 100, angle, 1, nose, rect);
+    gfx::RestoreCarBackground(rect);
     angle = angle == 359 ? 0 : angle + 1;
   }
   state.SetItemsProcessed(state.iterations());
@@ -75,19 +80,19 @@ BENCHMARK(BM_DrawCarAndRestore);
 void BM_MoveCarAndCheckLapProgress(benchmark::State& state) {
   Bench bench;
   race::SetDefaultKeys();
-  race::trackData = race::TrackData{};
-  race::trackData.checkpointCount = 4;
-  race::trackData.finishLine = {160, 20, 180};
-  for (int i = 1; i <= 4; ++i) race::trackData.checkpoints[i] = {static_cast<uint16_t>(40 + 60 * i), 20, 180};
-  race::Car& c = race::cars[1];
+  race::RaceState race;
+  race.track.checkpointCount = 4;
+  race.track.finishLine = {160, 20, 180};
+  for (int i = 1; i <= 4; ++i) race.track.checkpoints[i] = {static_cast<uint16_t>(40 + 60 * i), 20, 180};
+  race::Car& c = race.cars[1];
   const core::DrivingKeys& keys = core::gameSettings.keys[1];
   c.x = 160;
   c.y = 100;
   dev::KeyDown[keys.accelerate] = 1;
   dev::KeyDown[keys.right] = 1;
   for (auto _ : state) {
-    race::MoveCar(1, race::ReadCarKeys(keys));
-    race::CheckLapProgress(1);
+    race::MoveCar(race, 1, race::ReadCarKeys(keys));
+    race::CheckLapProgress(race, 1);
     benchmark::DoNotOptimize(c.x);
   }
   dev::KeyDown[keys.accelerate] = 0;

@@ -77,8 +77,10 @@ class Track {
     runner_.emplace();
   }
   // The decision car 2's driver takes in the coming frame.
-  race::CarInput Decide() const {
-    return driver_ == race::Driver::Autopilot ? race::DecideInput(2) : race::DecideRivalInput(2, driver_);
+  race::CarInput Decide() {
+    race::RaceState& race = runner_->Race();
+    return driver_ == race::Driver::Autopilot ? race::DecideInput(race, 2)
+                                              : race::DecideRivalInput(race, 2, driver_);
   }
   // The coming racing frame with car 2 at `input`; false once car 2 has
   // finished and stopped (or nine minutes have passed).
@@ -86,7 +88,7 @@ class Track {
     race::CarInput inputs[3] = {};
     inputs[2] = input;
     runner_->Run(inputs);
-    const race::Car& c = race::cars[2];
+    const race::Car& c = runner_->Race().cars[2];
     return !(c.finished && c.speed < 0.01) && runner_->Frame() < 70 * 60 * 9;
   }
 

@@ -52,9 +52,9 @@ void BM_RollbackOfFrames(benchmark::State& state) {
   core::LoadPicture("gfx.bin", gfx::SheetBuffer);
   core::gameSettings = core::GameSettings{};
   core::gameSettings.players = 2;
-  race::PrepareRace();
   {
     net::RaceGame game;
+    race::PrepareRace(game.Race());
     game.Begin();
     // Full throttle, steering now and then: two seconds into the race.
     const uint32_t start = 140;

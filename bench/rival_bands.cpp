@@ -60,7 +60,7 @@ Result Drive(race::Driver driver, int laps, uint32_t seed) {
   race::RaceRunner runner;
   Result r;
   int32_t seen = -1;
-  const race::Car& c = race::cars[2];
+  const race::Car& c = runner.Race().cars[2];
   while (runner.Frame() < static_cast<uint32_t>(70 * 60 * laps)) {
     runner.RunWithDrivers();
     if (c.lapCount != seen) {

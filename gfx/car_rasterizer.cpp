@@ -10,7 +10,6 @@
 namespace zelk::gfx {
 
 EdgeRow EdgeTable[EDGE_TABLE_ROWS];
-uint8_t noseColour[3] = {0, 0, 0};
 bool carOutline = false;
 
 namespace {
@@ -196,8 +195,7 @@ void SelectTexture(int car) {
   textureBytesLeft = CAR_TEXTURES_BYTES - half;
 }
 
-void RecordDirtyRect(int car) {
-  DirtyRect& rect = dirtyRects[car];
+void RecordDirtyRect(DirtyRect& rect) {
   rect.startOffset = S16(S16(S16((minY - 2) * SCREEN_WIDTH) + minX - 102) & ~1);
   rect.width = U16(maxX - minX + 4) >> 1;
   rect.rows = U16(maxY - minY + 4);
@@ -205,10 +203,10 @@ void RecordDirtyRect(int car) {
 
 // The colour under the nose, read before the car is drawn. A nose beyond the
 // edge of the screen reads the nearest pixel on it.
-void SampleNose(int car, const Corner& c2, const Corner& c3) {
+uint8_t SampleNose(const Corner& c2, const Corner& c3) {
   const int16_t sx = S16(S16(S16(c3.x - SCREEN_X_BIAS) + S16(c2.x - SCREEN_X_BIAS)) / 2);
   const int16_t sy = S16(S16(c2.y + c3.y) / 2);
-  noseColour[car] = GetPixel(static_cast<int16_t>(std::clamp<int>(sx, 0, SCREEN_WIDTH - 1)),
+  return GetPixel(static_cast<int16_t>(std::clamp<int>(sx, 0, SCREEN_WIDTH - 1)),
                              static_cast<int16_t>(std::clamp<int>(sy, 0, LAST_ROW)));
 }
 
@@ -258,17 +256,17 @@ void ClearEdgeTable() {
   for (EdgeRow& row : EdgeTable) row.ax = EMPTY_ROW;
 }
 
-void DrawCar(int16_t x, int16_t y, int angle, int car) {
+void DrawCar(int16_t x, int16_t y, int angle, int car, uint8_t& noseColour, DirtyRect& rect) {
   Corner corners[4];
   PlaceCorners(x, y, angle, corners);
-  SampleNose(car, corners[1], corners[2]);
+  noseColour = SampleNose(corners[1], corners[2]);
   for (int k = 0; k < 4; ++k) AddEdge(corners[k], corners[(k + 1) % 4]);
 
   if (minY >= LAST_ROW || maxY < 0) {
     EmptyFilledRows();
     return;
   }
-  RecordDirtyRect(car);
+  RecordDirtyRect(rect);
   SelectTexture(car);
   if (!carOutline) {
     FillSpans();
@@ -312,8 +310,6 @@ void EraseCarOutlines() {
   for (auto c = outlineCovered.rbegin(); c != outlineCovered.rend(); ++c) screen[c->offset] = c->byte;
   outlineCovered.clear();
 }
-
-bool IsOffRoad(int car) { return IsRoughGround(noseColour[car]); }
 
 void DrawGhostCar(int16_t x, int16_t y, int angle, int field, GhostPatch& patch) {
   patch.width = patch.height = 0;

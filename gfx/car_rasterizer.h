@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/screen.h"
+
 namespace zelk::gfx {
 
 constexpr int SCREEN_X_BIAS = 100;
@@ -34,9 +36,6 @@ struct EdgeRow {
 };
 extern EdgeRow EdgeTable[EDGE_TABLE_ROWS];
 
-// Index 1 and 2: the colour sampled under each car's nose by its last draw.
-extern uint8_t noseColour[3];
-
 // Outlines round the racing cars (the settings file's outline = on, for
 // players who cannot tell the red car from the asphalt): each car DrawCar
 // draws while it is set gets a one-pixel light outline from DrawCarOutlines,
@@ -49,9 +48,11 @@ void DrawCarOutlines();
 void EraseCarOutlines();
 
 void ClearEdgeTable();
-// x, y: the car's position rounded to whole pixels; angle 0..359.
-void DrawCar(int16_t x, int16_t y, int angle, int car);
-bool IsOffRoad(int car);
+// Car `car` (1 red, 2 yellow) at x, y, its position rounded to whole
+// pixels, with rotation index `angle` 0..359. `noseColour` takes the colour
+// under its nose, read before it is drawn, and `rect` the screen rectangle
+// to put back before it is drawn again (when it is on the screen).
+void DrawCar(int16_t x, int16_t y, int angle, int car, uint8_t& noseColour, DirtyRect& rect);
 
 // The screen bytes a see-through car covers, kept to be put back.
 struct GhostPatch {

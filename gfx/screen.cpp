@@ -10,8 +10,6 @@
 
 namespace zelk::gfx {
 
-DirtyRect dirtyRects[3];
-
 uint8_t* Screen() { return platform::TheScreen().Screen(); }
 
 void SetGraphicsMode() { platform::TheScreen().EnterGraphicsMode(); }
@@ -86,8 +84,7 @@ int ScreenAddress(int16_t startOffset) {
   return address >= SCREEN_BYTES ? address - 65536 : address;
 }
 
-void RestoreCarBackground(int car) {
-  const DirtyRect& rect = dirtyRects[car];
+void RestoreCarBackground(const DirtyRect& rect) {
   const uint8_t* background = gfx::BackgroundBuffer;
   uint8_t* screen = Screen();
   int offset = ScreenAddress(rect.startOffset);

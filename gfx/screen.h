@@ -21,9 +21,6 @@ struct DirtyRect {
   uint16_t rows = 0;
 };
 
-// Index 1 and 2 (cars 1 and 2).
-extern DirtyRect dirtyRects[3];
-
 // The screen's 64,000 bytes, pixel (x, y) at y * 320 + x.
 uint8_t* Screen();
 
@@ -38,7 +35,8 @@ void FadeOut(const uint8_t* palette);
 // The screen offset a DirtyRect's 16-bit start offset stands for: words
 // 64,000 and above lie before the screen.
 int ScreenAddress(int16_t startOffset);
-void RestoreCarBackground(int car);
+// Puts the track picture back over a car's rectangle.
+void RestoreCarBackground(const DirtyRect& rect);
 void FreeGraphics();
 
 }  // namespace zelk::gfx

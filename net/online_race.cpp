@@ -53,11 +53,11 @@ struct RaceRun {
   uint32_t frames = 0;
 };
 
-uint8_t LocalInput(Connection& link, RollbackSession& session, uint32_t race, bool& gaveUp) {
+uint8_t LocalInput(RaceGame& game, Connection& link, RollbackSession& session, uint32_t race, bool& gaveUp) {
   const int car = session.LocalCar();
   // Each player drives with the player-1 keys (and pad) of their own machine.
   const race::CarInput in = race::DriverOf(car) == race::Driver::Autopilot
-                                ? race::DecideInput(car)
+                                ? race::DecideInput(game.Race(), car)
                                 : race::ReadCarKeys(core::gameSettings.keys[1]);
   const bool esc = dev::KeyDown[dev::KEY_ESC] == 1;
   if (esc && !gaveUp) {
@@ -95,7 +95,7 @@ RaceRun RunFrames(Connection& link, RaceGame& game, RollbackSession& session, ui
     }
     session.DisplayFrame();
     if (session.CanAdvance()) {
-      session.AddLocalInput(LocalInput(link, session, race, gaveUp));
+      session.AddLocalInput(LocalInput(game, link, session, race, gaveUp));
     } else if (dev::KeyDown[dev::KEY_ESC] == 1) {
       // Held for the far side's inputs: Esc still leaves the race (the far
       // side hears it gave up, if it is there to hear).
@@ -172,8 +172,8 @@ class RaceTable {
 
 // The race ended with the far player's give-up and without ours (both on
 // the same frame: each gave up, nobody is told of the other).
-bool OtherPlayerGaveUp(const RollbackSession& session) {
-  if (race::raceOver) return false;
+bool OtherPlayerGaveUp(const race::RaceState& race, const RollbackSession& session) {
+  if (race.raceOver) return false;
   const std::vector<FrameInputs> inputs = session.ConfirmedInputs();
   if (inputs.empty()) return false;
   const int local = session.LocalCar() - 1;
@@ -225,11 +225,11 @@ void RunOnlineRace(Connection& link) {
     if (ticks > 0) dev::WaitTicks(ticks);
   }
   race::ForgetAutopilotPlan();
-  race::PrepareRace();
+  race::PrepareRace(game.Race());
   race::CountDown();
   game.Begin();
   OnlineReplay kept;
-  kept.RaceStarts();
+  kept.RaceStarts(game.Race());
   const platform::PitTime since = platform::TheTimer().Now();
   const platform::NetStats before = link.LinkStats();
   const RaceRun run = RunFrames(link, game, session, start.race);
@@ -251,7 +251,7 @@ void RunOnlineRace(Connection& link) {
       // Both cars' inputs of every confirmed frame, for a look at where the
       // two machines parted.
       const auto frames = static_cast<uint32_t>(session.ConfirmedInputs().size());
-      const std::string replay = kept.Write(session, frames, false);
+      const std::string replay = kept.Write(game.Race(), session, frames, false);
       BackToTitle(link, "OUT OF STEP WITH THE OTHER MACHINE",
                   "the two machines' races differ at frame " + std::to_string(session.DesyncFrame()) +
                       "; both cars' inputs are in " +
@@ -262,14 +262,14 @@ void RunOnlineRace(Connection& link) {
       platform::NetLog("race " + std::to_string(start.race) + " over at frame " +
                        std::to_string(session.EndFrame()) + ", state " + game.ChecksumText());
       {
-        const std::string replay = kept.Write(session, session.EndFrame() + 1, true);
+        const std::string replay = kept.Write(game.Race(), session, session.EndFrame() + 1, true);
         if (!replay.empty()) platform::NetLog("the race is kept in " + replay);
       }
       // Given up unless every car had finished and stopped.
-      race::WriteRaceResult(!race::raceOver);
-      race::ShowRaceResults();
+      race::WriteRaceResult(game.Race(), !game.Race().raceOver);
+      race::ShowRaceResults(game.Race());
       race::ReportResultsFileFailure();
-      if (OtherPlayerGaveUp(session)) link.Report("THE OTHER PLAYER GAVE UP", "");
+      if (OtherPlayerGaveUp(game.Race(), session)) link.Report("THE OTHER PLAYER GAVE UP", "");
       break;
   }
   link.BackOnTitle();

@@ -11,14 +11,13 @@
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
-#include "race/race_loop.h"
 #include "race/race_state.h"
 #include "replay/replay_recorder.h"
 #include "replay/replay_store.h"
 
 namespace zelk::net {
 
-void OnlineReplay::RaceStarts() {
+void OnlineReplay::RaceStarts(const race::RaceState& race) {
   const core::GameSettings& s = core::gameSettings;
   replay_ = replay::Replay{};
   replay_.gameVersion = ZELK_VERSION;
@@ -32,13 +31,14 @@ void OnlineReplay::RaceStarts() {
   replay_.lakrisOn = s.lakrisOn;
   replay_.rival = core::RivalLevel::Off;
   replay_.seed = core::RandomState();
-  replay_.clock = race::raceClockStart;
+  replay_.clock = race.clockStart;
   // Until this race is written, a name entered links no replay: the last
   // local race's file is not this race's.
   replay::Recorder().RaceKeptAs("", replay_);
 }
 
-std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames, bool stateAtEnd) {
+std::string OnlineReplay::Write(const race::RaceState& race, const RollbackSession& session, uint32_t frames,
+                                bool stateAtEnd) {
   const std::vector<FrameInputs> inputs = session.ConfirmedInputs();
   if (!stateAtEnd) {
     // The race stands elsewhere: the replay ends at the last state this
@@ -66,12 +66,12 @@ std::string OnlineReplay::Write(const RollbackSession& session, uint32_t frames,
     }
   }
   if (stateAtEnd && (replay_.checks.empty() || replay_.checks.back().frame != frames)) {
-    replay_.checks.push_back({frames, race::HashRace(race::CaptureRace())});
+    replay_.checks.push_back({frames, race::HashRace(race::CaptureRace(race))});
   }
-  replay_.winner = race::winner;
+  replay_.winner = race.winner;
   for (int k = 1; k <= 2; ++k) {
-    replay_.cars[k].finished = race::cars[k].finished;
-    replay_.cars[k].finishTime = race::cars[k].finished ? race::cars[k].finishTime : 0;
+    replay_.cars[k].finished = race.cars[k].finished;
+    replay_.cars[k].finishTime = race.cars[k].finished ? race.cars[k].finishTime : 0;
   }
   const std::string path = replay::SaveNewReplay(replay_, platform::TheTimer().LocalTime());
   // A name entered for the table goes into the file and links the entry to

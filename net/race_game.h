@@ -20,7 +20,7 @@ race::RaceClockStart SharedClockStart();
 
 class RaceGame : public RollbackGame {
  public:
-  // The race is prepared and counted down: the frames start now.
+  // The race (Race()) is prepared and counted down: the frames start now.
   void Begin();
   void SaveState(int slot) override;
   void LoadState(int slot) override;
@@ -34,8 +34,11 @@ class RaceGame : public RollbackGame {
   void HoldFrame();
   // The state's checksum as 16 hexadecimal digits.
   std::string ChecksumText();
+  // The race as the frames have left it.
+  race::RaceState& Race() { return race_; }
 
  private:
+  race::RaceState race_;
   std::array<race::RaceState, STATE_SLOTS> slots_;
 };
 

@@ -14,6 +14,7 @@
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/computer_drivers.h"
+#include "race/race_state.h"
 
 namespace zelk::race {
 namespace {
@@ -391,29 +392,29 @@ const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track) {
   return keptPlans.front().plan;
 }
 
-void PrepareAutopilot() {
-  plan = &PlanTrack(gfx::BackgroundBuffer, trackData);
+void PrepareAutopilot(RaceState& race) {
+  plan = &PlanTrack(gfx::BackgroundBuffer, race.track);
   // Both cars wait for their first crossing, counted from the race start's
   // lap count: the plan is made after the first frame, in which a car that
   // starts on the line has already crossed it.
-  ResetAutopilotCars();
+  ResetAutopilotCars(race.drivers);
 }
 
-void ResetAutopilotCars() {
-  for (int k = 1; k <= 2; ++k) computerDrivers.autopilot[k] = AutopilotCar{};
+void ResetAutopilotCars(ComputerDrivers& drivers) {
+  for (int k = 1; k <= 2; ++k) drivers.autopilot[k] = AutopilotCar{};
 }
 
 void ForgetAutopilotPlan() { plan = nullptr; }
 
-CarInput DecideInput(int k, double topSpeed) {
-  if (plan == nullptr) PrepareAutopilot();
-  const Car& c = cars[k];
+CarInput DecideInput(RaceState& race, int k, double topSpeed) {
+  if (plan == nullptr) PrepareAutopilot(race);
+  const Car& c = race.cars[k];
   CarInput keys;
   if (c.finished) {
     keys.brake = c.speed > 0;
     return keys;
   }
-  AutopilotCar& p = computerDrivers.autopilot[k];
+  AutopilotCar& p = race.drivers.autopilot[k];
   const uint32_t stageBefore = p.stage;
   Advance(c, p);
   if (p.backingAway == 0 && Stuck(c, p, stageBefore)) {
@@ -439,7 +440,7 @@ CarInput DecideInput(int k, double topSpeed) {
   // drives), rather than a circle deeper in. The road is the place to turn.
   // Once begun it goes on until the way is well ahead, so it does not dither.
   const double off = std::fabs(turn);
-  const bool inRough = OnRoughGround(c) || gfx::IsOffRoad(k);  // the car, or its nose
+  const bool inRough = OnRoughGround(c) || gfx::IsRoughGround(race.noseColour[k]);  // the car, or its nose
   p.backingOut =
       inRough && c.speed < BACK_OUT_SPEED && (off > BACK_OUT_FROM || (p.backingOut && off > BACK_OUT_UNTIL));
   if (p.backingOut) {

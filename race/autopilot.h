@@ -12,19 +12,23 @@ namespace zelk::race {
 // The plan of a track (its picture's 64,000 bytes and its data): made the
 // first time it is asked for, then kept.
 const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track);
-// Takes the plan of the track now loaded (gfx::BackgroundBuffer) and starts
-// both cars on their first target.
-void PrepareAutopilot();
+struct ComputerDrivers;
+struct RaceState;
+
+// Takes the plan of the track now loaded (gfx::BackgroundBuffer, the race's
+// track data) and starts both cars on their first target.
+void PrepareAutopilot(RaceState& race);
 // Both cars back to their first target on the track planned (a new start).
-void ResetAutopilotCars();
+void ResetAutopilotCars(ComputerDrivers& drivers);
 // The race is over: the cars' progress is dropped, so the next race takes
 // the plan of its own track and start.
 void ForgetAutopilotPlan();
-// The controls car k (1 or 2) should hold in the coming frame, from its
-// state as left by the last frame's move and lap test. Plans the race first
-// when no plan is held. The driver goes no faster than `topSpeed` (a rival's
+// The controls car k (1 or 2) of the race should hold in the coming frame,
+// from its state as left by the last frame's move and lap test (the
+// autopilot's own state is the race's too). Plans the race first when no
+// plan is held. The driver goes no faster than `topSpeed` (a rival's
 // level); a car that makes no progress backs away and turns to its way.
-CarInput DecideInput(int k, double topSpeed = 2.5);
+CarInput DecideInput(RaceState& race, int k, double topSpeed = 2.5);
 
 // Lets the autopilot drive car 1 and/or car 2 (car 2 only in a two-player
 // race) in the races to come.

@@ -5,8 +5,6 @@
 
 namespace zelk::race {
 
-Car cars[3];
-
 static_assert(core::DEFAULT_KEYS[1] ==
               core::DrivingKeys{dev::KEY_S, dev::KEY_F, dev::KEY_A, dev::KEY_Z, dev::KEY_X});
 static_assert(core::DEFAULT_KEYS[2] ==

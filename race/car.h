@@ -30,9 +30,6 @@ struct Car {
   bool checkpointPassed[MAX_CHECKPOINTS + 1] = {};  // index 1..4
 };
 
-// cars[1] red (player 1), cars[2] yellow (player 2); cars[0] is unused.
-extern Car cars[3];
-
 // The driving keys both players start with, in the settings.
 void SetDefaultKeys();
 

@@ -7,6 +7,7 @@
 #include "math/trig.h"
 #include "race/car.h"
 #include "race/car_input.h"
+#include "race/race_state.h"
 
 namespace zelk::race {
 namespace {
@@ -75,8 +76,8 @@ int32_t FacingIndex(double facing) {
   return static_cast<int32_t>(index);
 }
 
-void MoveCar(int k, const CarInput& input) {
-  Car& c = cars[k];
+void MoveCar(RaceState& race, int k, const CarInput& input) {
+  Car& c = race.cars[k];
   RollOut(c);
   Steer(c, input);
   FollowFacing(c);
@@ -84,7 +85,8 @@ void MoveCar(int k, const CarInput& input) {
   const double sign = c.speed > 0 ? 1.0 : -1.0;
   Throttle(c, input, sign);
   Brake(c, input, sign);
-  if (gfx::IsOffRoad(k)) c.speed *= OFF_ROAD_FACTOR;
+  // The ground under the nose, as the car's last draw found it.
+  if (gfx::IsRoughGround(race.noseColour[k])) c.speed *= OFF_ROAD_FACTOR;
   Move(c);
 }
 

@@ -28,8 +28,11 @@ constexpr double MAX_Y = platform::SCREEN_HEIGHT;
 // follow step 1 + 1/|speed| would otherwise be enormous.
 constexpr double FOLLOW_MIN_SPEED = 1e-9;
 
-// Advances car k (1 or 2) by one frame, its driver's controls as `input`.
-void MoveCar(int k, const CarInput& input);
+struct RaceState;
+
+// Advances car k (1 or 2) of the race by one frame, its driver's controls as
+// `input`.
+void MoveCar(RaceState& race, int k, const CarInput& input);
 // The rotation index 0..359 a car facing `facing` degrees is drawn with.
 int32_t FacingIndex(double facing);
 

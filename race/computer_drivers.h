@@ -38,6 +38,4 @@ struct ComputerDrivers {
   friend bool operator==(const ComputerDrivers&, const ComputerDrivers&) = default;
 };
 
-extern ComputerDrivers computerDrivers;
-
 }  // namespace zelk::race

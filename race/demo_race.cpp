@@ -71,10 +71,11 @@ class DemoScope {
 void RunDemoRace(int track) {
   {
     const DemoScope scope(track);
+    RaceState race;
     try {
-      PrepareRace();
+      PrepareRace(race);
       CountDown();
-      RunFrameLoop();
+      RunFrameLoop(race);
     } catch (const DemoEnds&) {
     }
     dev::SpeakerOff();

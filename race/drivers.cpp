@@ -4,7 +4,7 @@
 
 #include "core/pictures.h"
 #include "race/autopilot.h"
-#include "race/computer_drivers.h"
+#include "race/race_state.h"
 #include "race/demo_race.h"
 #include "race/rival.h"
 #include "race/track_data.h"
@@ -12,7 +12,6 @@
 namespace zelk::race {
 
 int remoteCar = 0;
-ComputerDrivers computerDrivers;
 
 Driver DriverOf(int k) {
   if (k == remoteCar) return Driver::Remote;
@@ -28,9 +27,9 @@ bool Computer(Driver d) { return d == Driver::Autopilot || IsRival(d); }
 
 }  // namespace
 
-void PrepareDrivers() {
+void PrepareDrivers(RaceState& race) {
   ForgetAutopilotPlan();
-  if (Computer(DriverOf(1)) || Computer(DriverOf(2))) PrepareRivals();
+  if (Computer(DriverOf(1)) || Computer(DriverOf(2))) PrepareRivals(race);
 }
 
 void ReleaseDrivers() { ForgetAutopilotPlan(); }
@@ -44,7 +43,7 @@ void PlanTracksAhead() {
   }
 }
 
-void DriveByComputer(uint32_t frame, CarInput inputs[3]) {
+void DriveByComputer(RaceState& race, uint32_t frame, CarInput inputs[3]) {
   const Driver driver[3] = {Driver::None, DriverOf(1), DriverOf(2)};
   for (int k = 1; k <= 2; ++k) {
     if (!Computer(driver[k])) continue;
@@ -52,7 +51,7 @@ void DriveByComputer(uint32_t frame, CarInput inputs[3]) {
     if (frame == 0) {
       inputs[k] = CarInput{};
     } else {
-      inputs[k] = driver[k] == Driver::Autopilot ? DecideInput(k) : DecideRivalInput(k, driver[k]);
+      inputs[k] = driver[k] == Driver::Autopilot ? DecideInput(race, k) : DecideRivalInput(race, k, driver[k]);
     }
   }
 }

@@ -26,9 +26,11 @@ extern int remoteCar;
 // has two rivals.
 Driver DriverOf(int k);
 
+struct RaceState;
+
 // The race about to start: the computer drivers, if any, plan the track now,
 // before the countdown, so that the racing never waits for them.
-void PrepareDrivers();
+void PrepareDrivers(RaceState& race);
 // The race is over: the drivers forget it (the tracks' plans are kept).
 void ReleaseDrivers();
 // With the autopilot engaged, every track is planned now, so that no race
@@ -39,7 +41,7 @@ void PlanTracksAhead();
 // drives (the autopilot, rivals), in racing frame `frame` (0 is the first).
 // They take the wheel from the second frame, as they always have. Plans the
 // track if PrepareDrivers has not.
-void DriveByComputer(uint32_t frame, CarInput inputs[3]);
+void DriveByComputer(RaceState& race, uint32_t frame, CarInput inputs[3]);
 
 bool CarRaces(int k);
 // Car 2 races too: the race runs as a two-player race does.

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "core/random.h"
-#include "core/settings.h"
 #include "dev/speaker.h"
-#include "race/car.h"
-#include "race/drivers.h"
+#include "race/race_state.h"
 
 namespace zelk::race {
 
@@ -21,10 +19,10 @@ uint16_t EngineFrequency(int players, double speed1, double speed2, uint32_t rat
   return static_cast<uint16_t>(f + static_cast<int32_t>(rattle));
 }
 
-void PlayEngineTone() {
+void PlayEngineTone(const RaceState& race) {
   const uint32_t rattle = core::Random(7);
   // With a rival the tone is that of a two-player race, as the race itself is.
-  dev::SpeakerTone(EngineFrequency(TwoCarsRace() ? 2 : 1, cars[1].speed, cars[2].speed, rattle));
+  dev::SpeakerTone(EngineFrequency(race.twoCars ? 2 : 1, race.cars[1].speed, race.cars[2].speed, rattle));
 }
 
 }  // namespace zelk::race

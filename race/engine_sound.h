@@ -11,7 +11,9 @@ namespace zelk::race {
 // enough below zero the figure wraps to a tone above hearing. `rattle` is
 // 0..6.
 uint16_t EngineFrequency(int players, double speed1, double speed2, uint32_t rattle);
+struct RaceState;
+
 // Sounds the engine for this frame (a fresh rattle from the game's generator).
-void PlayEngineTone();
+void PlayEngineTone(const RaceState& race);
 
 }  // namespace zelk::race

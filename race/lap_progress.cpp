@@ -1,21 +1,19 @@
 #include "race/lap_progress.h"
 
-#include "core/settings.h"
 #include "race/car.h"
 #include "race/lap_times.h"
-#include "race/race_clock.h"
-#include "race/race_loop.h"
+#include "race/race_state.h"
 #include "race/track_data.h"
 
 namespace zelk::race {
 namespace {
 
-int CheckpointsInUse() { return trackData.checkpointCount < 1 ? 0 : trackData.checkpointCount; }
+int CheckpointsInUse(const TrackData& track) { return track.checkpointCount < 1 ? 0 : track.checkpointCount; }
 
 // A car off the finish line takes at most one checkpoint a frame.
-void TouchCheckpoints(Car& c, int n) {
+void TouchCheckpoints(const TrackData& track, Car& c, int n) {
   for (int i = 1; i <= n; ++i) {
-    if (OnTrackLine(trackData.checkpoints[i], c.x, c.y) && c.lineArmed) {
+    if (OnTrackLine(track.checkpoints[i], c.x, c.y) && c.lineArmed) {
       c.lineArmed = false;
       c.checkpointPassed[i] = true;
     }
@@ -36,34 +34,35 @@ void TimeLap(Car& c, double t) {
   if (c.worstLapTime < c.lastLapTime) c.worstLapTime = c.lastLapTime;
 }
 
-void CountCrossing(int k, Car& c, int n) {
-  const uint32_t clock = raceClock;  // read once for all below
+void CountCrossing(RaceState& race, int k, int n) {
+  Car& c = race.cars[k];
+  const uint32_t clock = race.clock;  // read once for all below
   const double t = static_cast<double>(clock);
   c.lineArmed = false;
   for (int i = 1; i <= n; ++i) c.checkpointPassed[i] = false;
   ++c.lapCount;
-  const auto laps = static_cast<int32_t>(core::gameSettings.laps);
+  const auto laps = static_cast<int32_t>(race.laps);
   if (c.lapCount > 0) TimeLap(c, t);
-  if (c.lapCount > 0 && c.lapCount <= laps) NoteLapTime(k, c.lastLapTime);
+  if (c.lapCount > 0 && c.lapCount <= laps) NoteLapTime(race.lapTimes[k], c.lastLapTime);
   if (c.lapCount == laps) {
     c.finishTime = clock;
-    if (winner == 0) winner = static_cast<int16_t>(k);
+    if (race.winner == 0) race.winner = static_cast<int16_t>(k);
     c.finished = true;
   }
 }
 
 }  // namespace
 
-void CheckLapProgress(int k) {
-  Car& c = cars[k];
-  const int n = CheckpointsInUse();
-  TouchCheckpoints(c, n);
-  if (!OnTrackLine(trackData.finishLine, c.x, c.y)) {
+void CheckLapProgress(RaceState& race, int k) {
+  Car& c = race.cars[k];
+  const int n = CheckpointsInUse(race.track);
+  TouchCheckpoints(race.track, c, n);
+  if (!OnTrackLine(race.track.finishLine, c.x, c.y)) {
     c.lineArmed = true;
     return;
   }
   if (!c.lineArmed || !AllPassed(c, n)) return;
-  CountCrossing(k, c, n);
+  CountCrossing(race, k, n);
 }
 
 }  // namespace zelk::race

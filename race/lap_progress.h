@@ -4,7 +4,9 @@
 
 namespace zelk::race {
 
+struct RaceState;
+
 // Tests car k (1 or 2) against the checkpoints and the finish line.
-void CheckLapProgress(int k);
+void CheckLapProgress(RaceState& race, int k);
 
 }  // namespace zelk::race

@@ -2,14 +2,7 @@
 
 namespace zelk::race {
 
-LapTimes lapTimes[3];
-
-void ClearLapTimes() {
-  for (LapTimes& times : lapTimes) times = LapTimes{};
-}
-
-void NoteLapTime(int k, double ticks) {
-  LapTimes& times = lapTimes[k];
+void NoteLapTime(LapTimes& times, double ticks) {
   if (times.count < MAX_TIMED_LAPS) times.ticks[times.count++] = ticks;
 }
 

@@ -11,12 +11,8 @@ struct LapTimes {
   double ticks[MAX_TIMED_LAPS] = {};
 };
 
-// Index 1 and 2 (cars 1 and 2).
-extern LapTimes lapTimes[3];
-
-void ClearLapTimes();
-// Car k completed a lap of `ticks` (the laps of the race; a finished car
+// A car completed a lap of `ticks` (the laps of the race; a finished car
 // that goes round again adds nothing).
-void NoteLapTime(int k, double ticks);
+void NoteLapTime(LapTimes& times, double ticks);
 
 }  // namespace zelk::race

@@ -5,9 +5,6 @@
 
 namespace zelk::race {
 
-RaceClockStart raceClockStart;
-uint32_t raceClock = 0;
-
 RaceClockStart RaceClockStartsNow() {
   const platform::TimerFace& timer = platform::TheTimer();
   RaceClockStart start;

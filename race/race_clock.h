@@ -22,13 +22,10 @@ struct RaceClockStart {
   friend bool operator==(const RaceClockStart&, const RaceClockStart&) = default;
 };
 
-// The race clock of this race, and the clock that racing frame `frame` reads
-// (0 is the first racing frame, which runs the moment the clock starts).
-extern RaceClockStart raceClockStart;
-extern uint32_t raceClock;
-
 // Where the machine's timer and display stand now.
 RaceClockStart RaceClockStartsNow();
+// The clock that racing frame `frame` reads (0 is the first racing frame,
+// which runs the moment the clock starts).
 uint32_t RaceClockAt(const RaceClockStart& start, uint32_t frame);
 
 }  // namespace zelk::race

@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#include "core/settings.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/car.h"
-#include "race/drivers.h"
-#include "race/race_clock.h"
+#include "race/race_state.h"
 #include "text/draw_text.h"
 
 namespace zelk::race {
@@ -40,16 +38,15 @@ int DisplayedLap(int32_t lapCount, int laps) { return lapCount == laps ? lapCoun
 
 int SpeedFigure(double speed) { return static_cast<int>(std::nearbyint(std::fabs(speed * 33))); }
 
-void DrawRaceDisplay() {
-  const core::GameSettings& settings = core::gameSettings;
-  const bool twoPlayers = TwoCarsRace();
+void DrawRaceDisplay(const RaceState& race) {
+  const bool twoPlayers = race.twoCars;
   gfx::CopyRect(gfx::BackgroundBuffer, 0, DISPLAY_Y, 0, DISPLAY_Y, gfx::SCREEN_WIDTH, DISPLAY_ROWS);
   DrawLabels(CAR1_COLUMN);
   if (twoPlayers) DrawLabels(CAR2_COLUMN);
   text::DrawText(TIME_LABEL_X, DISPLAY_Y, DISPLAY_LABEL_COLOUR, "TIME:");
-  DrawCarValues(CAR1_COLUMN, cars[1], settings.laps);
-  if (twoPlayers) DrawCarValues(CAR2_COLUMN, cars[2], settings.laps);
-  text::DrawHundredths(TIME_X, DISPLAY_Y, DISPLAY_VALUE_COLOUR, raceClock);
+  DrawCarValues(CAR1_COLUMN, race.cars[1], race.laps);
+  if (twoPlayers) DrawCarValues(CAR2_COLUMN, race.cars[2], race.laps);
+  text::DrawHundredths(TIME_X, DISPLAY_Y, DISPLAY_VALUE_COLOUR, race.clock);
 }
 
 }  // namespace zelk::race

@@ -15,7 +15,9 @@ constexpr uint8_t DISPLAY_VALUE_COLOUR = 9;
 int DisplayedLap(int32_t lapCount, int laps);
 // Pixels per frame to the figure shown after "MPH:".
 int SpeedFigure(double speed);
+struct RaceState;
+
 // Puts the strip's background back and draws every item anew.
-void DrawRaceDisplay();
+void DrawRaceDisplay(const RaceState& race);
 
 }  // namespace zelk::race

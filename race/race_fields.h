@@ -5,9 +5,9 @@
 // Each list unpacks its struct into one name per field: a field added to the
 // struct without a line here stops the build at that unpacking. The order of
 // the visits is the order in which the checksum takes the fields, byte for
-// byte what the replays on the players' disks and online peers carry, so new
-// fields go where they do not move what is already there (the checksum
-// leaves a field out unless it is read).
+// byte what the replays on the players' disks and online peers carry: a
+// field added later goes where it leaves those bytes as they are for the
+// races already kept, or is Kept when what it holds shows in other fields.
 #pragma once
 
 #include <algorithm>
@@ -19,10 +19,10 @@ namespace zelk::race {
 
 // How the frames use a field, and with it how the checksum takes it.
 enum class FieldUse : uint8_t {
-  Read,       // read by the frames or seen by a player: in the checksum
-  NotYet,     // not read yet (a finish time before the finish): 0 in its place
-  Unread,     // nothing reads it (beyond a count, car 2 of a one-car race): left out
-  Kept,       // kept and put back, but left out: it shows in other fields
+  Read,    // read by the frames or seen by a player: in the checksum
+  NotYet,  // not read yet (a finish time before the finish): 0 in its place
+  Unread,  // nothing reads it (beyond a count, car 2 of a one-car race): left out
+  Kept,    // kept and put back, but left out: it shows in other fields
 };
 
 // A visitor is called as v(name, field, use) for every field, a struct's
@@ -98,8 +98,8 @@ void VisitComputerDrivers(T& drivers, V& v) {
 
 template <typename State, typename V>
 void VisitRace(State& s, V& v) {
-  auto& [players, laps, lakrisOn, rival, twoCars, track, clockStart, frame, cars, lapTimes, winner, raceOver,
-         lightCounter, noseColour, dirtyRects, drivers, marks, screen] = s;
+  auto& [players, laps, lakrisOn, rival, twoCars, track, clockStart, frame, clock, cars, lapTimes, winner,
+         raceOver, lightCounter, noseColour, dirtyRects, drivers, loadedPicture, marks, screen] = s;
   constexpr FieldUse READ = FieldUse::Read;
   v("players", players, READ);
   v("laps", laps, READ);
@@ -124,6 +124,8 @@ void VisitRace(State& s, V& v) {
   v("clockStart.firstTick", firstTick, READ);
   v("clockStart.tickPeriod", tickPeriod, READ);
   v("frame", frame, READ);
+  // It follows from clockStart and frame.
+  v("clock", clock, FieldUse::Kept);
 
   // Index 0 is no car; a race without car 2 neither reads nor changes it,
   // its nose colour or its rectangle.
@@ -138,6 +140,8 @@ void VisitRace(State& s, V& v) {
   v("raceOver", raceOver, READ);
   v("lightCounter", lightCounter, READ);
   VisitComputerDrivers(drivers, v);
+  // The track file's picture: the marks are taken against it.
+  v("loadedPicture", loadedPicture, FieldUse::Kept);
   v("marks", marks, READ);
   v("screen", screen, READ);
 }

@@ -13,7 +13,7 @@
 #include "hiscore/hiscore_screen.h"
 #include "race/car.h"
 #include "race/drivers.h"
-#include "race/race_loop.h"
+#include "race/race_state.h"
 #include "race/race_sessions.h"
 #include "text/draw_text.h"
 #include "text/enter_text.h"
@@ -64,33 +64,33 @@ bool DrawRivalLine(int k, const char* opening) {
   return true;
 }
 
-void DrawWinnerStatistics(int w) {
+void DrawWinnerStatistics(const RaceState& race, int w) {
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
   if (TwoCarsRace() && !DrawRivalLine(w, "THE WINNER IS ")) {
     if (w == 1) text::DrawText(80, 64, RED_COLOUR, "THE WINNER IS THE RED CAR");
     if (w == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE WINNER IS THE YELLOW CAR");
   }
-  DrawStatisticsRows(cars[w], "BEST LAP TIM     :");
+  DrawStatisticsRows(race.cars[w], "BEST LAP TIM     :");
 }
 
-void DrawOtherCarStatistics(int o) {
+void DrawOtherCarStatistics(const RaceState& race, int o) {
   gfx::RestoreScreen();
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
   if (!DrawRivalLine(o, "THE LOOSER IS ")) {
     if (o == 1) text::DrawText(80, 64, RED_COLOUR, "THE LOOSER IS THE RED CAR");
     if (o == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE LOOSER IS THE YELLOW CAR");
   }
-  DrawStatisticsRows(cars[o], "BEST TIME        :");
+  DrawStatisticsRows(race.cars[o], "BEST TIME        :");
 }
 
 // Car k's try for the table of the current laps; the name typed goes into
 // `name`. The file is read anew each time: it may hold the winner's entry.
-void TryForHiscore(int k, std::string& name) {
+void TryForHiscore(const Car& car, int k, std::string& name) {
   // Only people enter the table: a rival never asks for a name, and the
   // other machine's player enters it on their own machine.
   if (IsRival(DriverOf(k)) || DriverOf(k) == Driver::Remote) return;
   const int entries = hiscore::ReadHiscores();
-  const double seconds = cars[k].finishTime / 100.0;
+  const double seconds = car.finishTime / 100.0;
   if (!hiscore::Qualifies(seconds, entries)) return;
   gfx::RestoreScreen();
   dev::ClearKeys();
@@ -103,14 +103,15 @@ void TryForHiscore(int k, std::string& name) {
   hiscore::SortHiscoreFile();
   hiscore::showHiscoresAfterRace = true;
   for (RaceSession* s : std::vector<RaceSession*>(RaceSessions()))
-    s->NameEntered(k, name, cars[k].finishTime);
+    s->NameEntered(k, name, car.finishTime);
 }
 
 }  // namespace
 
-void ShowRaceStatistics(void (*wait)()) {
+void ShowRaceStatistics(const RaceState& race, void (*wait)()) {
+  const Car* cars = race.cars;
   const int laps = core::gameSettings.laps;
-  const int w = winner;
+  const int w = race.winner;
   const int o = w == 1 ? 2 : 1;
   core::LoadPicture("ZELKburn.bin", gfx::BackgroundBuffer);
   core::ShowPicture(gfx::BackgroundBuffer);
@@ -118,10 +119,10 @@ void ShowRaceStatistics(void (*wait)()) {
   if (w == 0) {
     text::DrawText(110, 70, LABEL_COLOUR, "RACE SKIPPED...");
   } else {
-    DrawWinnerStatistics(w);
+    DrawWinnerStatistics(race, w);
     DrawContinuePrompt();
     wait();
-    if (TwoCarsRace() && cars[o].finished) DrawOtherCarStatistics(o);
+    if (TwoCarsRace() && cars[o].finished) DrawOtherCarStatistics(race, o);
   }
 
   // The skipped screen shows its prompt for the first time here; a
@@ -131,16 +132,18 @@ void ShowRaceStatistics(void (*wait)()) {
   if (w == 0 || cars[o].lapCount >= laps) wait();
 }
 
-void ShowRaceResults() {
+EnteredNames ShowRaceResults(const RaceState& race) {
+  const Car* cars = race.cars;
   const int laps = core::gameSettings.laps;
-  const int w = winner;
+  const int w = race.winner;
   // The car that did not win. A race given up before anyone finished has
   // no winner and no other car either; the index still names a car.
   const int o = w == 1 ? 2 : 1;
-  ShowRaceStatistics(&WaitForSpace);
+  ShowRaceStatistics(race, &WaitForSpace);
 
-  if (w != 0 && cars[w].lapCount == laps) TryForHiscore(w, winnerName);
-  if (w != 0 && cars[o].lapCount == laps) TryForHiscore(o, loserName);
+  EnteredNames names;
+  if (w != 0 && cars[w].lapCount == laps) TryForHiscore(cars[w], w, names.winner);
+  if (w != 0 && cars[o].lapCount == laps) TryForHiscore(cars[o], o, names.loser);
 
   gfx::RestoreScreen();
   if (hiscore::showHiscoresAfterRace) {
@@ -148,6 +151,7 @@ void ShowRaceResults() {
     hiscore::showHiscoresAfterRace = false;
   }
   dev::ClearKeys();
+  return names;
 }
 
 }  // namespace zelk::race

@@ -3,12 +3,22 @@
 // current laps, and the table.
 #pragma once
 
+#include <string>
+
 namespace zelk::race {
 
-void ShowRaceResults();
+struct RaceState;
+
+// The names the drivers entered in the table ("" for none).
+struct EnteredNames {
+  std::string winner;
+  std::string loser;
+};
+
+EnteredNames ShowRaceResults(const RaceState& race);
 // The first part of the results on its own: the title picture, "RACE
 // SKIPPED..." or each finished car's statistics, each screen ending with
 // `wait` where the results wait for Space (a replay's statistics, watched).
-void ShowRaceStatistics(void (*wait)());
+void ShowRaceStatistics(const RaceState& race, void (*wait)());
 
 }  // namespace zelk::race

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "race/car_input.h"
+#include "race/race_state.h"
 
 namespace zelk::race {
 
@@ -44,8 +45,8 @@ class RaceRunner {
   uint32_t Clock() const;
   // The controls the race's drivers hold in the next frame, as the frame
   // loop gathers them: the keys through the bindings, the autopilot and the
-  // rivals for the cars they drive.
-  void DriversInputs(CarInput inputs[3]) const;
+  // rivals for the cars they drive (whose decisions move their own state on).
+  void DriversInputs(CarInput inputs[3]);
   // Runs the next frame with `inputs` (inputs[1] for car 1, inputs[2] for
   // car 2); false once the race is over (every racing car finished and
   // stopped).
@@ -53,11 +54,15 @@ class RaceRunner {
   // Runs the next frame with the drivers' controls.
   bool RunWithDrivers();
   bool Over() const;
+  // The race as the frames have left it.
+  const RaceState& Race() const { return race_; }
+  RaceState& Race() { return race_; }
 
  private:
   void Start(const std::optional<CarPlacement>& placed);
 
   std::vector<uint8_t> sheet_;
+  RaceState race_;
 };
 
 }  // namespace zelk::race

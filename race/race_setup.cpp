@@ -10,7 +10,6 @@
 #include "gfx/car_rasterizer.h"
 #include "race/car.h"
 #include "race/drivers.h"
-#include "race/lap_times.h"
 #include "race/race_clock.h"
 #include "race/race_display.h"
 #include "race/race_loop.h"
@@ -37,40 +36,45 @@ void SetUpCar(Car& car, uint16_t startX, uint16_t startY, int checkpointCount) {
   for (int i = 1; i <= checkpointCount && i <= MAX_CHECKPOINTS; ++i) car.checkpointPassed[i] = true;
 }
 
-void PutCarsOnGrid() {
-  ReadTrackData(gfx::BackgroundBuffer);
+void PutCarsOnGrid(RaceState& race) {
+  race.track = TrackDataOf(gfx::BackgroundBuffer);
+  const TrackData& t = race.track;
   // Car 2 is set up in a one-player race too; it just stays where it is.
-  SetUpCar(cars[1], trackData.car1StartX, trackData.car1StartY, trackData.checkpointCount);
-  SetUpCar(cars[2], trackData.car2StartX, trackData.car2StartY, trackData.checkpointCount);
-  winner = 0;
+  SetUpCar(race.cars[1], t.car1StartX, t.car1StartY, t.checkpointCount);
+  SetUpCar(race.cars[2], t.car2StartX, t.car2StartY, t.checkpointCount);
+  race.winner = 0;
 }
 
-void DrawRaceCar(int k) {
-  const Car& car = cars[k];
+void DrawRaceCar(RaceState& race, int k) {
+  const Car& car = race.cars[k];
   gfx::DrawCar(static_cast<int16_t>(std::nearbyint(car.x)), static_cast<int16_t>(std::nearbyint(car.y)),
-               car.facingIndex, k);
+               car.facingIndex, k, race.noseColour[k], race.dirtyRects[k]);
 }
 
-void PrepareRace() {
+void PrepareRace(RaceState& race) {
   dev::ClearKeys();
   core::LoadTrack(core::gameSettings.trackFileName);
   core::ShowPicture(gfx::BackgroundBuffer);
-  SetUpRace();
+  SetUpRace(race);
 }
 
-void SetUpRace() {
-  PutCarsOnGrid();
-  KeepTrackPicture();
-  winnerName.clear();
-  loserName.clear();
-  raceOver = false;
-  ClearLapTimes();
-  DrawRaceCar(1);
-  if (TwoCarsRace()) DrawRaceCar(2);
+void SetUpRace(RaceState& race) {
+  // A race of its own, set up as the settings stand now: the frames read
+  // these, never the settings, which the player may change meanwhile.
+  race = RaceState{};
+  const core::GameSettings& settings = core::gameSettings;
+  race.players = settings.players;
+  race.laps = settings.laps;
+  race.lakrisOn = settings.lakrisOn;
+  race.rival = settings.rival;
+  race.twoCars = TwoCarsRace();
+  PutCarsOnGrid(race);
+  KeepTrackPicture(race);
+  DrawRaceCar(race, 1);
+  if (race.twoCars) DrawRaceCar(race, 2);
   dev::ResetStopwatch(1);
-  raceClock = 0;
-  DrawRaceDisplay();
-  PrepareDrivers();
+  DrawRaceDisplay(race);
+  PrepareDrivers(race);
 }
 
 }  // namespace zelk::race

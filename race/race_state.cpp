@@ -19,9 +19,6 @@ constexpr int PICTURE_BYTES = platform::SCREEN_BYTES;
 // Equal runs of this many bytes are passed over with one comparison.
 constexpr int BLOCK = 64;
 
-// The track picture as it was loaded.
-std::vector<uint8_t> loadedPicture;
-
 // Every byte of `now` that differs from `base`, in the order of offsets.
 void Differences(const uint8_t* now, const uint8_t* base, std::vector<PixelByte>& out) {
   out.clear();
@@ -44,6 +41,7 @@ void Apply(uint8_t* picture, const std::vector<PixelByte>& bytes) {
 class Bytes {
  public:
   template <typename T>
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
   void Put(T value) {
     uint64_t v = 0;
     if constexpr (std::is_floating_point_v<T>) {
@@ -76,70 +74,44 @@ struct HashVisitor {
   template <typename T>
   void operator()(const char* name, const T& field, FieldUse use) {
     (void)name;
-    if (use == FieldUse::Read) out.Put(field);
-    if (use == FieldUse::NotYet) out.Put(T{});
+    if constexpr (requires { out.Put(field); }) {
+      if (use == FieldUse::Read) out.Put(field);
+      if (use == FieldUse::NotYet) out.Put(T{});
+    }
   }
 };
 
 }  // namespace
 
-void KeepTrackPicture() {
-  loadedPicture.assign(gfx::BackgroundBuffer, gfx::BackgroundBuffer + PICTURE_BYTES);
+void KeepTrackPicture(RaceState& race) {
+  race.loadedPicture =
+      std::make_shared<const std::vector<uint8_t>>(gfx::BackgroundBuffer, gfx::BackgroundBuffer + PICTURE_BYTES);
 }
 
-RaceState CaptureRace() {
-  const core::GameSettings& settings = core::gameSettings;
-  RaceState s;
-  s.players = settings.players;
-  s.laps = settings.laps;
-  s.lakrisOn = settings.lakrisOn;
-  s.rival = settings.rival;
-  s.twoCars = TwoCarsRace();
-  s.track = trackData;
-  s.clockStart = raceClockStart;
-  s.frame = raceFrame;
-  for (int k = 1; k <= 2; ++k) {
-    s.cars[k] = cars[k];
-    s.lapTimes[k] = lapTimes[k];
-    s.noseColour[k] = gfx::noseColour[k];
-    s.dirtyRects[k] = gfx::dirtyRects[k];
-  }
-  s.winner = winner;
-  s.raceOver = raceOver;
-  s.lightCounter = lightCounter;
-  s.drivers = computerDrivers;
-  if (loadedPicture.size() == PICTURE_BYTES)
-    Differences(gfx::BackgroundBuffer, loadedPicture.data(), s.marks);
-  Differences(gfx::Screen(), gfx::BackgroundBuffer, s.screen);
-  return s;
+RaceState CaptureRace(const RaceState& race) {
+  RaceState saved = race;
+  if (race.loadedPicture && race.loadedPicture->size() == PICTURE_BYTES)
+    Differences(gfx::BackgroundBuffer, race.loadedPicture->data(), saved.marks);
+  Differences(gfx::Screen(), gfx::BackgroundBuffer, saved.screen);
+  return saved;
 }
 
-void RestoreRace(const RaceState& s) {
-  trackData = s.track;
-  raceClockStart = s.clockStart;
-  raceFrame = s.frame;
-  raceClock = RaceClockAt(raceClockStart, raceFrame);
-  for (int k = 1; k <= 2; ++k) {
-    cars[k] = s.cars[k];
-    lapTimes[k] = s.lapTimes[k];
-    gfx::noseColour[k] = s.noseColour[k];
-    gfx::dirtyRects[k] = s.dirtyRects[k];
-  }
-  winner = s.winner;
-  raceOver = s.raceOver;
-  lightCounter = s.lightCounter;
-  computerDrivers = s.drivers;
-  if (loadedPicture.size() == PICTURE_BYTES) {
-    std::memcpy(gfx::BackgroundBuffer, loadedPicture.data(), PICTURE_BYTES);
-    Apply(gfx::BackgroundBuffer, s.marks);
+void RestoreRace(RaceState& race, const RaceState& saved) {
+  if (saved.loadedPicture && saved.loadedPicture->size() == PICTURE_BYTES) {
+    std::memcpy(gfx::BackgroundBuffer, saved.loadedPicture->data(), PICTURE_BYTES);
+    Apply(gfx::BackgroundBuffer, saved.marks);
   }
   std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, PICTURE_BYTES);
-  Apply(gfx::Screen(), s.screen);
+  Apply(gfx::Screen(), saved.screen);
+  race = saved;
+  // The bytes are in the pictures now.
+  race.marks.clear();
+  race.screen.clear();
 }
 
-void AdvanceRace(const CarInput inputs[3]) {
-  RacingFrameBeforeRetrace(inputs);
-  RacingFrameAfterRetrace();
+void AdvanceRace(RaceState& race, const CarInput inputs[3]) {
+  RacingFrameBeforeRetrace(race, inputs);
+  RacingFrameAfterRetrace(race);
 }
 
 uint64_t HashRace(const RaceState& s) {

@@ -1,12 +1,19 @@
-// The race as a value. Everything a racing frame reads and writes lives in
-// the game's globals (the cars, the track data, the clock, the start light,
-// the winner, the nose colours and restore rectangles, the skid marks in
-// the track picture, the screen); a RaceState is all of it at the end of a
-// frame. Three operations serve replays and online play alike: save the
-// state, load a state, run one frame forward with given controls.
+// The race as one value. A RaceState is everything a racing frame reads and
+// writes: what the race was set up with, the cars, their lap times, the
+// clock, the start light, the winner, the nose colours and restore
+// rectangles, the computer drivers' own state. The frame loop (the game's,
+// the race runner's, an online race's, a replay's, the demo's) owns one
+// and passes it down to every phase of a frame; nothing of a race lives
+// anywhere else but in two pictures: the skid marks in the track picture
+// (gfx::BackgroundBuffer) and the race's display on the screen. A saved
+// race holds those as the bytes that differ from the track as it was
+// loaded, so that saving and loading are copies. Three operations serve
+// replays and online play alike: save the race, load a saved race, run one
+// frame forward with given controls.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/settings.h"
@@ -37,8 +44,9 @@ struct RaceState {
   TrackData track;
   RaceClockStart clockStart;
   // What the frames change. `frame` racing frames have run; the next one
-  // reads the clock RaceClockAt(clockStart, frame).
+  // reads `clock`, RaceClockAt(clockStart, frame).
   uint32_t frame = 0;
+  uint32_t clock = 0;
   Car cars[3];
   // Every lap each car has timed (for the results file).
   LapTimes lapTimes[3];
@@ -50,30 +58,34 @@ struct RaceState {
   // The computer drivers' own state (the checksum leaves it out: what they
   // decide shows in the cars the frames after).
   ComputerDrivers drivers;
-  // The track picture's bytes the skid marks have changed, and the screen's
-  // bytes that differ from the track picture (the display strip, the start
-  // light), in the order of their offsets.
+  // The track picture as the race's set-up found it, before any skid mark
+  // (shared by every copy of the race: nothing changes it).
+  std::shared_ptr<const std::vector<uint8_t>> loadedPicture;
+  // Only in a saved race (while the race runs they are in the pictures
+  // themselves): the track picture's bytes the skid marks have changed, and
+  // the screen's bytes that differ from the track picture (the display
+  // strip, the start light), in the order of their offsets.
   std::vector<PixelByte> marks;
   std::vector<PixelByte> screen;
 };
 
 // Keeps the track picture as it was loaded, before any skid mark: the race
 // set-up calls it once the track is in BackgroundBuffer.
-void KeepTrackPicture();
+void KeepTrackPicture(RaceState& race);
 
 // Between the frames of a race (the track in BackgroundBuffer):
-// The race as it stands.
-RaceState CaptureRace();
-// Puts the race back as `state` has it, the screen's bytes included. The
-// settings are left as they are: a state is put back in the race it was
-// taken from (its settings fields say what that race was set up with). Nothing is shown until the next
-// retrace, which shows the race as the state has it.
-void RestoreRace(const RaceState& state);
+// The race as it stands, its pictures' bytes with it.
+RaceState CaptureRace(const RaceState& race);
+// Puts `saved` in place of `race`, the pictures' bytes included. Nothing
+// else is touched (the player's settings are the player's): a saved race is
+// put back in the race it was taken from. Nothing is shown until the next
+// retrace, which shows the race as the saved race has it.
+void RestoreRace(RaceState& race, const RaceState& saved);
 // Runs one racing frame with the given controls (inputs[1] for car 1,
 // inputs[2] for car 2) as the frame loop does, but without waiting for the
 // retrace, without sound and without the sessions: nothing is shown until
 // the next retrace, which shows the race as the frame left it.
-void AdvanceRace(const CarInput inputs[3]);
+void AdvanceRace(RaceState& race, const CarInput inputs[3]);
 
 // A 64-bit checksum of everything in a state that a frame reads or that a
 // player sees, so equal checksums mean the same race: the fields as

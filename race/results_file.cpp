@@ -13,7 +13,7 @@
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/lap_times.h"
-#include "race/race_loop.h"
+#include "race/race_state.h"
 
 namespace zelk::race {
 namespace {
@@ -31,9 +31,9 @@ double ShownSeconds(double ticks) {
   return std::strtod(text, nullptr);
 }
 
-Json CarResult(int k) {
-  const Car& c = cars[k];
-  const LapTimes& times = lapTimes[k];
+Json CarResult(const RaceState& race, int k) {
+  const Car& c = race.cars[k];
+  const LapTimes& times = race.lapTimes[k];
   Json laps = Json::array();
   for (int i = 0; i < times.count; ++i) laps.push_back(ShownSeconds(times.ticks[i]));
   Json car;
@@ -64,7 +64,7 @@ void CloseResultsFile() {
   g_failure.clear();
 }
 
-std::string RaceResultLine(bool givenUp) {
+std::string RaceResultLine(const RaceState& race, bool givenUp) {
   const core::GameSettings& s = core::gameSettings;
   Json line;
   line["track"] = s.trackNumber;
@@ -73,18 +73,18 @@ std::string RaceResultLine(bool givenUp) {
   // The rival that raced: none in a two-player race, whatever the option says.
   line["rival"] = IsRival(DriverOf(2)) ? DriverWord(DriverOf(2)) : "off";
   line["given_up"] = givenUp;
-  line["winner"] = winner;
+  line["winner"] = race.winner;
   Json list = Json::array();
   for (int k = 1; k <= 2; ++k) {
-    if (CarRaces(k)) list.push_back(CarResult(k));
+    if (CarRaces(k)) list.push_back(CarResult(race, k));
   }
   line["cars"] = std::move(list);
   return line.dump();
 }
 
-void WriteRaceResult(bool givenUp) {
+void WriteRaceResult(const RaceState& race, bool givenUp) {
   if (g_path.empty()) return;
-  const std::string line = RaceResultLine(givenUp) + "\n";
+  const std::string line = RaceResultLine(race, givenUp) + "\n";
   // Opened again for each race, and as at the start: a FIFO or a device
   // that took the file's place meanwhile is refused, never waited on.
   FILE* file = nullptr;

@@ -3,6 +3,7 @@
 #include "core/random.h"
 #include "race/car.h"
 #include "race/computer_drivers.h"
+#include "race/race_state.h"
 
 namespace zelk::race {
 namespace {
@@ -46,26 +47,26 @@ const RivalSkill& SkillOf(Driver level) {
 
 void ResetRivals() { racesPrepared = 0; }
 
-void PrepareRivals() {
-  PrepareAutopilot();
-  StartRivals();
+void PrepareRivals(RaceState& race) {
+  PrepareAutopilot(race);
+  StartRivals(race.drivers);
 }
 
-void StartRivals() {
+void StartRivals(ComputerDrivers& drivers) {
   // The game's generator (the engine's rattle) and the races so far: both
   // differ from race to race and repeat with the run.
   ++racesPrepared;
   for (int k = 1; k <= 2; ++k) {
-    computerDrivers.rivals[k] = RivalCar{};
-    computerDrivers.rivals[k].random = Mix(core::RandomState() ^ Mix(racesPrepared * 2 + static_cast<uint32_t>(k)));
+    drivers.rivals[k] = RivalCar{};
+    drivers.rivals[k].random = Mix(core::RandomState() ^ Mix(racesPrepared * 2 + static_cast<uint32_t>(k)));
   }
 }
 
-CarInput DecideRivalInput(int k, Driver level) {
+CarInput DecideRivalInput(RaceState& race, int k, Driver level) {
   const RivalSkill& skill = SkillOf(level);
-  RivalCar& r = computerDrivers.rivals[k];
-  CarInput keys = DecideInput(k, skill.topSpeed);
-  if (cars[k].finished) return keys;
+  RivalCar& r = race.drivers.rivals[k];
+  CarInput keys = DecideInput(race, k, skill.topSpeed);
+  if (race.cars[k].finished) return keys;
 
   const bool steering = keys.left || keys.right;
   if (r.lateFrames == 0 && steering && r.straightFrames >= STRAIGHT_FRAMES &&

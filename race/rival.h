@@ -20,10 +20,10 @@ void ResetRivals();
 // Plans the track for the computer drivers and gives each rival its own
 // mistakes for this race, from the state of the game's generator, the races
 // so far and the car: the same seed and input give the same race.
-void PrepareRivals();
+void PrepareRivals(RaceState& race);
 // The rivals' mistakes for a new race on the track planned.
-void StartRivals();
-// The controls rival car k (1 or 2) holds in the coming frame.
-CarInput DecideRivalInput(int k, Driver level);
+void StartRivals(ComputerDrivers& drivers);
+// The controls rival car k (1 or 2) of the race holds in the coming frame.
+CarInput DecideRivalInput(RaceState& race, int k, Driver level);
 
 }  // namespace zelk::race

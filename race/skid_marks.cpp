@@ -30,8 +30,7 @@ void PaintSkidMark(uint8_t* picture, double px, double py, int shade) {
   if (pixel >= MARKABLE_FIRST && pixel <= MARKABLE_LAST && shade > pixel) pixel = static_cast<uint8_t>(shade);
 }
 
-void LaySkidMarks(int k) {
-  const Car& c = cars[k];
+void LaySkidMarks(const Car& c) {
   const double a = c.facing * gfx::DEG_TO_RAD;
   const double across = WHEEL_OFFSET * math::Sin(a);
   const double along = WHEEL_OFFSET * math::Cos(a);

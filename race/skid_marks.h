@@ -20,7 +20,9 @@ int SkidShade(double slideAngle);
 // Raises the picture pixel at (px, py) to `shade` if it takes marks and is
 // lighter; points off the 320x200 picture are skipped.
 void PaintSkidMark(uint8_t* picture, double px, double py, int shade);
-// Paints car k's two wheel marks into BackgroundBuffer.
-void LaySkidMarks(int k);
+struct Car;
+
+// Paints a car's two wheel marks into BackgroundBuffer.
+void LaySkidMarks(const Car& car);
 
 }  // namespace zelk::race

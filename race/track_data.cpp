@@ -8,8 +8,6 @@
 
 namespace zelk::race {
 
-TrackData trackData;
-
 namespace {
 
 constexpr int CAR1_START_OFFSET = 0;
@@ -49,8 +47,6 @@ uint16_t ClampStart(uint16_t value, double limit) {
 }
 
 }  // namespace
-
-void ReadTrackData(const uint8_t* trackFile) { trackData = TrackDataOf(trackFile); }
 
 TrackData TrackDataOf(const uint8_t* trackFile) {
   const uint8_t* data = trackFile + gfx::TRACK_DATA_OFFSET;

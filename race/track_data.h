@@ -33,14 +33,9 @@ struct TrackData {
   friend bool operator==(const TrackData&, const TrackData&) = default;
 };
 
-// The track data of the track loaded last.
-extern TrackData trackData;
-
-// Reads the track data from a buffer that holds a whole track file (64,814
-// bytes, the data at offset 64,768). A count above four is taken as four and
-// start positions off the screen are brought onto its edge.
-void ReadTrackData(const uint8_t* trackFile);
-// The same, as a value.
+// The track data of a buffer that holds a whole track file (64,814 bytes,
+// the data at offset 64,768). A count above four is taken as four and start
+// positions off the screen are brought onto its edge.
 TrackData TrackDataOf(const uint8_t* trackFile);
 // The 46 bytes for `data`, the reserved ones zero (the data generator
 // writes the tracks with it).

@@ -65,7 +65,7 @@ std::string BestGhostReplay(Replay* best) {
   return bestPath;
 }
 
-void GhostCar::RaceStarts() {
+void GhostCar::RaceStarts(race::RaceState& race) {
   active_ = false;
   drawn_ = false;
   carDrawn_ = false;
@@ -74,14 +74,15 @@ void GhostCar::RaceStarts() {
   path_ = core::gameSettings.worldGhost && WorldRecordsOn() ? WorldGhostReplay(&replay_) : BestGhostReplay(&replay_);
   if (path_.empty()) return;
   // The ghost's race stands at "GO!" as this one does, but with its clock.
-  ghost_ = race::CaptureRace();
+  ghost_ = race::CaptureRace(race);
   ghost_.clockStart = replay_.clock;
   ghost_.lakrisOn = replay_.lakrisOn;
   nextCheck_ = 0;
   active_ = true;
 }
 
-void GhostCar::FrameDrawn(uint32_t frame) {
+void GhostCar::FrameDrawn(const race::RaceState& race, uint32_t frame) {
+  (void)race;
   drawn_ = false;
   carDrawn_ = false;
   if (!active_) return;
@@ -108,22 +109,22 @@ void GhostCar::EraseFrame() {
   carDrawn_ = false;
 }
 
-void GhostCar::FrameDone(uint32_t frame, const race::CarInput inputs[3]) {
+void GhostCar::FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) {
   (void)frame;
   (void)inputs;
-  if (active_ && ghost_.frame < replay_.Frames()) RunGhostFrame();
+  if (active_ && ghost_.frame < replay_.Frames()) RunGhostFrame(race);
 }
 
-// One frame of the ghost's race in its own state; the live race is put
-// back as it was.
-void GhostCar::RunGhostFrame() {
-  const race::RaceState live = race::CaptureRace();
-  race::RestoreRace(ghost_);
+// One frame of the ghost's race in its own state, in the pictures the live
+// race draws in; the live race is put back as it was.
+void GhostCar::RunGhostFrame(race::RaceState& race) {
+  const race::RaceState live = race::CaptureRace(race);
+  race::RestoreRace(race, ghost_);
   const uint32_t f = ghost_.frame;
   const race::CarInput controls[3] = {{}, replay_.controls[1][f], {}};
-  race::AdvanceRace(controls);
-  ghost_ = race::CaptureRace();
-  race::RestoreRace(live);
+  race::AdvanceRace(race, controls);
+  ghost_ = race::CaptureRace(race);
+  race::RestoreRace(race, live);
   while (nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame < ghost_.frame) ++nextCheck_;
   const bool mismatch = nextCheck_ < replay_.checks.size() && replay_.checks[nextCheck_].frame == ghost_.frame &&
                         race::HashRace(ghost_) != replay_.checks[nextCheck_].hash;
@@ -140,7 +141,8 @@ void GhostCar::RunGhostFrame() {
     NotPlaying().insert(path_);
 }
 
-void GhostCar::RaceEnds(uint32_t frames) {
+void GhostCar::RaceEnds(const race::RaceState& race, uint32_t frames) {
+  (void)race;
   (void)frames;
   active_ = false;
   drawn_ = false;

@@ -21,11 +21,11 @@ namespace zelk::replay {
 
 class GhostCar : public race::RaceSession {
  public:
-  void RaceStarts() override;
-  void FrameDrawn(uint32_t frame) override;
+  void RaceStarts(race::RaceState& race) override;
+  void FrameDrawn(const race::RaceState& race, uint32_t frame) override;
   void EraseFrame() override;
-  void FrameDone(uint32_t frame, const race::CarInput inputs[3]) override;
-  void RaceEnds(uint32_t frames) override;
+  void FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) override;
+  void RaceEnds(const race::RaceState& race, uint32_t frames) override;
 
   // The replay driving the ghost of this race (empty path: none).
   const std::string& ReplayPath() const { return path_; }
@@ -34,7 +34,7 @@ class GhostCar : public race::RaceSession {
   const race::RaceState& GhostRace() const { return ghost_; }
 
  private:
-  void RunGhostFrame();
+  void RunGhostFrame(race::RaceState& race);
   // The ghost's race has frames left to show.
   bool OnTrack() const { return ghost_.frame < replay_.Frames(); }
 

@@ -8,7 +8,6 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/race_clock.h"
-#include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/race_results.h"
 #include "race/race_session.h"
@@ -27,23 +26,24 @@ class Playback : public race::RaceSession {
  public:
   explicit Playback(const Replay& replay) : replay_(replay) {}
 
-  void RaceStarts() override {
-    race::raceClockStart = replay_.clock;
+  void RaceStarts(race::RaceState& race) override {
+    race.clockStart = replay_.clock;
     core::Randomize(replay_.seed);
     next_ = 0;
   }
-  void FrameInputs(uint32_t frame, race::CarInput inputs[3]) override {
+  void FrameInputs(const race::RaceState& race, uint32_t frame, race::CarInput inputs[3]) override {
+    (void)race;
     if (frame >= replay_.Frames()) return;
     inputs[1] = replay_.controls[1][frame];
     inputs[2] = replay_.CarTwoRaces() ? replay_.controls[2][frame] : race::CarInput{};
   }
-  void FrameDone(uint32_t frame, const race::CarInput inputs[3]) override {
+  void FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) override {
     (void)inputs;
     const uint32_t done = frame + 1;
     shown = done;
     while (next_ < replay_.checks.size() && replay_.checks[next_].frame < done) ++next_;
     if (next_ < replay_.checks.size() && replay_.checks[next_].frame == done) {
-      if (race::HashRace(race::CaptureRace()) != replay_.checks[next_].hash) {
+      if (race::HashRace(race::CaptureRace(race)) != replay_.checks[next_].hash) {
         end = WatchEnd::NoLongerMatches;
         stop_ = true;
         return;
@@ -112,10 +112,11 @@ Watched WatchReplay(const Replay& replay) {
     const text::CaptionScope caption({"REPLAY - PRESS ANY KEY"});
     UseReplaySettings(replay);
     race::AddRaceSession(&playback);
+    race::RaceState race;
     try {
-      race::PrepareRace();
+      race::PrepareRace(race);
       race::CountDown();
-      race::RunFrameLoop();
+      race::RunFrameLoop(race);
     } catch (...) {
       race::RemoveRaceSession(&playback);
       core::gameSettings = settings;
@@ -134,9 +135,9 @@ Watched WatchReplay(const Replay& replay) {
     if (watched.end == WatchEnd::Played) {
       // A replay played to its end gives the race's results line, as the
       // race did (with --results): two builds' lines of one file compare.
-      race::WriteRaceResult(!race::raceOver);
+      race::WriteRaceResult(race, !race.raceOver);
       keyEnded = false;
-      race::ShowRaceStatistics(&WaitForKeyOrAWhile);
+      race::ShowRaceStatistics(race, &WaitForKeyOrAWhile);
       race::ReportResultsFileFailure();
       gfx::RestoreScreen();
     } else {

@@ -10,7 +10,6 @@
 #include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
-#include "race/race_loop.h"
 #include "race/race_state.h"
 #include "replay/replay_player.h"
 #include "replay/replay_store.h"
@@ -27,7 +26,7 @@ std::string DriverName(race::Driver driver) {
 
 }  // namespace
 
-void ReplayRecorder::RaceStarts() {
+void ReplayRecorder::RaceStarts(race::RaceState& race) {
   // A demo and a replay being watched are not races of the player's.
   recording_ = !race::demoRunning && !Watching();
   if (!recording_) return;
@@ -45,11 +44,11 @@ void ReplayRecorder::RaceStarts() {
   replay_.lakrisOn = s.lakrisOn;
   replay_.rival = s.players == 1 ? s.rival : core::RivalLevel::Off;
   replay_.seed = core::RandomState();
-  replay_.clock = race::raceClockStart;
+  replay_.clock = race.clockStart;
   for (int k = 1; k <= 2; ++k) replay_.cars[k].name = DriverName(race::DriverOf(k));
 }
 
-void ReplayRecorder::FrameDone(uint32_t frame, const race::CarInput inputs[3]) {
+void ReplayRecorder::FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) {
   if (!recording_) return;
   if (replay_.controls[1].size() >= race::MAX_RACE_FRAMES) {
     // A race of over half an hour: it is not kept.
@@ -59,20 +58,20 @@ void ReplayRecorder::FrameDone(uint32_t frame, const race::CarInput inputs[3]) {
   replay_.controls[1].push_back(inputs[1]);
   if (replay_.CarTwoRaces()) replay_.controls[2].push_back(inputs[2]);
   if ((frame + 1) % CHECK_EVERY == 0)
-    replay_.checks.push_back({frame + 1, race::HashRace(race::CaptureRace())});
+    replay_.checks.push_back({frame + 1, race::HashRace(race::CaptureRace(race))});
 }
 
-void ReplayRecorder::RaceEnds(uint32_t frames) {
+void ReplayRecorder::RaceEnds(const race::RaceState& race, uint32_t frames) {
   if (!recording_) return;
   recording_ = false;
   if (frames == 0 || replay_.Frames() != frames) return;
   if (replay_.checks.empty() || replay_.checks.back().frame != frames) {
-    replay_.checks.push_back({frames, race::HashRace(race::CaptureRace())});
+    replay_.checks.push_back({frames, race::HashRace(race::CaptureRace(race))});
   }
-  replay_.winner = race::winner;
+  replay_.winner = race.winner;
   for (int k = 1; k <= 2; ++k) {
-    replay_.cars[k].finished = race::cars[k].finished;
-    replay_.cars[k].finishTime = race::cars[k].finished ? race::cars[k].finishTime : 0;
+    replay_.cars[k].finished = race.cars[k].finished;
+    replay_.cars[k].finishTime = race.cars[k].finished ? race.cars[k].finishTime : 0;
   }
   path_ = SaveNewReplay(replay_, platform::TheTimer().LocalTime());
 }

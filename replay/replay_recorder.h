@@ -13,9 +13,9 @@ namespace zelk::replay {
 
 class ReplayRecorder : public race::RaceSession {
  public:
-  void RaceStarts() override;
-  void FrameDone(uint32_t frame, const race::CarInput inputs[3]) override;
-  void RaceEnds(uint32_t frames) override;
+  void RaceStarts(race::RaceState& race) override;
+  void FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) override;
+  void RaceEnds(const race::RaceState& race, uint32_t frames) override;
   void NameEntered(int car, const std::string& name, uint32_t ticks) override;
 
   // A race that kept its own record (an online race): its file (empty when

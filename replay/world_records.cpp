@@ -75,7 +75,8 @@ class Sender : public race::RaceSession {
                                                    std::move(bytes));
   }
   // A world record's replay asked for comes in while a race runs.
-  void FrameDone(uint32_t frame, const race::CarInput inputs[3]) override {
+  void FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) override {
+    (void)race;
     (void)frame;
     (void)inputs;
     if (!ghostFetches.empty()) TendGhostFetches();

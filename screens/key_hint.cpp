@@ -61,11 +61,10 @@ std::vector<int> PlayersToHint() {
   return players;
 }
 
-std::vector<text::CaptionText> KeyHintTexts(const std::vector<int>& players) {
+std::vector<text::CaptionText> KeyHintTexts(const race::TrackData& track, const std::vector<int>& players) {
   std::vector<text::CaptionText> texts;
   if (players.empty()) return texts;
   // The half of the screen the cars' grid is not in.
-  const race::TrackData& track = race::trackData;
   const bool gridHigh = track.car1StartY < gfx::SCREEN_HEIGHT / 2;
   const int top = gridHigh ? BOTTOM_HINT_Y : TOP_HINT_Y;
   const int columns = static_cast<int>(players.size());
@@ -93,26 +92,31 @@ std::vector<text::CaptionText> KeyHintTexts(const std::vector<int>& players) {
   return texts;
 }
 
-void KeyHint::CountdownStarts() {
+void KeyHint::CountdownStarts(const race::RaceState& race) {
   const std::vector<int> players = PlayersToHint();
   if (players.empty()) return;
-  text::ShowCaptionTexts(KeyHintTexts(players));
+  text::ShowCaptionTexts(KeyHintTexts(race.track, players));
   showing_ = true;
 }
 
-void KeyHint::RaceStarts() {
+void KeyHint::Clear() {
   if (showing_) text::ClearCaption();
   showing_ = false;
 }
 
-void KeyHint::RaceEnds(uint32_t frames) {
+void KeyHint::RaceStarts(race::RaceState& race) {
+  (void)race;
+  Clear();
+}
+
+void KeyHint::RaceEnds(const race::RaceState& race, uint32_t frames) {
   (void)frames;
-  RaceStarts();
+  Clear();
   if (!settings::SettingsKept()) return;
   // A player who has finished a race has found the keys.
   bool marked = false;
   for (int k = 1; k <= 2; ++k) {
-    if (race::CarRaces(k) && race::DriverOf(k) == race::Driver::Player && race::cars[k].finished &&
+    if (race::CarRaces(k) && race::DriverOf(k) == race::Driver::Player && race.cars[k].finished &&
         !core::gameSettings.keyHintShown[k]) {
       core::gameSettings.keyHintShown[k] = true;
       marked = true;

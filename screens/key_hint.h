@@ -10,25 +10,29 @@
 #include <vector>
 
 #include "race/race_session.h"
+#include "race/race_state.h"
 #include "text/caption.h"
 
 namespace zelk::screens {
 
 class KeyHint : public race::RaceSession {
  public:
-  void CountdownStarts() override;
-  void RaceStarts() override;
-  void RaceEnds(uint32_t frames) override;
+  void CountdownStarts(const race::RaceState& race) override;
+  void RaceStarts(race::RaceState& race) override;
+  void RaceEnds(const race::RaceState& race, uint32_t frames) override;
 
  private:
+  void Clear();
+
   bool showing_ = false;
 };
 
 // The players (1, 2) whose keys the race about to count down shows.
 std::vector<int> PlayersToHint();
 // The hint for those players' keys: a column for each, headed by the
-// player, one key a line, in the half of the screen away from the grid.
-std::vector<text::CaptionText> KeyHintTexts(const std::vector<int>& players);
+// player, one key a line, in the half of the screen away from the track's
+// grid.
+std::vector<text::CaptionText> KeyHintTexts(const race::TrackData& track, const std::vector<int>& players);
 
 // The hint follows the races while it lives.
 class KeyHintConnected {

@@ -23,7 +23,7 @@ class AutopilotDriverTest : public CarsTest {
     CarsTest::SetUp();
     Background() = SyntheticTrack();
     gfx::BackgroundBuffer = Background().data();
-    race::PutCarsOnGrid();
+    race::PutCarsOnGrid(race_);
   }
   void TearDown() override {
     race::EngageAutopilot(false, false);
@@ -35,8 +35,9 @@ class AutopilotDriverTest : public CarsTest {
   void Drive(uint32_t frame, race::CarInput inputs[3]) {
     inputs[1] = race::CarInput{.accelerate = true};
     inputs[2] = race::CarInput{.left = true};
-    race::DriveByComputer(frame, inputs);
+    race::DriveByComputer(race_, frame, inputs);
   }
+  race::RaceState race_;
 };
 
 TEST_F(AutopilotDriverTest, TakesTheWheelOfTheCarsItDrivesFromTheSecondFrame) {

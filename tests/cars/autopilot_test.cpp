@@ -74,7 +74,7 @@ TEST_F(AutopilotTest, LapsEveryShippedTrackWithinItsTarget) {
         EXPECT_LE(c.lapTimes[lap] / 100.0, target.slowest) << "lap " << lap + 1 << ", track " << target.track;
       }
       EXPECT_LT(c.roughFrames, 30) << "track " << target.track << " car " << k;
-      EXPECT_EQ(c.finishTime, static_cast<uint32_t>(race::cars[k].finishTime));
+      EXPECT_EQ(c.finishTime, static_cast<uint32_t>(run.last.cars[k].finishTime));
     }
     EXPECT_NE(run.winner, 0);
   }
@@ -91,7 +91,7 @@ TEST_F(AutopilotTest, FinishesAndStopsFromAnyStart) {
     const RaceRun run = DriveRace(1, 3, THREE_LAPS_AT_MOST);
     ASSERT_TRUE(run.cars[1].finished) << "start x " << startX;
     EXPECT_EQ(run.cars[1].lapTimes.size(), 3u) << "start x " << startX;
-    EXPECT_LT(race::cars[1].speed, 0.01);
+    EXPECT_LT(run.last.cars[1].speed, 0.01);
   }
 }
 
@@ -100,18 +100,18 @@ TEST_F(AutopilotTest, FinishesAndStopsFromAnyStart) {
 // planned anew.
 TEST_F(AutopilotTest, KeepsEachTracksPlan) {
   LoadTrack(SyntheticTrack());
-  race::ReadTrackData(gfx::BackgroundBuffer);
-  const race::AutopilotPlan* first = &race::PlanTrack(gfx::BackgroundBuffer, race::trackData);
-  EXPECT_EQ(&race::PlanTrack(gfx::BackgroundBuffer, race::trackData), first);
+  const race::TrackData track = race::TrackDataOf(gfx::BackgroundBuffer);
+  const race::AutopilotPlan* first = &race::PlanTrack(gfx::BackgroundBuffer, track);
+  EXPECT_EQ(&race::PlanTrack(gfx::BackgroundBuffer, track), first);
 
   std::vector<uint8_t> changed = SyntheticTrack();
   changed[100 * 320 + 5] ^= 1;
   const race::AutopilotPlan* other = &race::PlanTrack(changed.data(), race::TrackDataOf(changed.data()));
   EXPECT_NE(other, first);
-  race::TrackData moved = race::trackData;
+  race::TrackData moved = track;
   moved.finishLine.x = static_cast<uint16_t>(moved.finishLine.x + 1);
   EXPECT_NE(&race::PlanTrack(gfx::BackgroundBuffer, moved), first);
-  EXPECT_EQ(&race::PlanTrack(gfx::BackgroundBuffer, race::trackData), first) << "kept while others are made";
+  EXPECT_EQ(&race::PlanTrack(gfx::BackgroundBuffer, track), first) << "kept while others are made";
 }
 
 }  // namespace

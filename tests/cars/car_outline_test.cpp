@@ -24,8 +24,8 @@ constexpr uint8_t OUTLINE = 15;
 TEST_F(CarOutlineTest, OutlinesShowRoundEachCarAndGoWithoutATrace) {
   gfx::carOutline = true;
   // The two cars side by side, nearly touching.
-  gfx::DrawCar(150, 100, 0, 1);
-  gfx::DrawCar(150, 110, 0, 2);
+  DrawCar(150, 100, 0, 1);
+  DrawCar(150, 110, 0, 2);
   const std::vector<uint8_t> drawn(Screen(), Screen() + gfx::SCREEN_BYTES);
   gfx::DrawCarOutlines();
   int outlined = 0;
@@ -67,7 +67,7 @@ Frames RaceWith(bool outline) {
     race::RaceRunner runner;
     for (int frame = 0; frame < 70 * 120; ++frame) {
       const bool on = runner.RunWithDrivers();
-      f.hashes.push_back(race::HashRace(race::CaptureRace()));
+      f.hashes.push_back(race::HashRace(race::CaptureRace(runner.Race())));
       if (!on) break;
     }
   }

@@ -28,8 +28,6 @@ class CarsTest : public HeadlessTest {
     std::memset(gfx::Screen(), GROUND, gfx::SCREEN_BYTES);
     std::memset(dev::KeyDown, 0, sizeof dev::KeyDown);
     race::SetDefaultKeys();
-    gfx::noseColour[1] = gfx::noseColour[2] = 0;
-    gfx::dirtyRects[1] = gfx::dirtyRects[2] = gfx::DirtyRect{};
   }
   void TearDown() override {
     core::gameSettings = core::GameSettings{};
@@ -43,6 +41,15 @@ class CarsTest : public HeadlessTest {
     background_ = file;
     gfx::BackgroundBuffer = background_.data();
   }
+
+  // Car `car` drawn as a race draws it, its nose colour and rectangle kept
+  // here.
+  void DrawCar(int16_t x, int16_t y, int angle, int car) {
+    gfx::DrawCar(x, y, angle, car, noseColour[car], dirtyRects[car]);
+  }
+
+  uint8_t noseColour[3] = {};
+  gfx::DirtyRect dirtyRects[3];
 
   uint8_t* Screen() { return gfx::Screen(); }
   uint8_t Pixel(int x, int y) { return Screen()[y * 320 + x]; }

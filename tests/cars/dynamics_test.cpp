@@ -10,6 +10,7 @@
 #include "race/car.h"
 #include "race/car_dynamics.h"
 #include "race/car_input.h"
+#include "race/race_state.h"
 
 namespace zelk::race {
 namespace {
@@ -19,23 +20,24 @@ class DynamicsTest : public ::testing::Test {
   void SetUp() override {
     std::memset(dev::KeyDown, 0, sizeof dev::KeyDown);
     SetDefaultKeys();
-    Car& c = cars[1];
+    Car& c = race_.cars[1];
     c.x = 160;
     c.y = 100;
     c.speed = c.heading = c.facing = 0;
     c.facingIndex = 0;
     c.finished = false;
-    gfx::noseColour[1] = 0;  // road
+    race_.noseColour[1] = 0;  // road
   }
   void TearDown() override { std::memset(dev::KeyDown, 0, sizeof dev::KeyDown); }
-  Car& car() { return cars[1]; }
+  Car& car() { return race_.cars[1]; }
   void Hold(uint16_t key, bool down = true) { dev::KeyDown[key] = down ? 1 : 0; }
   // A frame as the race runs it: the car's keys read through its bindings.
   core::DrivingKeys& keys() { return core::gameSettings.keys[1]; }
-  void Move() { MoveCar(1, ReadCarKeys(keys())); }
+  void Move() { MoveCar(race_, 1, ReadCarKeys(keys())); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Move();
   }
+  RaceState race_;
 };
 
 TEST_F(DynamicsTest, AtRestWithNoKeyOrOnlyTheBrakeStaysAtRest) {
@@ -100,7 +102,7 @@ TEST_F(DynamicsTest, ThrottleAndReverseLimits) {
 }
 
 TEST_F(DynamicsTest, RoughGroundSettlesTheSpeed) {
-  gfx::noseColour[1] = 100;
+  race_.noseColour[1] = 100;
   Hold(keys().accelerate);
   Frames(400);
   EXPECT_NEAR(car().speed, 0.0093 / 0.07, 1e-6);  // about 0.133

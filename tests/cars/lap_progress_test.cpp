@@ -1,5 +1,5 @@
 // CheckLapProgress: checkpoints in any order, one crossing per visit of the
-// finish line, lap times, the finish and the winner.
+// finish line, lap times, the finish and the race_.winner.
 #include "race/lap_progress.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
 #include "race/car.h"
-#include "race/race_clock.h"
-#include "race/race_loop.h"
+#include "race/race_state.h"
 #include "race/track_data.h"
 
 namespace zelk::race {
@@ -29,34 +27,35 @@ constexpr Spot CP[5] = {{0, 0}, {200, 100}, {250, 100}, {300, 100}, {20, 100}};
 class LapProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    trackData = TrackData{};
-    trackData.finishLine = {100, 50, 150};
-    trackData.checkpoints[1] = {200, 50, 150};
-    trackData.checkpoints[2] = {250, 50, 150};
-    trackData.checkpoints[3] = {300, 50, 150};
-    trackData.checkpoints[4] = {20, 50, 150};
-    trackData.checkpointCount = 3;
-    core::gameSettings.laps = 3;
-    winner = 0;
-    race::raceClock = 0;
-    for (int k = 1; k <= 2; ++k) StartRace(cars[k]);
+    race_ = RaceState{};
+    race_.track.finishLine = {100, 50, 150};
+    race_.track.checkpoints[1] = {200, 50, 150};
+    race_.track.checkpoints[2] = {250, 50, 150};
+    race_.track.checkpoints[3] = {300, 50, 150};
+    race_.track.checkpoints[4] = {20, 50, 150};
+    race_.track.checkpointCount = 3;
+    race_.laps = 3;
+    race_.winner = 0;
+    race_.clock = 0;
+    for (int k = 1; k <= 2; ++k) StartRace(race_.cars[k]);
   }
-  void TearDown() override { core::gameSettings = core::GameSettings{}; }
+
+  RaceState race_;
 
   // The race start's values for the lap bookkeeping.
-  static void StartRace(Car& c) {
+  void StartRace(Car& c) {
     c.lineArmed = true;
     c.lapCount = -1;
     c.lastLapTime = c.lapStartTime = 0;
     c.bestLapTime = 20000;
     c.worstLapTime = 0;
     c.finished = false;
-    for (int i = 1; i <= trackData.checkpointCount; ++i) c.checkpointPassed[i] = true;
+    for (int i = 1; i <= race_.track.checkpointCount; ++i) c.checkpointPassed[i] = true;
   }
   void Visit(Spot s, int k = 1, int frames = 1) {
-    cars[k].x = s.x;
-    cars[k].y = s.y;
-    for (int i = 0; i < frames; ++i) CheckLapProgress(k);
+    race_.cars[k].x = s.x;
+    race_.cars[k].y = s.y;
+    for (int i = 0; i < frames; ++i) CheckLapProgress(race_, k);
   }
   // From the start line round checkpoints `order` and back onto the line.
   void Lap(const std::vector<int>& order, uint32_t clockAtLine, int k = 1) {
@@ -65,31 +64,31 @@ class LapProgressTest : public ::testing::Test {
       Visit(CP[i], k);
     }
     Visit(OFF, k);
-    race::raceClock = clockAtLine;
+    race_.clock = clockAtLine;
     Visit(FINISH, k);
   }
 };
 
 TEST_F(LapProgressTest, FirstArrivalOnTheLineStartsLapOneWithoutCheckpoints) {
   Visit(OFF);
-  EXPECT_EQ(cars[1].lapCount, -1);
-  race::raceClock = 250;
+  EXPECT_EQ(race_.cars[1].lapCount, -1);
+  race_.clock = 250;
   Visit(FINISH);
-  EXPECT_EQ(cars[1].lapCount, 0);
-  EXPECT_EQ(cars[1].lapStartTime, 0.0);  // lap 1 runs from the clock's start
-  EXPECT_EQ(cars[1].lastLapTime, 0.0);
-  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(cars[1].checkpointPassed[i]);
+  EXPECT_EQ(race_.cars[1].lapCount, 0);
+  EXPECT_EQ(race_.cars[1].lapStartTime, 0.0);  // lap 1 runs from the clock's start
+  EXPECT_EQ(race_.cars[1].lastLapTime, 0.0);
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(race_.cars[1].checkpointPassed[i]);
 }
 
 TEST_F(LapProgressTest, StayingOnTheLineCountsOnce) {
   Visit(FINISH, 1, 50);
-  EXPECT_EQ(cars[1].lapCount, 0);
-  EXPECT_FALSE(cars[1].lineArmed);
+  EXPECT_EQ(race_.cars[1].lapCount, 0);
+  EXPECT_FALSE(race_.cars[1].lineArmed);
   // Away and back without the checkpoints: nothing, but armed again.
   Visit(OFF);
-  EXPECT_TRUE(cars[1].lineArmed);
+  EXPECT_TRUE(race_.cars[1].lineArmed);
   Visit(FINISH, 1, 5);
-  EXPECT_EQ(cars[1].lapCount, 0);
+  EXPECT_EQ(race_.cars[1].lapCount, 0);
 }
 
 TEST_F(LapProgressTest, CheckpointsInAnyOrderCompleteALap) {
@@ -98,14 +97,14 @@ TEST_F(LapProgressTest, CheckpointsInAnyOrderCompleteALap) {
     SetUp();
     Visit(FINISH);
     Lap(order, 1000);
-    EXPECT_EQ(cars[1].lapCount, 1) << "order starting " << order[0];
-    EXPECT_EQ(cars[1].lastLapTime, 1000.0);
+    EXPECT_EQ(race_.cars[1].lapCount, 1) << "order starting " << order[0];
+    EXPECT_EQ(race_.cars[1].lastLapTime, 1000.0);
   }
   SetUp();
   Visit(FINISH);
   Lap({1, 3}, 1000);  // one missing
-  EXPECT_EQ(cars[1].lapCount, 0);
-  EXPECT_TRUE(cars[1].lineArmed);
+  EXPECT_EQ(race_.cars[1].lapCount, 0);
+  EXPECT_TRUE(race_.cars[1].lineArmed);
 }
 
 TEST_F(LapProgressTest, EdgesOfTheLines) {
@@ -117,7 +116,7 @@ TEST_F(LapProgressTest, EdgesOfTheLines) {
                         {{105, 100}, false}, {{95, 100}, false},   {{100, 50}, true},
                         {{100, 150}, true},  {{100, 49.9}, false}, {{100, 150.1}, false}};
   for (const Case& c : cases) {
-    EXPECT_EQ(OnTrackLine(trackData.finishLine, c.at.x, c.at.y), c.on) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(OnTrackLine(race_.track.finishLine, c.at.x, c.at.y), c.on) << c.at.x << "," << c.at.y;
   }
   // Upside down: never touched.
   EXPECT_FALSE(OnTrackLine(TrackLine{100, 150, 50}, 100, 100));
@@ -126,83 +125,83 @@ TEST_F(LapProgressTest, EdgesOfTheLines) {
 TEST_F(LapProgressTest, NoCheckpointsCountsEveryReturn) {
   for (int16_t count : {0, -3}) {
     SetUp();
-    trackData.checkpointCount = count;
+    race_.track.checkpointCount = count;
     Visit(FINISH);
     for (int lap = 1; lap <= 2; ++lap) {
       Visit(OFF);
       Visit(FINISH, 1, 3);
-      EXPECT_EQ(cars[1].lapCount, lap) << "count " << count;
+      EXPECT_EQ(race_.cars[1].lapCount, lap) << "count " << count;
     }
   }
 }
 
 TEST_F(LapProgressTest, OverlappingCheckpointsAreTakenOneAFrameLowestFirst) {
-  trackData.checkpoints[2] = {204, 50, 150};  // x 200 lies on both
+  race_.track.checkpoints[2] = {204, 50, 150};  // x 200 lies on both
   Visit(FINISH);
   Visit(OFF);
   Visit(CP[1], 1, 3);
-  EXPECT_TRUE(cars[1].checkpointPassed[1]);
-  EXPECT_FALSE(cars[1].checkpointPassed[2]);
+  EXPECT_TRUE(race_.cars[1].checkpointPassed[1]);
+  EXPECT_FALSE(race_.cars[1].checkpointPassed[2]);
   Visit({206, 100});  // on checkpoint 2 only
-  EXPECT_TRUE(cars[1].checkpointPassed[2]);
+  EXPECT_TRUE(race_.cars[1].checkpointPassed[2]);
 }
 
 TEST_F(LapProgressTest, ACheckpointOnTheFinishLineCountsNoCrossingThere) {
-  trackData.checkpointCount = 1;
-  trackData.checkpoints[1] = {102, 90, 110};
+  race_.track.checkpointCount = 1;
+  race_.track.checkpoints[1] = {102, 90, 110};
   Visit({100, 60});  // lap 0 from the start
   Visit(OFF);
   Visit(FINISH, 1, 10);  // takes the checkpoint, then stays on the line
-  EXPECT_TRUE(cars[1].checkpointPassed[1]);
-  EXPECT_EQ(cars[1].lapCount, 0);
+  EXPECT_TRUE(race_.cars[1].checkpointPassed[1]);
+  EXPECT_EQ(race_.cars[1].lapCount, 0);
   Visit(OFF);
   Visit({100, 60});  // back onto the line, away from the checkpoint
-  EXPECT_EQ(cars[1].lapCount, 1);
+  EXPECT_EQ(race_.cars[1].lapCount, 1);
 }
 
 TEST_F(LapProgressTest, LapTimesBestAndWorst) {
   Visit(FINISH);
   Lap({1, 2, 3}, 1900);
   Lap({1, 2, 3}, 4000);
-  core::gameSettings.laps = 9;
+  race_.laps = 9;
   Lap({1, 2, 3}, 6000);
-  EXPECT_EQ(cars[1].bestLapTime, 1900.0);
-  EXPECT_EQ(cars[1].worstLapTime, 2100.0);
-  EXPECT_EQ(cars[1].lastLapTime, 2000.0);
-  EXPECT_EQ(cars[1].lapStartTime, 6000.0);
+  EXPECT_EQ(race_.cars[1].bestLapTime, 1900.0);
+  EXPECT_EQ(race_.cars[1].worstLapTime, 2100.0);
+  EXPECT_EQ(race_.cars[1].lastLapTime, 2000.0);
+  EXPECT_EQ(race_.cars[1].lapStartTime, 6000.0);
 
   SetUp();
   Visit(FINISH);
   Lap({1, 2, 3}, 21000);  // longer than 200 s
-  EXPECT_EQ(cars[1].bestLapTime, 20000.0);
-  EXPECT_EQ(cars[1].worstLapTime, 21000.0);
+  EXPECT_EQ(race_.cars[1].bestLapTime, 20000.0);
+  EXPECT_EQ(race_.cars[1].worstLapTime, 21000.0);
   Lap({1, 2, 3}, 22000);
-  EXPECT_EQ(cars[1].bestLapTime, 1000.0);
+  EXPECT_EQ(race_.cars[1].bestLapTime, 1000.0);
 }
 
 TEST_F(LapProgressTest, TheFourthCrossingOfThreeLapsFinishesAndWins) {
   Visit(FINISH);
   Lap({1, 2, 3}, 1000);
   Lap({1, 2, 3}, 2000);
-  EXPECT_FALSE(cars[1].finished);
-  EXPECT_EQ(winner, 0);
-  cars[1].finishTime = 12345;
+  EXPECT_FALSE(race_.cars[1].finished);
+  EXPECT_EQ(race_.winner, 0);
+  race_.cars[1].finishTime = 12345;
   Lap({1, 2, 3}, 70000);  // past 655.35 s: the clock does not wrap
-  EXPECT_TRUE(cars[1].finished);
-  EXPECT_EQ(cars[1].finishTime, 70000u);
-  EXPECT_EQ(winner, 1);
+  EXPECT_TRUE(race_.cars[1].finished);
+  EXPECT_EQ(race_.cars[1].finishTime, 70000u);
+  EXPECT_EQ(race_.winner, 1);
 
-  // Car 2 finishing later is not the winner; a further lap of car 1 counts
+  // Car 2 finishing later is not the race_.winner; a further lap of car 1 counts
   // but changes nothing else.
   Visit(FINISH, 2);
   for (int lap = 0; lap < 3; ++lap) Lap({1, 2, 3}, 80000 + lap, 2);
-  EXPECT_TRUE(cars[2].finished);
-  EXPECT_EQ(cars[2].finishTime, 80002u);
-  EXPECT_EQ(winner, 1);
+  EXPECT_TRUE(race_.cars[2].finished);
+  EXPECT_EQ(race_.cars[2].finishTime, 80002u);
+  EXPECT_EQ(race_.winner, 1);
   Lap({1, 2, 3}, 90000);
-  EXPECT_EQ(cars[1].lapCount, 4);
-  EXPECT_EQ(cars[1].finishTime, 70000u);
-  EXPECT_TRUE(cars[1].finished);
+  EXPECT_EQ(race_.cars[1].lapCount, 4);
+  EXPECT_EQ(race_.cars[1].finishTime, 70000u);
+  EXPECT_TRUE(race_.cars[1].finished);
 }
 
 TEST_F(LapProgressTest, CarOneWinsATieInTheSameFrame) {
@@ -215,12 +214,12 @@ TEST_F(LapProgressTest, CarOneWinsATieInTheSameFrame) {
     }
     Visit(OFF, k);
   }
-  race::raceClock = 3000;
+  race_.clock = 3000;
   Visit(FINISH, 1);  // car 1 first, as the frame loop does
   Visit(FINISH, 2);
-  EXPECT_TRUE(cars[1].finished);
-  EXPECT_TRUE(cars[2].finished);
-  EXPECT_EQ(winner, 1);
+  EXPECT_TRUE(race_.cars[1].finished);
+  EXPECT_TRUE(race_.cars[2].finished);
+  EXPECT_EQ(race_.winner, 1);
 }
 
 }  // namespace

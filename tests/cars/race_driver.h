@@ -43,6 +43,7 @@ struct RaceRun {
   CarRun cars[3];
   int frames = 0;
   int winner = 0;
+  race::RaceState last;  // the race as its last frame left it
 };
 
 // The race's settings for a test race of `players` and `laps`.
@@ -63,8 +64,8 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
     const bool on = runner.RunWithDrivers();
     for (int k = 1; k <= players; ++k) {
       CarRun& r = run.cars[k];
-      const race::Car& c = race::cars[k];
-      r.roughFrames += gfx::IsOffRoad(k) ? 1 : 0;
+      const race::Car& c = runner.Race().cars[k];
+      r.roughFrames += gfx::IsRoughGround(runner.Race().noseColour[k]) ? 1 : 0;
       r.topSpeed = std::max(r.topSpeed, c.speed);
       if (c.lapCount != lapsSeen[k]) {
         if (c.lapCount > 0) r.lapTimes.push_back(c.lastLapTime);
@@ -75,7 +76,8 @@ inline RaceRun DriveRace(int players, int laps, int maxFrames) {
     }
     if (!on) break;
   }
-  run.winner = race::winner;
+  run.winner = runner.Race().winner;
+  run.last = runner.Race();
   race::ReleaseDrivers();
   race::EngageAutopilot(false, false);
   dev::ClearKeys();

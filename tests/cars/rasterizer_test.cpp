@@ -12,7 +12,6 @@
 namespace zelk::testing {
 namespace {
 
-using gfx::DrawCar;
 
 struct Box {
   int left = 1000, right = -1000, top = 1000, bottom = -1000, pixels = 0;
@@ -68,10 +67,10 @@ TEST_F(RasterizerTest, WorkedExampleAtAngleZero) {
   EXPECT_EQ(box.top, 98);
   EXPECT_EQ(box.bottom, 103);
   EXPECT_EQ(box.pixels, 13 * 6);
-  EXPECT_EQ(gfx::noseColour[1], 77);
-  EXPECT_EQ(gfx::dirtyRects[1].startOffset, 30874);
-  EXPECT_EQ(gfx::dirtyRects[1].width, 8);
-  EXPECT_EQ(gfx::dirtyRects[1].rows, 9);
+  EXPECT_EQ(noseColour[1], 77);
+  EXPECT_EQ(dirtyRects[1].startOffset, 30874);
+  EXPECT_EQ(dirtyRects[1].width, 8);
+  EXPECT_EQ(dirtyRects[1].rows, 9);
   EXPECT_TRUE(EdgeTableEmpty());
 }
 
@@ -127,15 +126,15 @@ TEST_F(RasterizerTest, WorkedExamplesAtOtherAngles) {
 TEST_F(RasterizerTest, NoseSampleAtNinetyDegreesAndBeforeTheDraw) {
   Screen()[106 * 320 + 160] = 99;
   DrawCar(160, 100, 90, 2);
-  EXPECT_EQ(gfx::noseColour[2], 99);
+  EXPECT_EQ(noseColour[2], 99);
   // Drawn again over itself: the nose reads the screen as the last draw
   // left it, here the car's own pixel.
   const uint8_t ownPixel = Pixel(160, 106);
   PaintTextures([](int, int) { return 5; });
   DrawCar(160, 100, 90, 2);
-  EXPECT_EQ(gfx::noseColour[2], ownPixel);
+  EXPECT_EQ(noseColour[2], ownPixel);
   DrawCar(160, 100, 90, 2);
-  EXPECT_EQ(gfx::noseColour[2], 5);
+  EXPECT_EQ(noseColour[2], 5);
 }
 
 // Pixels of the red body (3..12) and of the yellow body (35..47).
@@ -210,21 +209,21 @@ TEST_F(RasterizerTest, NoseBeyondTheScreenReadsTheNearestPixel) {
     ClearScreen();
     Screen()[c.sy * 320 + c.sx] = 123;
     DrawCar(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), c.angle, 1);
-    EXPECT_EQ(gfx::noseColour[1], 123) << "car at " << c.x << "," << c.y << " angle " << c.angle;
+    EXPECT_EQ(noseColour[1], 123) << "car at " << c.x << "," << c.y << " angle " << c.angle;
   }
 }
 
 TEST_F(RasterizerTest, CarOffTheScreenKeepsItsRectAndLeavesTheTableEmpty) {
   DrawCar(160, 100, 0, 1);
-  const gfx::DirtyRect before = gfx::dirtyRects[1];
+  const gfx::DirtyRect before = dirtyRects[1];
   ClearScreen();
   // 201: its top edge fills row 199, then the draw stops (first row 199).
   for (int y : {201, 205, 260, -8, -40}) {
     DrawCar(160, static_cast<int16_t>(y), 0, 1);
     EXPECT_TRUE(EdgeTableEmpty()) << "y " << y;
-    EXPECT_EQ(gfx::dirtyRects[1].startOffset, before.startOffset);
-    EXPECT_EQ(gfx::dirtyRects[1].width, before.width);
-    EXPECT_EQ(gfx::dirtyRects[1].rows, before.rows);
+    EXPECT_EQ(dirtyRects[1].startOffset, before.startOffset);
+    EXPECT_EQ(dirtyRects[1].width, before.width);
+    EXPECT_EQ(dirtyRects[1].rows, before.rows);
     EXPECT_EQ(Covered(Screen(), GROUND).pixels, 0) << "y " << y;
   }
   // The next car is drawn as if nothing had happened.
@@ -260,10 +259,10 @@ TEST_F(RasterizerTest, PositionsTheCarsCanReachAreAlwaysDrawn) {
   for (int x = 0; x <= 320; x += 8) {
     for (int y = 0; y <= 200; y += 5) {
       for (int angle = 0; angle < 360; angle += 30) {
-        gfx::dirtyRects[1] = gfx::DirtyRect{};
+        dirtyRects[1] = gfx::DirtyRect{};
         DrawCar(static_cast<int16_t>(x), static_cast<int16_t>(y), angle, 1);
-        ASSERT_NE(gfx::dirtyRects[1].rows, 0) << x << "," << y << " angle " << angle;
-        gfx::RestoreCarBackground(1);
+        ASSERT_NE(dirtyRects[1].rows, 0) << x << "," << y << " angle " << angle;
+        gfx::RestoreCarBackground(dirtyRects[1]);
       }
     }
   }
@@ -278,8 +277,8 @@ TEST_F(RasterizerTest, RoadAndRoughGround) {
   const Colour colours[] = {{0, false},   {32, false},  {33, true},   {47, true},  {191, true},
                             {192, false}, {198, false}, {239, false}, {255, false}};
   for (const Colour& c : colours) {
-    gfx::noseColour[1] = c.index;
-    EXPECT_EQ(gfx::IsOffRoad(1), c.offRoad) << "colour " << int(c.index);
+    noseColour[1] = c.index;
+    EXPECT_EQ(gfx::IsRoughGround(noseColour[1]), c.offRoad) << "colour " << int(c.index);
   }
 }
 

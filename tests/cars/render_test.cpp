@@ -67,8 +67,7 @@ TEST_F(RenderTest, BothCarsAtFiveAnglesOnEveryTrack) {
     std::memcpy(Screen(), file.data(), 64000);
     for (int i = 0; i < 5; ++i) {
       for (int k = 1; k <= 2; ++k) {
-        gfx::DrawCar(static_cast<int16_t>(40 + 60 * i), static_cast<int16_t>(k == 1 ? 80 : 120), ANGLES[i],
-                     k);
+        DrawCar(static_cast<int16_t>(40 + 60 * i), static_cast<int16_t>(k == 1 ? 80 : 120), ANGLES[i], k);
       }
     }
     // Every car is there in its own colours.

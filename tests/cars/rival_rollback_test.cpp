@@ -27,7 +27,7 @@ Frames RunOn(race::RaceRunner& runner, int frames) {
   Frames run;
   for (int f = 0; f < frames; ++f) {
     runner.RunWithDrivers();
-    run.hashes.push_back(race::HashRace(race::CaptureRace()));
+    run.hashes.push_back(race::HashRace(race::CaptureRace(runner.Race())));
   }
   run.screen.assign(gfx::Screen(), gfx::Screen() + gfx::SCREEN_BYTES);
   return run;
@@ -46,13 +46,13 @@ TEST_F(RivalRollbackTest, ARaceRestoredMidRaceRunsOnAsTheUninterruptedRace) {
     // Far enough in for the rival to have begun its mistakes and the
     // autopilot to have passed targets.
     for (int f = 0; f < 900; ++f) runner.RunWithDrivers();
-    const race::RaceState saved = race::CaptureRace();
+    const race::RaceState saved = race::CaptureRace(runner.Race());
     const Frames straight = RunOn(runner, 700);
     for (int detour : {1, 250, 700}) {
-      race::RestoreRace(saved);
+      race::RestoreRace(runner.Race(), saved);
       // The drivers race on to somewhere else first: their state moves on.
       for (int f = 0; f < detour; ++f) runner.RunWithDrivers();
-      race::RestoreRace(saved);
+      race::RestoreRace(runner.Race(), saved);
       const Frames again = RunOn(runner, 700);
       ASSERT_EQ(again.hashes.size(), straight.hashes.size());
       for (size_t i = 0; i < straight.hashes.size(); ++i)

@@ -25,7 +25,7 @@ TEST(TrackDataTest, ReadsEveryFieldLittleEndian) {
   // starts, count, 3 reserved words, finish line, checkpoints 1..4
   const auto file = TrackFile({30, 90, 31,  110, 4,   0xBEEF, 0xDEAD, 0xFFFF, 60, 80, 130, 300,
                                20, 70, 200, 150, 190, 0x0102, 5,      6,      10, 40, 60});
-  ReadTrackData(file.data());
+  const TrackData trackData = TrackDataOf(file.data());
   EXPECT_EQ(trackData.car1StartX, 30);
   EXPECT_EQ(trackData.car1StartY, 90);
   EXPECT_EQ(trackData.car2StartX, 31);
@@ -43,20 +43,21 @@ TEST(TrackDataTest, ReadsEveryFieldLittleEndian) {
 }
 
 TEST(TrackDataTest, CountAboveFourIsFourAndStartsStayOnTheScreen) {
+  TrackData trackData;
   struct Case {
     uint16_t count;
     int16_t expected;
   };
   for (const Case c : {Case{7, 4}, Case{0x7FFF, 4}, Case{0, 0}, Case{0xFFFE, -2}, Case{3, 3}}) {
-    ReadTrackData(TrackFile({0, 0, 0, 0, c.count}).data());
+    trackData = TrackDataOf(TrackFile({0, 0, 0, 0, c.count}).data());
     EXPECT_EQ(trackData.checkpointCount, c.expected) << "count word " << c.count;
   }
-  ReadTrackData(TrackFile({400, 250, 65535, 201}).data());
+  trackData = TrackDataOf(TrackFile({400, 250, 65535, 201}).data());
   EXPECT_EQ(trackData.car1StartX, 320);
   EXPECT_EQ(trackData.car1StartY, 200);
   EXPECT_EQ(trackData.car2StartX, 320);
   EXPECT_EQ(trackData.car2StartY, 200);
-  ReadTrackData(TrackFile({320, 200, 0, 0}).data());
+  trackData = TrackDataOf(TrackFile({320, 200, 0, 0}).data());
   EXPECT_EQ(trackData.car1StartX, 320);
   EXPECT_EQ(trackData.car1StartY, 200);
   EXPECT_EQ(trackData.car2StartX, 0);

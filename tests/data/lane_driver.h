@@ -255,10 +255,10 @@ class LaneDriver {
 
 // The game's racing frames for the racing cars, each with the controls
 // `decide` gave after the frame before (none in the first). `watch` sees the
-// cars after each frame with the clock that frame read, and ends the race
+// race after each frame with the clock that frame read, and ends the race
 // by returning false. Returns the frames run.
-using DecideFn = std::function<race::CarInput(int car, int frame)>;
-using WatchFn = std::function<bool(int frame, uint32_t clock)>;
+using DecideFn = std::function<race::CarInput(race::RaceState& race, int car, int frame)>;
+using WatchFn = std::function<bool(const race::RaceState& race, int frame, uint32_t clock)>;
 
 inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide, const WatchFn& watch) {
   SetTestRace(players, laps);
@@ -268,8 +268,8 @@ inline int RunRace(int players, int laps, int maxFrames, const DecideFn& decide,
   for (; frame < maxFrames; ++frame) {
     const uint32_t clock = runner.Clock();
     runner.Run(inputs);
-    if (!watch(frame, clock)) break;
-    for (int k = 1; k <= players; ++k) inputs[k] = decide(k, frame);
+    if (!watch(runner.Race(), frame, clock)) break;
+    for (int k = 1; k <= players; ++k) inputs[k] = decide(runner.Race(), k, frame);
   }
   race::ReleaseDrivers();
   dev::ClearKeys();

@@ -58,7 +58,7 @@ struct LaneRun {
 // Car 1 from its start round the lane of the track loaded, until it has
 // come onto the finish line's columns `wantedRounds` times.
 LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds, int watchX = -1) {
-  const race::TrackData& track = race::trackData;
+  const race::TrackData track = race::TrackDataOf(gfx::BackgroundBuffer);
   const double startX = track.car1StartX, startY = track.car1StartY;
   LaneDriver driver(std::move(lane), startX, startY, centre.Nearest(startX, startY).s);
   // Where round the lap the finish line lies: the centre line's distance
@@ -74,9 +74,9 @@ LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds
   double lastX = startX;
   const int maxFrames = static_cast<int>((wantedRounds + 1) * (driver.Length() / 0.12 + 600));
   run.frames = RunRace(
-      1, LAPS, maxFrames, [&](int, int) { return driver.Decide(race::cars[1]); },
-      [&](int, uint32_t clock) {
-        const race::Car& c = race::cars[1];
+      1, LAPS, maxFrames, [&](race::RaceState& race, int, int) { return driver.Decide(race.cars[1]); },
+      [&](const race::RaceState& race, int, uint32_t clock) {
+        const race::Car& c = race.cars[1];
         const bool in = std::fabs(c.x - track.finishLine.x) < LINE_REACH;
         if (in && !inColumns && driver.Progress() >= nextFinish - 20) {
           run.rounds.push_back(clock);
@@ -89,7 +89,7 @@ LaneRun DriveLane(Lane lane, const datagen::CentreLine& centre, int wantedRounds
           if (c.lapCount > 0) run.lapTimes.push_back(c.lastLapTime);
           lapsSeen = c.lapCount;
         }
-        run.roughFrames += gfx::IsOffRoad(1) ? 1 : 0;
+        run.roughFrames += gfx::IsRoughGround(race.noseColour[1]) ? 1 : 0;
         for (int i = 0; i <= track.checkpointCount && !run.rounds.empty(); ++i) {
           const race::TrackLine& line = i == 0 ? track.finishLine : track.checkpoints[i];
           if (race::OnTrackLine(line, c.x, c.y) && driver.BendNear() >= CAR_TURN)
@@ -146,7 +146,6 @@ void ExpectLapTimesAsDriven(const LaneRun& run) {
 void ExpectLapsAsDriven(const char* file, const LaneCase& lane) {
   const datagen::TrackSource source = SourceOf(file);
   const datagen::CentreLine centre(source.corners);
-  race::ReadTrackData(gfx::BackgroundBuffer);
   const double lateral = lane.side * (source.width / 2 + lane.beyondVerge);
   const LaneRun run = DriveLane(OffsetLane(centre, lateral), centre, LAPS + 1);
   std::printf(
@@ -228,7 +227,6 @@ TEST_F(LaneLapsTest, EveryRowOfTheTurfBesideTheSCountsAtBothLines) {
     for (int row = first; row <= last; ++row) {
       SCOPED_TRACE(std::string(c.name) + " on row " + std::to_string(row));
       LoadTrack(file);
-      race::ReadTrackData(gfx::BackgroundBuffer);
       const int x = track.LineAt(c.line).x;
       const LaneRun run = DriveLane(DetourAt(OffsetLane(centre, 0), x, c.stretchY, row), centre, LAPS + 1, x);
       ExpectLapTimesAsDriven(run);
@@ -281,7 +279,6 @@ TEST_P(EveryCut, GainsNoLap) {
   const datagen::TrackSource source = SourceOf(cut.file);
   const datagen::CentreLine centre(source.corners);
   LoadTrack(TrackFile(cut.file));
-  race::ReadTrackData(gfx::BackgroundBuffer);
   const LaneRun run =
       DriveLane(CutAcross(OffsetLane(centre, 0), cut.fromX, cut.fromY, cut.toX, cut.toY), centre, LAPS + 1);
   std::printf("%s, %s: %zu times round in %d frames, lap count %d\n", cut.file, cut.name, run.rounds.size(),
@@ -302,14 +299,14 @@ std::vector<double> RaceFrames() {
   std::vector<double> frames;
   RunRace(
       2, LAPS, 70 * 120,
-      [](int k, int frame) {
-        if (frame == 0 && k == 1) race::PrepareAutopilot();
-        return race::DecideInput(k);
+      [](race::RaceState& race, int k, int frame) {
+        if (frame == 0 && k == 1) race::PrepareAutopilot(race);
+        return race::DecideInput(race, k);
       },
-      [&](int, uint32_t) {
+      [&](const race::RaceState& race, int, uint32_t) {
         bool done = true;
         for (int k = 1; k <= 2; ++k) {
-          const race::Car& c = race::cars[k];
+          const race::Car& c = race.cars[k];
           frames.insert(frames.end(),
                         {c.x, c.y, c.speed, c.heading, c.facing, static_cast<double>(c.lapCount),
                          c.lineArmed ? 1.0 : 0.0, c.lastLapTime, c.finished ? 1.0 : 0.0});

@@ -100,6 +100,10 @@ class DriversTest : public HeadlessTest {
     zelk::testing::countingAllocations = false;
     runner_->Run(inputs);
   }
+  // Car 2 as the frames have left it, and its nose on rough ground as its
+  // last draw found it.
+  const race::Car& Car2() const { return runner_->Race().cars[2]; }
+  bool NoseOffRoad() const { return gfx::IsRoughGround(runner_->Race().noseColour[2]); }
   bool RoughAt(int x, int y) const {
     return gfx::IsRoughGround(track_[std::clamp(y, 0, 199) * 320 + std::clamp(x, 0, 319)]);
   }
@@ -117,8 +121,8 @@ TEST_F(DriversTest, DecidingAllocatesNothing) {
       Start(driver);
       zelk::testing::allocationsCounted = 0;
       for (int f = 0; f < 2000; ++f) FrameCountingDecisions();
-      EXPECT_GT(race::cars[2].lapCount, 0) << "track " << track << ", " << race::DriverWord(driver);
-      EXPECT_GT(race::cars[2].lastLapTime, 500) << "a timed lap, track " << track;
+      EXPECT_GT(Car2().lapCount, 0) << "track " << track << ", " << race::DriverWord(driver);
+      EXPECT_GT(Car2().lastLapTime, 500) << "a timed lap, track " << track;
       EXPECT_EQ(zelk::testing::allocationsCounted, 0u)
           << "track " << track << ", " << race::DriverWord(driver);
     }
@@ -153,7 +157,7 @@ TEST_F(DriversTest, ARivalOffTheRoadIsBackOnItWithinThreeSeconds) {
           int onRoad = 0;
           for (; frames < THREE_SECONDS && onRoad < ON_ROAD_FRAMES; ++frames) {
             Frame();
-            onRoad = gfx::IsOffRoad(2) ? 0 : onRoad + 1;
+            onRoad = NoseOffRoad() ? 0 : onRoad + 1;
           }
           slowest = std::max(slowest, frames);
           EXPECT_LT(frames, THREE_SECONDS) << "track " << track << " from (" << x << ", " << y << ") facing "
@@ -182,7 +186,7 @@ TEST_F(DriversTest, ARivalAgainstTheEdgeTurnsAwayWithinThreeSeconds) {
       Start(Driver::Pro, race::CarPlacement{2, e.x, e.y, e.facing});
       int frames = 0;
       for (; frames < THREE_SECONDS; ++frames) {
-        const race::Car& c = race::cars[2];
+        const race::Car& c = Car2();
         if (std::hypot(c.x - e.x, (c.y - e.y) / gfx::VERTICAL_SCALE) >= 5) break;
         Frame();
       }
@@ -199,8 +203,8 @@ TEST_F(DriversTest, ARivalsRaceRepeatsFromItsSeed) {
     std::vector<double> trace;
     for (int f = 0; f < 3000; ++f) {
       Frame();
-      trace.push_back(race::cars[2].x);
-      trace.push_back(race::cars[2].y);
+      trace.push_back(Car2().x);
+      trace.push_back(Car2().y);
     }
     return trace;
   };

@@ -58,12 +58,12 @@ TEST_F(OutOfStepReplayTest, TheKeptReplayPlaysToWhereTheMachinesParted) {
   // multiple of the replay's spacing and one that is not.
   for (const uint32_t parted : {2 * replay::CHECK_EVERY, 3 * net::CHECKSUM_INTERVAL}) {
     SCOPED_TRACE(parted);
-    race::PrepareRace();
     net::RaceGame game;
+    race::PrepareRace(game.Race());
     game.Begin();
     net::RollbackSession session(game, 1, 1);
     net::OnlineReplay kept;
-    kept.RaceStarts();
+    kept.RaceStarts(game.Race());
     for (uint32_t f = 0; f < 1000 && !session.Desynced(); ++f) {
       if (session.CanAdvance()) session.AddLocalInput(InputOf(f, 1));
       session.AddRemoteInput(f + 1, InputOf(f, 2));
@@ -75,7 +75,7 @@ TEST_F(OutOfStepReplayTest, TheKeptReplayPlaysToWhereTheMachinesParted) {
     ASSERT_EQ(session.DesyncFrame(), parted);
     ASSERT_GT(session.ConfirmedInputs().size(), parted);
     const std::string path =
-        kept.Write(session, static_cast<uint32_t>(session.ConfirmedInputs().size()), false);
+        kept.Write(game.Race(), session, static_cast<uint32_t>(session.ConfirmedInputs().size()), false);
     ASSERT_FALSE(path.empty());
 
     const replay::Loaded loaded = replay::LoadReplay(path);

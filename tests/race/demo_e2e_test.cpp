@@ -144,7 +144,7 @@ TEST_F(DemoTest, WritesNothingAndGoesRoundTheTracks) {
 
 // Counts the racing frames a session sees.
 struct FrameCounter : race::RaceSession {
-  void FrameDone(uint32_t, const race::CarInput[3]) override { ++frames; }
+  void FrameDone(race::RaceState&, uint32_t, const race::CarInput[3]) override { ++frames; }
   uint32_t frames = 0;
 };
 

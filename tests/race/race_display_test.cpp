@@ -1,4 +1,5 @@
 #include "race/race_display.h"
+#include "race/race_state.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,7 @@ class RaceDisplayTest : public testing::HeadlessTest {
     gfx::BackgroundBuffer = background_.data();
     std::memset(gfx::Screen(), 77, gfx::SCREEN_BYTES);
     core::gameSettings = core::GameSettings{};
-    for (int k = 1; k <= 2; ++k) {
-      race::cars[k].lapCount = -1;
-      race::cars[k].speed = 0;
-    }
-    race::raceClock = 0;
+    race_ = race::RaceState{};
   }
   void TearDown() override {
     gfx::BackgroundBuffer = nullptr;
@@ -48,17 +45,18 @@ class RaceDisplayTest : public testing::HeadlessTest {
   }
 
   std::vector<uint8_t> background_;
+  race::RaceState race_;
 };
 
 TEST_F(RaceDisplayTest, OnePlayerStrip) {
-  core::gameSettings.players = 1;
-  core::gameSettings.laps = 3;
-  race::cars[1].lapCount = 1;
-  race::cars[1].speed = 1.0;
-  race::cars[2].lapCount = 2;  // not racing: never shown
-  race::cars[2].speed = 2.0;
-  race::raceClock = 987;
-  race::DrawRaceDisplay();
+  race_.twoCars = false;
+  race_.laps = 3;
+  race_.cars[1].lapCount = 1;
+  race_.cars[1].speed = 1.0;
+  race_.cars[2].lapCount = 2;  // not racing: never shown
+  race_.cars[2].speed = 2.0;
+  race_.clock = 987;
+  race::DrawRaceDisplay(race_);
   EXPECT_EQ(Read(0, LABEL, 6), "LAP: /");
   EXPECT_EQ(Read(28, VALUE, 1), "2");
   EXPECT_EQ(Read(41, VALUE, 1), "3");
@@ -82,14 +80,14 @@ TEST_F(RaceDisplayTest, OnePlayerStrip) {
 }
 
 TEST_F(RaceDisplayTest, TwoPlayerStrip) {
-  core::gameSettings.players = 2;
-  core::gameSettings.laps = 9;
-  race::cars[1].lapCount = 9;  // finished: shows the laps, not one more
-  race::cars[1].speed = -0.5;
-  race::cars[2].lapCount = 0;
-  race::cars[2].speed = 2.51;
-  race::raceClock = 6125;
-  race::DrawRaceDisplay();
+  race_.twoCars = true;
+  race_.laps = 9;
+  race_.cars[1].lapCount = 9;  // finished: shows the laps, not one more
+  race_.cars[1].speed = -0.5;
+  race_.cars[2].lapCount = 0;
+  race_.cars[2].speed = 2.51;
+  race_.clock = 6125;
+  race::DrawRaceDisplay(race_);
   EXPECT_EQ(Read(0, LABEL, 6), "LAP: /");
   EXPECT_EQ(Read(28, VALUE, 1), "9");
   EXPECT_EQ(Read(41, VALUE, 1), "9");
@@ -105,11 +103,11 @@ TEST_F(RaceDisplayTest, TwoPlayerStrip) {
 }
 
 TEST_F(RaceDisplayTest, TheClockBeforeTheStartAndLongAfter) {
-  race::DrawRaceDisplay();
+  race::DrawRaceDisplay(race_);
   EXPECT_EQ(Read(160, VALUE, 8), "0.00");
   EXPECT_EQ(Read(28, VALUE, 1), "0");  // behind the line: lap 0
-  race::raceClock = 70000;             // beyond 16 bits: the clock does not wrap
-  race::DrawRaceDisplay();
+  race_.clock = 70000;             // beyond 16 bits: the clock does not wrap
+  race::DrawRaceDisplay(race_);
   EXPECT_EQ(Read(160, VALUE, 8), "700.00");
 }
 

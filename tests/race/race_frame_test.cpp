@@ -17,6 +17,7 @@
 #include "gfx/screen.h"
 #include "headless_fixture.h"
 #include "race/car.h"
+#include "race/drivers.h"
 #include "race/race_loop.h"
 #include "race/race_phases.h"
 #include "race/track_data.h"
@@ -37,10 +38,11 @@ struct Seen {
   uint8_t corner[48][30];
 };
 std::vector<Seen>* g_seen = nullptr;
+const race::RaceState* g_race = nullptr;
 
 void Watch(uint64_t frame) {
   Seen s{frame,
-         race::lightCounter,
+         g_race->lightCounter,
          race::racing,
          core::gameSettings.soundOn,
          platform::TheMachine().SpeakerIsOn(),
@@ -71,6 +73,7 @@ class RaceFrameTest : public testing::HeadlessTest {
     gfx::BackgroundBuffer = nullptr;
     gfx::SheetBuffer = nullptr;
     g_seen = nullptr;
+    g_race = nullptr;
     HeadlessTest::TearDown();
   }
 
@@ -92,31 +95,36 @@ class RaceFrameTest : public testing::HeadlessTest {
       data[2 * i] = static_cast<uint8_t>(words[i]);
       data[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
     }
-    race::ReadTrackData(background_.data());
+    // A race as the settings set it up, the cars standing at their starts.
+    race_ = race::RaceState{};
+    race_.players = core::gameSettings.players;
+    race_.laps = core::gameSettings.laps;
+    race_.lakrisOn = core::gameSettings.lakrisOn;
+    race_.twoCars = race::TwoCarsRace();
+    race_.track = race::TrackDataOf(background_.data());
     for (int k = 1; k <= 2; ++k) {
-      race::Car& car = race::cars[k];
-      car = race::Car{};
+      race::Car& car = race_.cars[k];
       car.x = k == 1 ? 200 : 250;
       car.y = k == 1 ? 120 : 150;
     }
     race::SetDefaultKeys();
-    race::winner = 0;
-    race::raceOver = false;
     gfx::CopyRect(background_.data(), 0, 0, 0, 0, 320, 200);
     gfx::CopyRect(sheet_.data(), 90, 0, 0, 0, 30, 48);
     g_seen = &seen_;
+    g_race = &race_;
     Machine().SetRetraceHook(&Watch);
   }
   // Runs the loop; the number of passes it made.
   uint64_t Run() {
     const uint64_t before = Machine().RetracesEnded();
-    race::RunFrameLoop();
+    race::RunFrameLoop(race_);
     return Machine().RetracesEnded() - before;
   }
 
   std::vector<uint8_t> background_;
   std::vector<uint8_t> sheet_;
   std::vector<Seen> seen_;
+  race::RaceState race_;
 };
 
 TEST_F(RaceFrameTest, StartLightSlidesOutOverFrames54To101) {
@@ -141,14 +149,14 @@ TEST_F(RaceFrameTest, StartLightSlidesOutOverFrames54To101) {
 
 TEST_F(RaceFrameTest, OnePlayerRaceEndsWhenCarOneHasFinishedAndStopped) {
   Start("500 down ESC\n");
-  race::cars[1].finished = true;
-  race::cars[1].speed = 0.5;  // rolls out by 0.03 a frame, to 0 in the 16th
-  race::cars[2].speed = 1.0;  // not racing: neither moved nor waited for
+  race_.cars[1].finished = true;
+  race_.cars[1].speed = 0.5;  // rolls out by 0.03 a frame, to 0 in the 16th
+  race_.cars[2].speed = 1.0;  // not racing: neither moved nor waited for
   EXPECT_EQ(Run(), 16u);
-  EXPECT_TRUE(race::raceOver);
-  EXPECT_EQ(race::cars[1].speed, 0.0);
-  EXPECT_EQ(race::cars[2].x, 250.0);
-  EXPECT_EQ(race::cars[2].speed, 1.0);
+  EXPECT_TRUE(race_.raceOver);
+  EXPECT_EQ(race_.cars[1].speed, 0.0);
+  EXPECT_EQ(race_.cars[2].x, 250.0);
+  EXPECT_EQ(race_.cars[2].speed, 1.0);
   // Car 2 was not drawn either: its start shows the bare track.
   for (int y = 140; y < 160; ++y) {
     for (int x = 240; x < 265; ++x) ASSERT_EQ(gfx::Screen()[y * 320 + x], ROAD);
@@ -157,26 +165,26 @@ TEST_F(RaceFrameTest, OnePlayerRaceEndsWhenCarOneHasFinishedAndStopped) {
 
 TEST_F(RaceFrameTest, ASpeedBelowZeroCountsAsStopped) {
   Start("500 down ESC\n");
-  race::cars[1].finished = true;
-  race::cars[1].speed = -0.5;
+  race_.cars[1].finished = true;
+  race_.cars[1].speed = -0.5;
   EXPECT_EQ(Run(), 1u);
-  EXPECT_TRUE(race::raceOver);
+  EXPECT_TRUE(race_.raceOver);
 }
 
 TEST_F(RaceFrameTest, TwoPlayerRaceWaitsForBothCars) {
   core::gameSettings.players = 2;
   Start("40 down ESC\n");
-  race::cars[1].finished = true;  // done and standing; car 2 still racing
+  race_.cars[1].finished = true;  // done and standing; car 2 still racing
   EXPECT_EQ(Run(), 40u);
-  EXPECT_FALSE(race::raceOver);
+  EXPECT_FALSE(race_.raceOver);
 
   seen_.clear();
   Start("40 down ESC\n");
-  race::cars[1].finished = true;
-  race::cars[2].finished = true;
-  race::cars[2].speed = -0.3;
+  race_.cars[1].finished = true;
+  race_.cars[2].finished = true;
+  race_.cars[2].speed = -0.3;
   EXPECT_EQ(Run(), 1u);
-  EXPECT_TRUE(race::raceOver);
+  EXPECT_TRUE(race_.raceOver);
 }
 
 TEST_F(RaceFrameTest, SoundKeysAndTheEngineTone) {
@@ -212,8 +220,8 @@ TEST_F(RaceFrameTest, SkidMarksOnlyWithLakris) {
     std::fill(background_.begin(), background_.begin() + 64000, ROAD);
     Start("5 down ESC\n");
     // Both cars stand turned 30 degrees against their heading: a slide.
-    race::cars[1].facing = 30;
-    race::cars[2].facing = -30;
+    race_.cars[1].facing = 30;
+    race_.cars[2].facing = -30;
     Run();
     int marked = 0;
     for (int i = 0; i < 64000; ++i) marked += background_[i] != ROAD;

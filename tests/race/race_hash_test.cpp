@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,8 @@ class ChangeField {
       field = static_cast<T>(static_cast<int>(field) + 1);
     } else if constexpr (std::is_same_v<T, std::vector<PixelByte>>) {
       field.push_back({1, 2});
+    } else if constexpr (std::is_same_v<T, std::shared_ptr<const std::vector<uint8_t>>>) {
+      field = std::make_shared<const std::vector<uint8_t>>(3, 1);
     } else {
       field = static_cast<T>(field + 1);
     }

@@ -21,6 +21,7 @@
 #include "hiscore/hiscore_screen.h"
 #include "race/car.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
 #include "results_screens.h"
 
 namespace zelk {
@@ -59,11 +60,10 @@ class RaceResultsTest : public testing::HeadlessTest {
     gfx::BackgroundBuffer = background_.data();
     core::gameSettings = core::GameSettings{};
     hiscore::BindHiscoreFile("hiscore1.dat");
-    race::winner = 0;
-    race::winnerName.clear();
-    race::loserName.clear();
+    race_ = race::RaceState{};
+    names_ = race::EnteredNames{};
     for (int k = 1; k <= 2; ++k) {
-      race::Car& car = race::cars[k];
+      race::Car& car = race_.cars[k];
       car = race::Car{};
       car.bestLapTime = 1000;
       car.worstLapTime = 1300;
@@ -76,9 +76,9 @@ class RaceResultsTest : public testing::HeadlessTest {
     HeadlessTest::TearDown();
   }
   void Finish(int k, uint32_t ticks, int32_t laps = 3) {
-    race::cars[k].finished = true;
-    race::cars[k].lapCount = laps;
-    race::cars[k].finishTime = ticks;
+    race_.cars[k].finished = true;
+    race_.cars[k].lapCount = laps;
+    race_.cars[k].finishTime = ticks;
   }
   // Shows the results with these input events (frames from the start; the
   // title has faded in at frame 64); the frames it took.
@@ -90,7 +90,7 @@ class RaceResultsTest : public testing::HeadlessTest {
     dev::InstallKeyboard();
     g_screens = &screens_;
     Machine().SetRetraceHook(&KeepScreen);
-    race::ShowRaceResults();
+    names_ = race::ShowRaceResults(race_);
     return Machine().Frame();
   }
   const uint8_t* At(uint64_t frame) { return screens_.at(frame).data(); }
@@ -100,6 +100,8 @@ class RaceResultsTest : public testing::HeadlessTest {
   std::vector<uint8_t> tableBytes_;
   std::vector<uint8_t> background_;
   std::map<uint64_t, std::vector<uint8_t>> screens_;
+  race::RaceState race_;
+  race::EnteredNames names_;
 };
 
 TEST_F(RaceResultsTest, SkippedRaceShowsOnlyThatAndWaitsForSpace) {
@@ -119,22 +121,22 @@ TEST_F(RaceResultsTest, SkippedRaceShowsOnlyThatAndWaitsForSpace) {
 // beyond the two (the sanitizer builds catch any such read).
 TEST_F(RaceResultsTest, GivenUpTwoPlayerRaceShowsOnlyThatAndWaitsForSpace) {
   core::gameSettings.players = 2;
-  race::cars[1].lapCount = 2;
-  race::cars[2].lapCount = 1;
+  race_.cars[1].lapCount = 2;
+  race_.cars[2].lapCount = 1;
   EXPECT_EQ(Run("80 down SPACE\n83 up SPACE\n"), 83u);
   EXPECT_EQ(testing::ReadText(At(75), 110, 70, 247, 15), "RACE SKIPPED...");
   EXPECT_EQ(testing::ReadStatistics(screens_.at(75)).carLine, "");
   EXPECT_EQ(HiscoreFile(), tableBytes_);
-  EXPECT_EQ(race::winnerName, "");
-  EXPECT_EQ(race::loserName, "");
+  EXPECT_EQ(names_.winner, "");
+  EXPECT_EQ(names_.loser, "");
 }
 
 TEST_F(RaceResultsTest, WinnerAloneAfterEscHasOneScreenAndOneAttempt) {
   // Two players; yellow finished first, red was still racing at Esc.
   core::gameSettings.players = 2;
-  race::winner = 2;
+  race_.winner = 2;
   Finish(2, 3321);
-  race::cars[1].lapCount = 2;
+  race_.cars[1].lapCount = 2;
   // One Space only: a second wait would swallow the name typed at 90.
   Run("80 down SPACE\n83 up SPACE\n90 text yellow\n100 down ENTER\n103 up ENTER\n120 down SPACE\n123 up "
       "SPACE\n");
@@ -146,8 +148,8 @@ TEST_F(RaceResultsTest, WinnerAloneAfterEscHasOneScreenAndOneAttempt) {
   const auto entry = testing::ReadNameEntry(screens_.at(95));
   EXPECT_EQ(entry.carLine, "YELLOW CAR MADE A NICE RACE");
   EXPECT_EQ(entry.name, "YELLOW");
-  EXPECT_EQ(race::winnerName, "YELLOW");
-  EXPECT_EQ(race::loserName, "");
+  EXPECT_EQ(names_.winner, "YELLOW");
+  EXPECT_EQ(names_.loser, "");
   std::string heading;
   testing::ReadHiscoreTable(screens_.at(110), &heading);
   EXPECT_EQ(heading, "HISCORES");
@@ -157,16 +159,16 @@ TEST_F(RaceResultsTest, WinnerAloneAfterEscHasOneScreenAndOneAttempt) {
 
 TEST_F(RaceResultsTest, ATimeEqualToTheTenthIsNotEntered) {
   Finish(1, 3650);  // 36.50 s, the tenth entry's time
-  race::winner = 1;
+  race_.winner = 1;
   EXPECT_EQ(Run("80 down SPACE\n83 up SPACE\n90 text NOBODY\n100 down ENTER\n"), 83u);
   EXPECT_EQ(testing::ReadStatistics(screens_.at(75)).carLine, "");  // one player: no winner line
   EXPECT_EQ(HiscoreFile(), tableBytes_);
-  EXPECT_EQ(race::winnerName, "");
+  EXPECT_EQ(names_.winner, "");
 }
 
 TEST_F(RaceResultsTest, AWinnerWithALapTooManyMakesNoAttempt) {
   Finish(1, 2000, 4);  // a fourth lap after the finish of a three-lap race
-  race::winner = 1;
+  race_.winner = 1;
   EXPECT_EQ(Run("80 down SPACE\n83 up SPACE\n"), 83u);
   EXPECT_EQ(HiscoreFile(), tableBytes_);
 }

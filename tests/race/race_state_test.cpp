@@ -35,23 +35,26 @@ class StraightRun : public race::RaceSession {
  public:
   explicit StraightRun(uint32_t every) : every_(every) {}
 
-  void RaceStarts() override { Keep(0); }
-  void FrameInputs(uint32_t frame, race::CarInput inputs[3]) override {
+  void RaceStarts(race::RaceState& race) override { Keep(race, 0); }
+  void FrameInputs(const race::RaceState& race, uint32_t frame, race::CarInput inputs[3]) override {
     // The clock the frame reads is the one the timer has counted.
-    if (race::raceClock != dev::ReadStopwatch(1)) ++clockMismatches;
+    if (race.clock != dev::ReadStopwatch(1)) ++clockMismatches;
     (void)frame;
     (void)inputs;
   }
-  void FrameDone(uint32_t frame, const race::CarInput inputs[3]) override {
+  void FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) override {
     inputs_.push_back({inputs[0], inputs[1], inputs[2]});
-    Keep(frame + 1);
+    Keep(race, frame + 1);
   }
-  void RaceEnds(uint32_t frames) override {
+  void RaceEnds(const race::RaceState& race, uint32_t frames) override {
     this->frames = frames;
     finalScreen_.assign(gfx::Screen(), gfx::Screen() + gfx::SCREEN_BYTES);
-    CheckRestores();
-    CheckReruns();
-    CheckForwardRestore();
+    // The checks run races of their own in the pictures, from the states
+    // kept; the game's race is put back after them.
+    race::RaceState run = race::CaptureRace(race);
+    CheckRestores(run);
+    CheckReruns(run);
+    CheckForwardRestore(run);
     platform::TheMachine().RequestExit(0);
   }
 
@@ -67,47 +70,47 @@ class StraightRun : public race::RaceSession {
     race::CarInput car[3];
   };
 
-  void Keep(uint32_t frame) {
-    const race::RaceState state = race::CaptureRace();
+  void Keep(const race::RaceState& race, uint32_t frame) {
+    const race::RaceState state = race::CaptureRace(race);
     hashes_.push_back(race::HashRace(state));
     if (frame % every_ == 0) states_[frame] = state;
   }
-  void Run(uint32_t from, uint32_t to) {
-    for (uint32_t f = from; f < to; ++f) race::AdvanceRace(inputs_[f].car);
+  void Run(race::RaceState& race, uint32_t from, uint32_t to) {
+    for (uint32_t f = from; f < to; ++f) race::AdvanceRace(race, inputs_[f].car);
   }
   // Put back, each state reads as it was.
-  void CheckRestores() {
+  void CheckRestores(race::RaceState& race) {
     for (const auto& [frame, state] : states_) {
-      race::RestoreRace(state);
-      if (race::HashRace(race::CaptureRace()) != hashes_[frame]) ++restoreMismatches;
+      race::RestoreRace(race, state);
+      if (race::HashRace(race::CaptureRace(race)) != hashes_[frame]) ++restoreMismatches;
     }
   }
   // From each kept state: a detour of other controls (the cars turn,
   // reverse and brake where they should not), back to the state, and the
   // straight run's controls onward give the straight run's checksums.
-  void CheckReruns() {
+  void CheckReruns(race::RaceState& race) {
     const race::CarInput wrong{.left = true, .brake = true, .reverse = true};
     const race::CarInput detour[3] = {{}, wrong, wrong};
     for (const auto& [frame, state] : states_) {
       if (frame >= frames) continue;
-      race::RestoreRace(state);
-      for (uint32_t f = frame; f < frame + 30 && f < frames; ++f) race::AdvanceRace(detour);
-      race::RestoreRace(state);
+      race::RestoreRace(race, state);
+      for (uint32_t f = frame; f < frame + 30 && f < frames; ++f) race::AdvanceRace(race, detour);
+      race::RestoreRace(race, state);
       const uint32_t to = std::min(frames, frame + every_ * 2);
       for (uint32_t f = frame; f < to; ++f) {
-        race::AdvanceRace(inputs_[f].car);
-        if (race::HashRace(race::CaptureRace()) != hashes_[f + 1]) ++rerunMismatches;
+        race::AdvanceRace(race, inputs_[f].car);
+        if (race::HashRace(race::CaptureRace(race)) != hashes_[f + 1]) ++rerunMismatches;
       }
       ++reruns;
     }
   }
   // From the first state straight to the end, after a state from late in
   // the race was in place: the last state and the last screen.
-  void CheckForwardRestore() {
-    race::RestoreRace(states_.rbegin()->second);
-    race::RestoreRace(states_.begin()->second);
-    Run(0, frames);
-    if (race::HashRace(race::CaptureRace()) != hashes_[frames]) ++forwardMismatches;
+  void CheckForwardRestore(race::RaceState& race) {
+    race::RestoreRace(race, states_.rbegin()->second);
+    race::RestoreRace(race, states_.begin()->second);
+    Run(race, 0, frames);
+    if (race::HashRace(race::CaptureRace(race)) != hashes_[frames]) ++forwardMismatches;
     if (std::memcmp(gfx::Screen(), finalScreen_.data(), gfx::SCREEN_BYTES) != 0) ++forwardMismatches;
   }
 

@@ -21,8 +21,8 @@ class SkidMarksTest : public ::testing::Test {
   void TearDown() override { gfx::BackgroundBuffer = nullptr; }
 
   // Car 1 at (x, y), pointing along `facing` while it travels along `heading`.
-  static void PlaceCar(double x, double y, double facing, double heading) {
-    race::Car& car = race::cars[1];
+  void PlaceCar(double x, double y, double facing, double heading) {
+    race::Car& car = car_;
     car.x = x;
     car.y = y;
     car.facing = facing;
@@ -31,6 +31,7 @@ class SkidMarksTest : public ::testing::Test {
   uint8_t& Pixel(int x, int y) { return buffer_[y * 320 + x]; }
 
   std::vector<uint8_t> buffer_;
+  race::Car car_;
 };
 
 TEST(SkidShadeTest, SlideAngleToShade) {
@@ -66,12 +67,12 @@ TEST_F(SkidMarksTest, MarksLieTwoPixelsEitherSideAcrossTheFacing) {
   }
   // Pointing right: the wheels are above and below the reference point.
   PlaceCar(100.0, 100.0, 0.0, -30.0);
-  race::LaySkidMarks(1);
+  race::LaySkidMarks(car_);
   EXPECT_EQ(Pixel(100, 98), 198);
   EXPECT_EQ(Pixel(100, 102), 198);
   // Pointing down (90 degrees): left and right of it, not scaled by 0.75.
   PlaceCar(100.4, 100.4, 90.0, 80.0);
-  race::LaySkidMarks(1);
+  race::LaySkidMarks(car_);
   EXPECT_EQ(Pixel(102, 100), 193);
   EXPECT_EQ(Pixel(98, 100), 193);
   int marked = 0;
@@ -90,7 +91,7 @@ TEST_F(SkidMarksTest, AMarkOnlyRaisesMarkableShades) {
     Pixel(50, 48) = c.before;
     Pixel(50, 52) = c.before;
     PlaceCar(50.0, 50.0, 0.0, 10.5);
-    race::LaySkidMarks(1);
+    race::LaySkidMarks(car_);
     EXPECT_EQ(Pixel(50, 48), c.after) << "pixel " << int(c.before);
     EXPECT_EQ(Pixel(50, 52), c.after) << "pixel " << int(c.before);
   }
@@ -102,7 +103,7 @@ TEST_F(SkidMarksTest, MarksDeepenAndNeverLighten) {
   const int expected[] = {194, 198, 198, 198, 198, 198};
   for (int i = 0; i < 6; ++i) {
     PlaceCar(60.0, 60.0, 0.0, slides[i]);
-    race::LaySkidMarks(1);
+    race::LaySkidMarks(car_);
     EXPECT_EQ(Pixel(60, 58), expected[i]) << "pass " << i;
   }
 }
@@ -111,7 +112,7 @@ TEST_F(SkidMarksTest, DrivingStraightPaintsNothing) {
   std::fill(buffer_.begin(), buffer_.begin() + 64000, 192);
   for (double speedAngle : {0.0, 45.0, 720.0, -33.0}) {
     PlaceCar(150.0, 120.0, speedAngle, speedAngle);
-    race::LaySkidMarks(1);
+    race::LaySkidMarks(car_);
   }
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(buffer_[i], 192) << "offset " << i;
 }
@@ -125,7 +126,7 @@ TEST_F(SkidMarksTest, PointsOffThePictureTouchNothing) {
   for (const auto& edge : edges) {
     for (int facing = 0; facing < 360; facing += 5) {
       PlaceCar(edge[0], edge[1], facing, facing + 40.0);
-      race::LaySkidMarks(1);
+      race::LaySkidMarks(car_);
     }
   }
   for (int i = 64000; i < gfx::TRACK_FILE_SIZE; ++i) ASSERT_EQ(buffer_[i], before[i]) << "offset " << i;

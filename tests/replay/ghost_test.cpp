@@ -38,7 +38,8 @@ std::vector<DirectedMachine::Step> PlayersRace(std::vector<DirectedMachine::Step
 // Where the ghost's car is drawn in each frame, and whether it drives.
 class GhostWatch : public race::RaceSession {
  public:
-  void FrameDone(uint32_t frame, const race::CarInput inputs[3]) override {
+  void FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) override {
+    (void)race;
     (void)inputs;
     const replay::GhostCar& g = replay::Ghost();
     driving = driving || g.Driving();
@@ -46,8 +47,12 @@ class GhostWatch : public race::RaceSession {
     const race::Car& c = g.GhostRace().cars[1];
     places.push_back({c.x, c.y, c.facingIndex});
   }
-  void RaceStarts() override { ghosts.push_back(""); }
-  void FrameDrawn(uint32_t frame) override {
+  void RaceStarts(race::RaceState& race) override {
+    (void)race;
+    ghosts.push_back("");
+  }
+  void FrameDrawn(const race::RaceState& race, uint32_t frame) override {
+    (void)race;
     if (frame == 0 && replay::Ghost().Driving()) ghosts.back() = fs::path(replay::Ghost().ReplayPath()).filename();
   }
   bool driving = false;

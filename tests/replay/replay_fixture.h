@@ -23,6 +23,7 @@
 #include "race/car.h"
 #include "race/race_loop.h"
 #include "race/race_session.h"
+#include "race/race_state.h"
 #include "replay/replay_store.h"
 #include "shell/startup.h"
 
@@ -39,20 +40,24 @@ struct CarPlace {
 // The racing frames of every race of a run.
 class FrameProbe : public race::RaceSession {
  public:
-  void RaceStarts() override {
+  void RaceStarts(race::RaceState& race) override {
+    (void)race;
     screens.clear();
     places.clear();
   }
-  void FrameInputs(uint32_t frame, race::CarInput inputs[3]) override {
+  void FrameInputs(const race::RaceState& race, uint32_t frame, race::CarInput inputs[3]) override {
     (void)frame;
     (void)inputs;
-    const race::Car& c = race::cars[1];
+    const race::Car& c = race.cars[1];
     places.push_back({c.x, c.y, c.facingIndex});
   }
-  void FrameDrawn(uint32_t frame) override {
-    (void)frame;
+  void FrameDrawn(const race::RaceState& race, uint32_t frame) override {
+    (void)race;
+    drawnFrame = frame;
     screens.push_back(core::Hash64(gfx::Screen(), gfx::SCREEN_BYTES));
   }
+  // The racing frame drawn last: the one the retrace after it shows.
+  inline static uint32_t drawnFrame = 0;
   // The last race's frames: the screen of each, car 1's place in each.
   std::vector<uint64_t> screens;
   std::vector<CarPlace> places;
@@ -73,7 +78,7 @@ inline std::map<uint32_t, std::vector<uint8_t>>* g_shown = nullptr;
 
 inline void KeepShownFrame(uint64_t) {
   if (!race::racing || !g_showFrames) return;
-  const uint32_t f = race::raceFrame;
+  const uint32_t f = FrameProbe::drawnFrame;
   if (std::find(g_showFrames->begin(), g_showFrames->end(), f) == g_showFrames->end()) return;
   (*g_shown)[f].assign(gfx::Screen(), gfx::Screen() + gfx::SCREEN_BYTES);
 }

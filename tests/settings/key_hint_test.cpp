@@ -12,11 +12,14 @@
 
 #include "core/settings.h"
 #include "dev/keyboard.h"
+#include "gfx/buffers.h"
 #include "hardening/screen_director.h"
 #include "headless_fixture.h"
 #include "platform/cli/options.h"
 #include "race/autopilot.h"
 #include "race/car.h"
+#include "race/race_state.h"
+#include "race/track_data.h"
 #include "settings/settings_file.h"
 #include "shell/startup.h"
 
@@ -108,7 +111,8 @@ TEST_F(KeyHintTest, ShownForThePlayersFirstRaceInTheirOwnRunOnly) {
                              {Screen::Countdown, 100,
                               [&](DirectedMachine& m) {
                                 captionAtCountdown = m.HasCaption();
-                                countdown = HintedKeys(screens::KeyHintTexts(screens::PlayersToHint()));
+                                countdown = HintedKeys(screens::KeyHintTexts(race::TrackDataOf(gfx::BackgroundBuffer),
+                                                                             screens::PlayersToHint()));
                               }},
                              {Screen::Race, 5, [&](DirectedMachine& m) { captionAfterGo = m.HasCaption(); }},
                              Press(Screen::Race, 10, dev::KEY_ESC),
@@ -145,11 +149,12 @@ TEST_F(KeyHintTest, AFinishedRaceKeepsTheHintShownForItsPlayers) {
     ASSERT_TRUE(settings::OpenSettings(File(), c.keep, {}).empty());
     core::gameSettings = core::GameSettings{};
     core::gameSettings.players = static_cast<int16_t>(c.players);
-    race::cars[1].finished = c.finished1;
-    race::cars[2].finished = c.finished2;
+    race::RaceState race;
+    race.cars[1].finished = c.finished1;
+    race.cars[2].finished = c.finished2;
     race::EngageAutopilot(c.autopilot, c.autopilot);
     screens::KeyHint hint;
-    hint.RaceEnds(2000);
+    hint.RaceEnds(race, 2000);
     race::EngageAutopilot(false, false);
     const std::string text = ReadFileText(File());
     if (*c.shown1 == '\0') {

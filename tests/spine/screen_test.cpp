@@ -69,8 +69,7 @@ TEST_F(ScreenTest, RestoreCarBackgroundCases) {
   };
   for (const Case& c : cases) {
     std::memset(gfx::Screen(), 0, gfx::SCREEN_BYTES);
-    gfx::dirtyRects[1] = c.rect;
-    gfx::RestoreCarBackground(1);
+    gfx::RestoreCarBackground(c.rect);
     std::vector<bool> expected(gfx::SCREEN_BYTES, false);
     for (int row = 0; row < c.rect.rows; ++row) {
       for (int k = 0; k < 2 * c.rect.width; ++k) {
@@ -82,7 +81,6 @@ TEST_F(ScreenTest, RestoreCarBackgroundCases) {
       ASSERT_EQ(gfx::Screen()[i], expected[i] ? background_[i] : 0) << c.name << " offset " << i;
     }
   }
-  gfx::dirtyRects[1] = {};
 }
 
 TEST_F(ScreenTest, WaitRetraceReturnsAtTheEndOfARetrace) {

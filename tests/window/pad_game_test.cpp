@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "dev/keyboard.h"
 #include "headless_fixture.h"
+#include "live_race.h"
 #include "pad_machine.h"
 #include "race/autopilot.h"
 #include "race/car.h"
@@ -146,14 +147,15 @@ class PadPlayer : public PadMachine {
   // The autopilot's hands on the pads: D-pad and A on pad 1, stick and
   // right trigger on pad 2, brake on B and on the left trigger.
   void DriveRace() {
-    if (!race::racing) {
+    race::RaceState* race = live.Now();
+    if (!race::racing || race == nullptr) {
       if (driving_) Hands(AllUp(), AllUp());
       driving_ = false;
       return;
     }
-    if (!driving_) race::PrepareAutopilot();
+    if (!driving_) race::PrepareAutopilot(*race);
     driving_ = true;
-    Hands(race::DecideInput(1), race::DecideInput(2));
+    Hands(race::DecideInput(*race, 1), race::DecideInput(*race, 2));
   }
   static race::CarInput AllUp() { return {}; }
   void Hands(const race::CarInput& k1, const race::CarInput& k2) {
@@ -201,6 +203,11 @@ class PadPlayer : public PadMachine {
     SDL_GameControllerButton button;
   };
   std::vector<PadRelease> padReleases_;
+
+ public:
+  LiveRace live;
+
+ private:
   std::vector<std::pair<uint64_t, uint8_t>> keyReleases_;
   uint64_t onScreen_ = 0;
   int optionsVisits_ = 0;
@@ -258,10 +265,10 @@ TEST(PadGame, TwoPadsWalkTheMenusAndDriveBothCarsThroughAWholeRace) {
     EXPECT_EQ(c2.reverse, NEW_KEYS[4]);
     // Both cars went the distance.
     for (int k = 1; k <= 2; ++k) {
-      EXPECT_TRUE(race::cars[k].finished) << "car " << k << ": " << way;
-      EXPECT_EQ(race::cars[k].lapCount, 3) << "car " << k;
+      EXPECT_TRUE(player.live.Last().cars[k].finished) << "car " << k << ": " << way;
+      EXPECT_EQ(player.live.Last().cars[k].lapCount, 3) << "car " << k;
     }
-    EXPECT_NE(race::winner, 0);
+    EXPECT_NE(player.live.Last().winner, 0);
     // Pad 2 held player 2's new keys, pad 1 player 1's; player 2's old
     // accelerate and turn keys were never down.
     const std::bitset<128>& keys = player.raceKeys;

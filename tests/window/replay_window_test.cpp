@@ -10,6 +10,7 @@
 #include "race/autopilot.h"
 #include "race/race_loop.h"
 #include "replay/replay_fixture.h"
+#include "live_race.h"
 #include "window_run.h"
 
 namespace zelk::testing {
@@ -26,6 +27,7 @@ struct Hands {
   bool raced = false;
   uint64_t after = 0;
   bool escDown = false;
+  LiveRace live;
 };
 Hands* g_hands = nullptr;
 
@@ -35,7 +37,7 @@ void OnRetrace(uint64_t frame) {
   if (frame == SPACE_AT + 3 && !h.watching) PushKey(SDL_SCANCODE_SPACE, false);
   if (race::racing) {
     h.raced = true;
-    if (race::raceFrame == GIVE_UP_AT && !h.escDown && !h.watching) {
+    if (h.live.Now() != nullptr && h.live.Now()->frame == GIVE_UP_AT && !h.escDown && !h.watching) {
       PushKey(SDL_SCANCODE_ESCAPE, true);
       h.escDown = true;
     }

@@ -115,10 +115,10 @@ class SoakMachine : public platform::HeadlessMachine {
 class RaceEndTrace : public race::RaceSession {
  public:
   explicit RaceEndTrace(const Tally& tally) : tally_(tally) {}
-  void RaceEnds(uint32_t frames) override {
+  void RaceEnds(const race::RaceState& race, uint32_t frames) override {
     std::fprintf(stderr, "%llu race-end frames %u checksum %016llx\n",
                  static_cast<unsigned long long>(tally_.now), frames,
-                 static_cast<unsigned long long>(race::HashRace(race::CaptureRace())));
+                 static_cast<unsigned long long>(race::HashRace(race::CaptureRace(race))));
   }
 
  private:
