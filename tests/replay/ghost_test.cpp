@@ -13,6 +13,7 @@
 #include "race/race_display.h"
 #include "replay/replay_format.h"
 #include "replay/replay_ghost.h"
+#include "settings/settings_file.h"
 #include "replay_fixture.h"
 #include "text/draw_text.h"
 
@@ -307,5 +308,29 @@ TEST_F(GhostTest, NoGhostForTwoPlayersOrWithTheGhostOff) {
   EXPECT_FALSE(ghostOff.driving);
 }
 
+
+// A record made with skid marks drives the ghost of a race without them:
+// the ghost's frames read its own race's set-up, lay the marks its race
+// laid and so keep to its checksums for as long as the live race runs.
+TEST_F(GhostTest, TheGhostRacesWithItsOwnRacesSkidMarks) {
+  // The record was made with the default, skid marks on.
+  settings::OpenSettings((dir_.Path() / "settings.ini").string(), false, {{"game.skid_marks", "off", "--lakris"}});
+  GhostWatch watch;
+  const GameRun run = RaceWithWatch(PlayersRace({}), watch);
+  settings::CloseSettings();
+  ASSERT_EQ(run.code, 0) << run.console;
+  // The live race ran without skid marks: its replay says so.
+  bool liveWithoutMarks = false;
+  for (const auto& p : ReplaysIn(dir_.Path())) {
+    if (fs::path(p).filename() == fs::path(recordFile_).filename()) continue;
+    const std::vector<uint8_t> bytes = FileBytes(p);
+    const replay::Decoded live = replay::DecodeReplay(bytes.data(), bytes.size());
+    liveWithoutMarks = live.problem == replay::ReplayProblem::None && !live.replay.lakrisOn;
+  }
+  ASSERT_TRUE(liveWithoutMarks);
+  ASSERT_TRUE(watch.driving);
+  ASSERT_GE(watch.places.size(), run.screens.size() - 1);
+  for (size_t f = 0; f < watch.places.size(); ++f) ASSERT_EQ(watch.places[f], record_.places[f]) << "frame " << f;
+}
 }  // namespace
 }  // namespace zelk::testing
