@@ -13,23 +13,26 @@ namespace zelk::race {
 
 int remoteCar = 0;
 
-Driver DriverOf(int k) {
+namespace {
+
+Driver DriverFor(int k, int players, core::RivalLevel rival) {
   if (k == remoteCar) return Driver::Remote;
   if (demoRunning) return k == 1 ? Driver::Pro : Driver::Ace;
-  const core::GameSettings& s = core::gameSettings;
-  if (k == 1 || s.players == 2) return AutopilotEngaged(k) ? Driver::Autopilot : Driver::Player;
-  return RivalDriver(s.rival);
+  if (k == 1 || players == 2) return AutopilotEngaged(k) ? Driver::Autopilot : Driver::Player;
+  return RivalDriver(rival);
 }
-
-namespace {
 
 bool Computer(Driver d) { return d == Driver::Autopilot || IsRival(d); }
 
 }  // namespace
 
+Driver DriverOf(int k) { return DriverFor(k, core::gameSettings.players, core::gameSettings.rival); }
+
+Driver DriverOf(const RaceState& race, int k) { return DriverFor(k, race.players, race.rival); }
+
 void PrepareDrivers(RaceState& race) {
   ForgetAutopilotPlan();
-  if (Computer(DriverOf(1)) || Computer(DriverOf(2))) PrepareRivals(race);
+  if (Computer(DriverOf(race, 1)) || Computer(DriverOf(race, 2))) PrepareRivals(race);
 }
 
 void ReleaseDrivers() { ForgetAutopilotPlan(); }
@@ -44,7 +47,7 @@ void PlanTracksAhead() {
 }
 
 void DriveByComputer(RaceState& race, uint32_t frame, CarInput inputs[3]) {
-  const Driver driver[3] = {Driver::None, DriverOf(1), DriverOf(2)};
+  const Driver driver[3] = {Driver::None, DriverOf(race, 1), DriverOf(race, 2)};
   for (int k = 1; k <= 2; ++k) {
     if (!Computer(driver[k])) continue;
     // The first frame runs before the drivers look at the road.

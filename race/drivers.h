@@ -21,12 +21,15 @@ static_assert(static_cast<int>(Driver::Ace) - static_cast<int>(Driver::Rookie) =
 // driver enters no name and no time on this machine.
 extern int remoteCar;
 
+struct RaceState;
+
 // The driver of car k (1 or 2), from the settings: the players, the rival
 // of a one-player race and the autopilot where it is engaged. A demo race
 // has two rivals.
 Driver DriverOf(int k);
-
-struct RaceState;
+// The same from a race's own set-up (its players and rival), as its frames
+// see it whatever the settings say meanwhile.
+Driver DriverOf(const RaceState& race, int k);
 
 // The race about to start: the computer drivers, if any, plan the track now,
 // before the countdown, so that the racing never waits for them.

@@ -50,10 +50,10 @@ TEST_F(AutopilotDriverTest, TakesTheWheelOfTheCarsItDrivesFromTheSecondFrame) {
   EXPECT_EQ(inputs[1], keys1);
   EXPECT_EQ(inputs[2], keys2);
 
-  // One player: only car 1 is its; it holds nothing in the first frame, then
+  // One player (the race's set-up says so): only car 1 is its; it holds nothing in the first frame, then
   // stands on the grid facing its way and goes flat out.
   race::EngageAutopilot(true, true);
-  core::gameSettings.players = 1;
+  race_.players = 1;
   Drive(0, inputs);
   EXPECT_EQ(inputs[1], race::CarInput{});
   EXPECT_EQ(inputs[2], keys2);
@@ -63,7 +63,7 @@ TEST_F(AutopilotDriverTest, TakesTheWheelOfTheCarsItDrivesFromTheSecondFrame) {
 
   // Two players, car 2 only: car 1 is the player's again.
   race::EngageAutopilot(false, true);
-  core::gameSettings.players = 2;
+  race_.players = 2;
   Drive(0, inputs);
   EXPECT_EQ(inputs[1], keys1);
   EXPECT_EQ(inputs[2], race::CarInput{});

@@ -1,7 +1,8 @@
 // A race put back to an earlier frame puts its computer drivers back too:
 // an ace rival (and the autopilot beside it) decides the frames after the
 // restore exactly as it decided them the first time, so a rollback or a
-// ghost run again meets the same rival.
+// ghost run again meets the same rival. The race reads its own set-up, not
+// the settings, and putting it back never writes them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,8 +49,16 @@ TEST_F(RivalRollbackTest, ARaceRestoredMidRaceRunsOnAsTheUninterruptedRace) {
     for (int f = 0; f < 900; ++f) runner.RunWithDrivers();
     const race::RaceState saved = race::CaptureRace(runner.Race());
     const Frames straight = RunOn(runner, 700);
+    // The player changes the settings meanwhile: the race runs on its own
+    // set-up, and putting it back leaves the player's settings alone.
+    core::gameSettings.laps = 7;
+    core::gameSettings.lakrisOn = false;
+    core::gameSettings.rival = core::RivalLevel::Rookie;
     for (int detour : {1, 250, 700}) {
       race::RestoreRace(runner.Race(), saved);
+      EXPECT_EQ(core::gameSettings.laps, 7);
+      EXPECT_FALSE(core::gameSettings.lakrisOn);
+      EXPECT_EQ(core::gameSettings.rival, core::RivalLevel::Rookie);
       // The drivers race on to somewhere else first: their state moves on.
       for (int f = 0; f < detour; ++f) runner.RunWithDrivers();
       race::RestoreRace(runner.Race(), saved);
