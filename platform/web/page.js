@@ -306,10 +306,11 @@
   // a nearest-neighbour block of the canvas's scaling.
   const WHOLE_ENOUGH = 0.85;
   function fitCanvas() {
-    const stage = document.getElementById('stage');
+    // The picture's own part of the stage, beside the controls and the key list.
+    const view = document.getElementById('view');
     const ratio = window.devicePixelRatio || 1;
-    const width = stage.clientWidth * ratio;
-    const height = stage.clientHeight * ratio;
+    const width = view.clientWidth * ratio;
+    const height = view.clientHeight * ratio;
     const tall = squarePixels ? 200 : 240;
     const fit = Math.min(width / 320, height / tall);
     const whole = Math.floor(fit);
