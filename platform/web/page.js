@@ -547,6 +547,24 @@
   };
   z.textBoxFocused = () => document.activeElement === textBox;
 
+  // Two players on one tablet: player 1's pedals go over to the left, under
+  // the steering, and player 2's controls show on the right.
+  const twoPlayers = document.getElementById('two-players');
+  const pedals = document.getElementById('pedals');
+  twoPlayers.addEventListener('click', () => {
+    const two = !document.body.classList.contains('two-players');
+    document.body.classList.toggle('two-players', two);
+    if (two) {
+      document.getElementById('pad-left').appendChild(pedals);
+    } else {
+      document.getElementById('pad-right').querySelector('.keys').after(pedals);
+    }
+    twoPlayers.setAttribute('aria-pressed', String(two));
+    twoPlayers.blur();  // Space and Enter are the game's
+    fitCanvas();
+    fitConsole();
+  });
+
   // Full screen: the picture and the controls fill the screen, the key list
   // goes; a phone turns to landscape where it lets a page ask.
   const fullScreen = document.getElementById('fullscreen');

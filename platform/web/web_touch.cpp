@@ -29,8 +29,8 @@ EM_JS(void, js_touch_typing, (int typing), { Module.zelk.setTyping(!!typing); })
 }  // namespace
 
 uint8_t KeyOfTouchControl(TouchControl control, const PadBindings& bindings) {
-  auto bound = [&](PadAction action) -> uint8_t {
-    return bindings.actionKey ? bindings.actionKey(1, action) : 0;
+  auto bound = [&](PadAction action, int player = 1) -> uint8_t {
+    return bindings.actionKey ? bindings.actionKey(player, action) : 0;
   };
   switch (control) {
     case TouchControl::SteerLeft:
@@ -61,6 +61,16 @@ uint8_t KeyOfTouchControl(TouchControl control, const PadBindings& bindings) {
       return keys::KEY_H;
     case TouchControl::Backspace:
       return keys::KEY_BACKSPACE;
+    case TouchControl::P2SteerLeft:
+      return bound(PadAction::Left, 2);
+    case TouchControl::P2SteerRight:
+      return bound(PadAction::Right, 2);
+    case TouchControl::P2Accelerate:
+      return bound(PadAction::Accelerate, 2);
+    case TouchControl::P2Brake:
+      return bound(PadAction::Brake, 2);
+    case TouchControl::P2Reverse:
+      return bound(PadAction::Reverse, 2);
     case TouchControl::Count:
       break;
   }

@@ -1,7 +1,8 @@
 // The page's on-screen controls, for a touch screen (web/page.js draws and
 // watches them): each presses a key of the keyboard while it is held. The
 // five driving controls press the key player 1 has bound to that action now
-// (so a rebound key moves with it); the others press the key they name.
+// (so a rebound key moves with it), and player 2's five, shown when two
+// share a tablet, player 2's keys; the others press the key they name.
 // The page's own text box, which brings up a phone's keyboard, types the
 // name for the hiscore table: its characters arrive as typed text, its
 // Enter and deletions as those keys.
@@ -28,6 +29,7 @@ class WebTouchSink {
 enum class TouchControl : uint8_t {
   SteerLeft, SteerRight, Accelerate, Brake, Reverse,
   Space, Esc, Enter, Up, Down, F1, F2, H, Backspace,
+  P2SteerLeft, P2SteerRight, P2Accelerate, P2Brake, P2Reverse,
   Count
 };
 

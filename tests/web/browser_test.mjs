@@ -393,8 +393,9 @@ async function tap(page, label, frames = 7) {
   await waitFrames(page, 7);
 }
 
-// The boxes of the canvas and of every control, in CSS pixels.
-const layoutOf = (page) => page.evaluate((labels) => {
+// The boxes of the canvas and of the controls (all of player 1's by
+// default), in CSS pixels.
+const layoutOf = (page, labels = TOUCH_LABELS) => page.evaluate((labels) => {
   const box = (e) => {
     const r = e.getBoundingClientRect();
     return {x0: r.left, y0: r.top, x1: r.right, y1: r.bottom, shown: e.offsetParent !== null};
@@ -402,7 +403,7 @@ const layoutOf = (page) => page.evaluate((labels) => {
   const controls = {};
   for (const label of labels) controls[label] = box(document.querySelector(`button[aria-label="${label}"]`));
   return {canvas: box(document.getElementById('screen')), controls, width: innerWidth, height: innerHeight};
-}, TOUCH_LABELS);
+}, labels);
 
 // Every control shown, thumb-sized, on the screen and off the picture, and
 // the picture whole on the screen.
@@ -1052,6 +1053,61 @@ test('touch: a phone upright and on its side, a tap of Space starts a race, fing
        const given = await waitForScreen(page, skipped, 'the skipped race screen');
        // The headless machine, playing the keys the touches gave, drives the same race.
        await expectReplayed(page, 'touch-replay', [moving, given]);
+       await page.close();
+     });
+
+// Two players on one tablet: a button shows player 2's controls on the
+// right and moves player 1's pedals to the left; each player's controls
+// press that player's keys, several fingers at once.
+test('touch: two players on a tablet, each with the controls on one side, each pressing their own keys',
+     async (browser) => {
+       const P2 = ['Player 2 steer left', 'Player 2 steer right', 'Player 2 accelerate', 'Player 2 brake',
+                   'Player 2 reverse'];
+       const page = await openPhone(browser, `?seed=${SEED}&record`);
+       await page.setViewport({width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+                               isLandscape: true});
+       await waitForTitle(page);
+       const sides = () => page.evaluate((labels) => {
+         const c = document.getElementById('screen').getBoundingClientRect();
+         const side = (label) => {
+           const e = document.querySelector(`button[aria-label="${label}"]`);
+           if (e.offsetParent === null) return 'hidden';
+           const r = e.getBoundingClientRect();
+           return r.right <= c.left ? 'left' : r.left >= c.right ? 'right' : 'over the picture';
+         };
+         return labels.map((l) => `${l}: ${side(l)}`).join(', ');
+       }, ['Steer left', 'Accelerate', 'Reverse', ...P2]);
+       const one = 'Steer left: left, Accelerate: right, Reverse: right, ' + P2.map((l) => `${l}: hidden`).join(', ');
+       if ((await sides()) !== one) throw new Error(`one player: ${await sides()}`);
+       await (await page.$('#two-players')).tap();
+       await page.waitForFunction(() => document.body.classList.contains('two-players'));
+       const two = 'Steer left: left, Accelerate: left, Reverse: left, ' + P2.map((l) => `${l}: right`).join(', ');
+       if ((await sides()) !== two) throw new Error(`two players: ${await sides()}`);
+       checkTouchLayout(await layoutOf(page, [...TOUCH_LABELS, ...P2]), 'two players on a tablet');
+       await page.screenshot({path: path.join(shots, 'tablet-two-players.png')});
+       await tap(page, 'Space');
+       const space = (await recordOf(page)).events.find((e) => e.key === 'SPACE').frame;
+       await waitForFrame(page, space + RACE_FRAMES_AFTER_SPACE);
+       // Both accelerate and steer at once; then player 2 brakes and reverses.
+       const raceFrom = await frameOf(page);
+       const fingers = [];
+       for (const label of ['Accelerate', 'Player 2 accelerate', 'Steer left', 'Player 2 steer right']) {
+         fingers.push(await touchDown(page, label));
+         await waitFrames(page, 4);
+       }
+       for (const finger of fingers) {
+         await finger.end();
+         await waitFrames(page, 4);
+       }
+       for (const label of ['Player 2 brake', 'Player 2 reverse', 'Player 2 steer left']) await tap(page, label);
+       const keys = keysFrom(await recordOf(page), raceFrom);
+       const expected = 'down A down CTRL down S down RIGHT up A up CTRL up S up RIGHT ' +
+                        'down ALT up ALT down DOWN up DOWN down LEFT up LEFT';
+       if (keys !== expected) throw new Error(`the touches gave\n    ${keys}\n  not\n    ${expected}`);
+       // Back to one player: player 1's pedals return to the right.
+       await (await page.$('#two-players')).tap();
+       await page.waitForFunction(() => !document.body.classList.contains('two-players'));
+       if ((await sides()) !== one) throw new Error(`one player again: ${await sides()}`);
        await page.close();
      });
 
