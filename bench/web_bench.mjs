@@ -99,26 +99,35 @@ const gameCounter = () => ({refreshes: Module.zelk.refreshes, frames: Module.zel
                             uploads: Module.zelk.uploads, bytes: Module.zelk.uploadBytes});
 const floorCounter = () => ({refreshes: window.refreshes});
 
+// The figures over the whole time, and the processor time over the floor
+// in each of SLICES parts of it (the page and the floor side by side in
+// each): their median says more than one figure on a busy machine.
+const SLICES = 5;
 async function measure(what, game, floor) {
-  const [g0, f0] = [await metrics(game, gameCounter), await metrics(floor, floorCounter)];
+  const snaps = [[await metrics(game, gameCounter), await metrics(floor, floorCounter)]];
   const t0 = Date.now();
-  await new Promise((done) => setTimeout(done, seconds * 1000));
-  const [g1, f1] = [await metrics(game, gameCounter), await metrics(floor, floorCounter)];
+  for (let i = 0; i < SLICES; i++) {
+    await new Promise((done) => setTimeout(done, seconds * 1000 / SLICES));
+    snaps.push([await metrics(game, gameCounter), await metrics(floor, floorCounter)]);
+  }
   const wall = (Date.now() - t0) / 1000;
   const ms = (s) => (s * 1000).toFixed(3);
-  const refreshes = g1.refreshes - g0.refreshes;
-  const floorRefreshes = f1.refreshes - f0.refreshes;
-  const gamePer = (g1.task - g0.task) / refreshes;
-  const floorPer = (f1.task - f0.task) / floorRefreshes;
-  const gameCpu = (g1.cpu - g0.cpu) / refreshes;
-  const floorCpu = (f1.cpu - f0.cpu) / floorRefreshes;
+  const per = (a, b, field) => (b[field] - a[field]) / (b.refreshes - a.refreshes);
+  const [[g0, f0], [g1, f1]] = [snaps[0], snaps[SLICES]];
+  const over = [];
+  for (let i = 0; i < SLICES; i++) {
+    const [[ga, fa], [gb, fb]] = [snaps[i], snaps[i + 1]];
+    over.push(per(ga, gb, 'cpu') - per(fa, fb, 'cpu'));
+  }
+  over.sort((a, b) => a - b);
   const uploads = g1.uploads - g0.uploads;
-  console.log(`  ${what}: ${g1.frames - g0.frames} game frames and ${refreshes} display refreshes ` +
-              `in ${wall.toFixed(1)} s (the floor page: ${f1.refreshes - f0.refreshes})`);
-  console.log(`    main thread's tasks a display refresh: page ${ms(gamePer)} ms, floor ${ms(floorPer)} ms, ` +
-              `the page over the floor ${ms(gamePer - floorPer)} ms (goal: within 0.25 ms)`);
-  console.log(`    main thread's processor time a display refresh: page ${ms(gameCpu)} ms, floor ${ms(floorCpu)} ms, ` +
-              `the page over the floor ${ms(gameCpu - floorCpu)} ms`);
+  console.log(`  ${what}: ${g1.frames - g0.frames} game frames and ${g1.refreshes - g0.refreshes} display ` +
+              `refreshes in ${wall.toFixed(1)} s (the floor page: ${f1.refreshes - f0.refreshes})`);
+  console.log(`    main thread's tasks a display refresh: page ${ms(per(g0, g1, 'task'))} ms, floor ` +
+              `${ms(per(f0, f1, 'task'))} ms, the page over the floor ${ms(per(g0, g1, 'task') - per(f0, f1, 'task'))} ms`);
+  console.log(`    main thread's processor time a display refresh: page ${ms(per(g0, g1, 'cpu'))} ms, floor ` +
+              `${ms(per(f0, f1, 'cpu'))} ms; the page over the floor ${ms(over[SLICES >> 1])} ms, the median of ` +
+              `${SLICES} parts (${ms(over[0])} to ${ms(over[SLICES - 1])}; goal: within 0.25 ms)`);
   console.log(`    layouts ${g1.layouts - g0.layouts}, style recalculations ${g1.styles - g0.styles} (the floor ` +
               `${f1.layouts - f0.layouts}, ${f1.styles - f0.styles})`);
   console.log(`    frames drawn: ${uploads}, ${uploads ? ((g1.bytes - g0.bytes) / uploads).toFixed(0) : 0} bytes ` +
