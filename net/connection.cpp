@@ -179,9 +179,10 @@ void OnHello(Link& g, const Hello& h) {
   g.state = LinkState::Paired;
   if (g.role == Role::Join) Send(g, Ready{});
   // A race may start at once: its delay is chosen from the round trip the
-  // pairing measured, and chosen again on the title as the line goes.
+  // pairing measured (how much it varies, from a few packets, is not known
+  // yet), and chosen again on the title as the line goes.
   if (g.role == Role::Host && g.fixedDelay == 0) {
-    g.inputDelay = ChooseInputDelay(g.link->RoundTripMs(), g.link->RoundTripVarianceMs());
+    g.inputDelay = ChooseInputDelay(g.link->RoundTripMs(), 0);
     g.delayChosenAt = Now();
   }
   platform::NetLog(std::string(g.role == Role::Host ? "player 2 joined from " : "joined the game at ") +
