@@ -182,8 +182,10 @@ void RollbackSession::InputsToSend(size_t max, uint32_t& first, std::vector<uint
     return;
   }
   // The oldest input the far side lacks went out first `end - first`
-  // frames ago: until its acknowledgement is overdue, only the newest go.
-  if (ackFrames > KEEP_SENDING && end - first <= ackFrames && end - first > KEEP_SENDING) {
+  // frames ago: until its acknowledgement is overdue, only the newest go
+  // (unless the far side, as it last said, runs far on a guess of ours).
+  const bool farGuessing = peerFrame_ >= peerWant_ + FAR_GUESS_LIMIT;
+  if (ackFrames > KEEP_SENDING && end - first <= ackFrames && end - first > KEEP_SENDING && !farGuessing) {
     first = end - KEEP_SENDING;
   }
   const uint32_t last = std::min<uint32_t>(end, first + static_cast<uint32_t>(max));

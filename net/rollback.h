@@ -30,6 +30,10 @@ constexpr uint32_t CHECKSUM_INTERVAL = 70;
 // lost packets shorter than that costs nothing), and then again only when
 // the far side has not said it has it in time.
 constexpr uint32_t KEEP_SENDING = 16;
+// ... and every input the far side lacks goes in every packet while it
+// guesses our car this many frames or more (a gap lost in a burst longer
+// than KEEP_SENDING), whether or not its word is overdue.
+constexpr uint32_t FAR_GUESS_LIMIT = 12;
 // Enough slots for every state a rollback may go back to.
 constexpr int STATE_SLOTS = MAX_ROLLBACK + 2;
 // How far past the last known far input a packet's frames may reach; what
@@ -105,8 +109,9 @@ class RollbackSession {
   // most `max` of them. With `ackFrames`, the frames an acknowledgement
   // takes to come back (0: unknown), an input goes in the packets of its
   // first KEEP_SENDING frames and then only once the peer's word that it
-  // has it is overdue: on a long line the packets do not carry a round
-  // trip's worth of inputs again and again.
+  // has it is overdue, or the peer guesses our car FAR_GUESS_LIMIT frames
+  // ahead: on a long line the packets do not carry a round trip's worth of
+  // inputs again and again.
   void InputsToSend(size_t max, uint32_t& first, std::vector<uint8_t>& inputs, uint32_t ackFrames = 0) const;
   // The far side runs `frame` next (as of its packet).
   void PeerFrame(uint32_t frame);

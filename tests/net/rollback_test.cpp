@@ -223,6 +223,22 @@ TEST(Rollback, ALongLineSendsTheNewestInputsUntilAnAcknowledgementIsOverdue) {
     s.InputsToSend(64, first, inputs);
     EXPECT_EQ(first, 1u);
   }
+  // A far side that runs far on a guess of our car gets every input it
+  // lacks, overdue or not.
+  ToyGame other(100000);
+  RollbackSession t(other, 1, 1);
+  while (t.LocalInputs() < KEEP_SENDING + 5) {
+    t.AddLocalInput(1);
+    ASSERT_TRUE(t.AddRemoteInput(t.Frame() + 1, 0));
+    t.Advance();
+  }
+  uint32_t first = 0;
+  std::vector<uint8_t> inputs;
+  t.InputsToSend(64, first, inputs, ACK_FRAMES);
+  EXPECT_EQ(first, 5u);
+  t.PeerFrame(1 + FAR_GUESS_LIMIT);
+  t.InputsToSend(64, first, inputs, ACK_FRAMES);
+  EXPECT_EQ(first, 1u);
 }
 
 TEST(Rollback, GivingUpEndsBothSidesAtTheSameFrame) {
