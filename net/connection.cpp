@@ -594,10 +594,17 @@ void Connection::SendRaceTraffic(RollbackSession& session, uint32_t race, double
   // Every display frame, the inputs the far side lacks: a lost packet costs
   // nothing as long as one of the next arrives. An acknowledgement comes
   // back a round trip (and its jitter) after the input went out, and a
-  // frame or two later as the far side sends once a frame.
+  // frame or two later as the far side sends once a frame. The jitter
+  // counts for half the round trip at most: on a line that loses packets
+  // in bursts the measured jitter grows, and a short line must not be
+  // taken for a long one.
   Inputs in;
   in.race = race & RACE_BITS;
-  const uint32_t trip = g.link ? g.link->RoundTripMs() + 2 * g.link->RoundTripVarianceMs() : 0;
+  uint32_t trip = 0;
+  if (g.link) {
+    const uint32_t rtt = g.link->RoundTripMs();
+    trip = rtt + std::min(2 * g.link->RoundTripVarianceMs(), rtt / 2);
+  }
   const auto ackFrames = static_cast<uint32_t>(trip * 70086ULL / 1000000ULL) + ACK_SLACK_FRAMES;
   session.InputsToSend(MAX_INPUTS_PER_PACKET, in.firstFrame, in.inputs, ackFrames);
   const auto end = in.firstFrame + static_cast<uint32_t>(in.inputs.size());
