@@ -167,13 +167,13 @@ figures() {
   grep -o 'online race: .*' "$1" | tail -1
 }
 
-# One side's figures in short: frames held (and the share of the race's
-# frames), the longest freeze, rollbacks a second and the longest, wall
-# time against the race's frames at 70.086 a second, and bytes a second
-# each way with the IP and UDP headers.
+# One side's figures in short, a line for each race: frames held (and the
+# share of the race's frames), the longest freeze, rollbacks a second and
+# the longest, wall time against the race's frames at 70.086 a second, and
+# bytes a second each way with the IP and UDP headers.
 summary() {
   sed -n 's/.*online race: \([0-9]*\) frames in \([0-9.]*\) s, [0-9]* rollbacks (\([0-9.]*\) a second), longest \([0-9]*\) frames, [0-9]* frames run again, \([0-9]*\) frames held (longest freeze \([0-9]*\)), input delay \([0-9]*\);.*with IP and UDP headers \([0-9]*\) bytes\/s sent, \([0-9]*\) received.*/\1 \2 \3 \4 \5 \6 \7 \8 \9/p' "$1" |
-    tail -1 | awk '{ printf "held %d (%.2f %%), longest freeze %d, rollbacks %.1f/s (longest %d), %.1f s for %.1f s of frames (%+.1f %%), delay %d, %d B/s out, %d B/s in", $5, 100 * $5 / $1, $6, $3, $4, $2, $1 / 70.086, 100 * ($2 / ($1 / 70.086) - 1), $7, $8, $9 }'
+    awk '{ if (NR > 1) printf "\n           "; printf "held %d (%.2f %%), longest freeze %d, rollbacks %.1f/s (longest %d), %.1f s for %.1f s of frames (%+.1f %%), delay %d, %d B/s out, %d B/s in", $5, 100 * $5 / $1, $6, $3, $4, $2, $1 / 70.086, 100 * ($2 / ($1 / 70.086) - 1), $7, $8, $9 }'
 }
 
 # The port a program names in FILE after TEXT, once it has (10 s at most).
