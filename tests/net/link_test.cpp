@@ -168,6 +168,19 @@ struct RawSocket {
   int fd;
 };
 
+// A real connection request, caught on its way (empty if none came).
+std::vector<uint8_t> CaughtRequest() {
+  RawSocket catcher;
+  auto knocker = ConnectTo(Local(catcher.Port()));
+  for (int i = 0; i < 200; ++i) {
+    NetEvent e;
+    knocker->Poll(e);
+    const auto got = catcher.Receive();
+    if (!got.empty()) return got.front();
+  }
+  return {};
+}
+
 // A joiner nobody answers knocks at a steady pace for the whole time it
 // tries, not ever more seldom; each knock is a request of the same size.
 TEST(NetLink, AJoinerKnocksAtASteadyPace) {
@@ -194,15 +207,7 @@ TEST(NetLink, AJoinerKnocksAtASteadyPace) {
 // packets in bursts lets one of them through sooner.
 TEST(NetLink, AHostAnswersEachRepeatedRequest) {
   auto host = ListenOn(Local(0));
-  RawSocket catcher;
-  auto knocker = ConnectTo(Local(catcher.Port()));
-  std::vector<uint8_t> request;
-  for (int i = 0; i < 200 && request.empty(); ++i) {
-    NetEvent e;
-    knocker->Poll(e);
-    const auto got = catcher.Receive();
-    if (!got.empty()) request = got.front();
-  }
+  const std::vector<uint8_t> request = CaughtRequest();
   ASSERT_FALSE(request.empty());
   RawSocket joiner;
   std::vector<NetEvent> atHost;
@@ -229,16 +234,7 @@ TEST(NetLink, AHostAnswersEachRepeatedRequest) {
 // answers than a few, each no larger than the request.
 TEST(NetLink, HalfOpenRequestsDoNotLockAPlayerOut) {
   auto host = ListenOn(Local(0));
-  // A real request, caught on its way.
-  RawSocket catcher;
-  auto knocker = ConnectTo(Local(catcher.Port()));
-  std::vector<uint8_t> request;
-  for (int i = 0; i < 200 && request.empty(); ++i) {
-    NetEvent e;
-    knocker->Poll(e);
-    const auto got = catcher.Receive();
-    if (!got.empty()) request = got.front();
-  }
+  const std::vector<uint8_t> request = CaughtRequest();
   ASSERT_FALSE(request.empty());
   std::vector<std::unique_ptr<RawSocket>> forgers;
   for (int i = 0; i < 10; ++i) {
