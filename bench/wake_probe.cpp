@@ -6,13 +6,14 @@
 //   wake_probe [SECONDS]
 //
 // The ways: the pacer as the game runs it (the normal policy, a 100 us
-// slice asked for); the same with the kernel's default slice; a plain
-// absolute sleep with no margin; and the round-robin real-time policy at
+// slice asked for); a plain absolute sleep and a timerfd, with no margin;
+// the pacer with the kernel's default slice; and the round-robin real-time policy at
 // its lowest priority, where the system permits it (a user with a
 // real-time limit, or a privileged one). Figures only.
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -58,10 +59,13 @@ double CpuSeconds() {
 
 // Frames of waits to the retraces, as the window waits: the moments it
 // woke, in nanoseconds.
+enum class Wait { Pacer, Sleep, TimerFd };
+
 // `after` runs once the pacer has asked for its slice.
-std::vector<int64_t> Frames(int frames, bool margin, bool (*after)()) {
+std::vector<int64_t> Frames(int frames, Wait wait, bool (*after)()) {
   Pacer pacer;
   if (after != nullptr && !after()) return {};
+  const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
   std::vector<int64_t> woke;
   woke.reserve(static_cast<size_t>(frames));
   const PitTime start = pacer.Now();
@@ -69,16 +73,24 @@ std::vector<int64_t> Frames(int frames, bool margin, bool (*after)()) {
   while (RetraceStart(k) <= start) ++k;
   for (int f = 0; f < frames; ++f, ++k) {
     const PitTime due = RetraceStart(k);
-    if (margin) {
+    const int64_t at = pacer.NsAt(due);
+    const timespec ts{static_cast<time_t>(at / 1'000'000'000), static_cast<long>(at % 1'000'000'000)};
+    if (wait == Wait::Pacer) {
       pacer.SleepUntil(due, true);
-    } else {
-      const int64_t at = pacer.NsAt(due);
-      timespec ts{static_cast<time_t>(at / 1'000'000'000), static_cast<long>(at % 1'000'000'000)};
+    } else if (wait == Wait::Sleep) {
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+      }
+    } else {
+      const itimerspec spec{{0, 0}, ts};
+      uint64_t expirations = 0;
+      if (timerfd_settime(timer, TFD_TIMER_ABSTIME, &spec, nullptr) != 0 ||
+          read(timer, &expirations, sizeof expirations) < 0) {
+        return {};
       }
     }
     woke.push_back(Pacer::MonotonicNs());
   }
+  close(timer);
   return woke;
 }
 
@@ -97,10 +109,10 @@ void Report(const char* name, const std::vector<int64_t>& woke, double cpu, doub
               name, sum / static_cast<double>(off.size()), p99, off.back(), 100.0 * cpu / seconds);
 }
 
-void Probe(const char* name, int frames, bool margin, bool (*after)() = nullptr) {
+void Probe(const char* name, int frames, Wait wait, bool (*after)() = nullptr) {
   const double cpu0 = CpuSeconds();
   const int64_t t0 = Pacer::MonotonicNs();
-  const std::vector<int64_t> woke = Frames(frames, margin, after);
+  const std::vector<int64_t> woke = Frames(frames, wait, after);
   const double seconds = static_cast<double>(Pacer::MonotonicNs() - t0) / 1e9;
   if (woke.size() < 2) return;
   Report(name, woke, CpuSeconds() - cpu0, seconds);
@@ -124,9 +136,10 @@ bool RoundRobin() {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int frames = std::max(100, static_cast<int>(seconds * 70.086));
-  Probe("the game's pacer (normal policy, 100 us slice)", frames, true);
-  Probe("absolute sleeps, no margin (100 us slice)", frames, false);
-  Probe("the pacer with the kernel's default slice", frames, true, &DefaultSlice);
-  Probe("the pacer, round-robin real-time priority 1", frames, true, &RoundRobin);
+  Probe("the game's pacer (normal policy, 100 us slice)", frames, Wait::Pacer);
+  Probe("absolute sleeps, no margin (100 us slice)", frames, Wait::Sleep);
+  Probe("a timerfd, no margin (100 us slice)", frames, Wait::TimerFd);
+  Probe("the pacer with the kernel's default slice", frames, Wait::Pacer, &DefaultSlice);
+  Probe("the pacer, round-robin real-time priority 1", frames, Wait::Pacer, &RoundRobin);
   return 0;
 }

@@ -123,8 +123,16 @@ c1=\$(ticks); t1=\$(date +%s%N)
 echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >dosbox-cpu
 kill \$box; wait \$box 2>/dev/null
 RUN
+  rm -f "$work/dosbox-cpu"
   xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
-  read -r c0 c1 t0 t1 hz <"$work/dosbox-cpu"
+  local c0 c1 t0 t1 hz
+  [ -s "$work/dosbox-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/dosbox-cpu"
+  if [ -z "$c0" ] || [ -z "$c1" ]; then
+    # It ended (or never started) before its CPU time could be read.
+    echo "$name: DOSBox run FAILED:"
+    sed 's/^/  /' "$work/dosbox.log" | tail -3
+    return
+  fi
   echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
 }
 
