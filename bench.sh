@@ -17,7 +17,7 @@ echo "== car rasterizer and car motion"
 build-bench/bench/car_bench
 echo "== a three-lap two-player race, headless"
 (cd build-bench && bench/race_bench)
-echo "== a computer driver's decision a frame (goal under 2 us, no allocation)"
+echo "== a computer driver's decision a frame (goal under 1.5 us in the worst of the twelve, no allocation)"
 build-bench/bench/driver_bench
 echo "== the rivals' skill bands on every track"
 build-bench/bench/rival_bands

@@ -141,7 +141,8 @@ void BM_ClockReadings(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockReadings)->UseManualTime()->Unit(benchmark::kNanosecond);
 
-// The argument is the track; goal: under 2 us a decision, no allocation.
+// The argument is the track; goal: under 1.5 us a decision in the worst of
+// the twelve, no allocation.
 BENCHMARK(BM_AutopilotDecision)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_RookieDecision)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ProDecision)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kNanosecond);
