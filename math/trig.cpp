@@ -43,22 +43,10 @@ DoubleDouble SquareOfHalves(double a) {
 
 // Each function first works out its value quickly as a double-double whose
 // error is bounded; when every number within that bound rounds to the same
-// double, that double is the answer. Otherwise (about one call in a few
+// double, that double is the answer. Otherwise (about one call in several
 // hundred) the value is worked out again with about 100 bits.
-constexpr double QUICK_ERROR = 0x1p-62;  // relative
 // Past this the argument's reduction is no longer exact.
 constexpr double REDUCTION_LIMIT = 0x1p20 * 1.5707963267948966;
-
-// `value` rounded to a double, when its rounding is certain within
-// `error` (relative); false when it is not.
-bool CertainRounding(DoubleDouble value, double error, double& out) {
-  const double bound = std::fabs(value.hi) * error;
-  const double down = value.hi + (value.lo - bound);
-  const double up = value.hi + (value.lo + bound);
-  if (down != up) return false;
-  out = down;
-  return true;
-}
 
 // hi + lo rounded to a double, when every number within `bound` of it
 // rounds alike; false when not. Sound when `bound` is over the true error
@@ -243,8 +231,8 @@ DoubleDouble AccurateSinCosOf(double x, bool cosine) {
 }
 
 // atan(t) for 0 <= t <= 1 (t a double-double) as c + atan(u), c = j/64,
-// u = (t - c) / (1 + t c), |u| <= 1/128; `accurate` with about 100 bits.
-DoubleDouble AtanOfRatio(DoubleDouble t, bool accurate) {
+// u = (t - c) / (1 + t c), |u| <= 1/128, with about 100 bits.
+DoubleDouble AtanOfRatio(DoubleDouble t) {
   const int j = static_cast<int>(t.hi * ATAN_STEPS + 0.5);
   const double c = j / static_cast<double>(ATAN_STEPS);
   // t - c is exact in its high part; 1 + t c as a double-double.
@@ -253,20 +241,6 @@ DoubleDouble AtanOfRatio(DoubleDouble t, bool accurate) {
   DoubleDouble den = FastTwoSum(1.0, tc.hi);
   den = FastTwoSum(den.hi, den.lo + tc.lo + t.lo * c);
   const DoubleDouble at = ATAN_AT[j];
-  if (!accurate) {
-    // u to within an ulp or so, then what it lacks from the remainder.
-    const double inverse = 1 / den.hi;
-    const double u = num.hi * inverse;
-    const DoubleDouble ud = TwoProduct(u, den.hi);
-    const double ul = ((num.hi - ud.hi) - ud.lo + num.lo - u * den.lo) * inverse;
-    const double u2 = u * u;
-    const double tail =
-        u * u2 *
-        (-0x1.5555555555555p-2 +
-         u2 * (0x1.999999999999ap-3 + u2 * (-0x1.2492492492492p-3 + u2 * 0x1.c71c71c71c71cp-4)));
-    const DoubleDouble h = TwoSum(at.hi, u);
-    return {h.hi, h.lo + at.lo + ul + tail};
-  }
   const DoubleDouble u = Divide(num, den);
   const DoubleDouble u2 = Multiply(u, u);
   // atan(u) = u (1 - u^2/3 + u^4/5 ...) to u^17, the next term below 2^-130.
@@ -275,29 +249,16 @@ DoubleDouble AtanOfRatio(DoubleDouble t, bool accurate) {
   return Add(at, Multiply(sum, u));
 }
 
-// c - v for a constant c at least twice v: exact in the high parts, the
-// low parts summed (not renormalised, as the rounding test takes it).
-DoubleDouble TakeFrom(DoubleDouble c, DoubleDouble v) {
-  const DoubleDouble h = FastTwoSum(c.hi, -v.hi);
-  return {h.hi, h.lo + (c.lo - v.lo)};
-}
-
 // atan2 of the point (ax, ay), both positive and finite: atan of the ratio
 // q = n/d of the smaller to the larger (q their rounded quotient, inverse
 // about 1/d), from
 // pi/2 when the point is steep, from pi when it lies to the left.
-DoubleDouble PositiveAtan2(double n, double d, double q, double inverse, bool steep, bool left,
-                           bool accurate) {
+DoubleDouble PositiveAtan2(double n, double d, double q, double inverse, bool steep, bool left) {
   const DoubleDouble qd = TwoProduct(q, d);
   const DoubleDouble t = FastTwoSum(q, ((n - qd.hi) - qd.lo) * inverse);
-  DoubleDouble v = AtanOfRatio(t, accurate);
-  if (accurate) {
-    if (steep) v = Add(HALF_PI, Negate(v));
-    if (left) v = Add(PI, Negate(v));
-  } else {
-    if (steep) v = TakeFrom(HALF_PI, v);
-    if (left) v = TakeFrom(PI, v);
-  }
+  DoubleDouble v = AtanOfRatio(t);
+  if (steep) v = Add(HALF_PI, Negate(v));
+  if (left) v = Add(PI, Negate(v));
   return v;
 }
 
@@ -404,13 +365,21 @@ int BeyondMidpoint(DoubleDouble xx, DoubleDouble yy, double a) {
     axis = 2;
   }
   double angle;
+  const bool steep = ay > ax;
+  // Along an axis as near as a double tells (before any scaling, which
+  // could lose the smaller side): atan(ratio) is ratio, rounded, even
+  // where that is below the smallest normal double.
+  const double ratio = steep ? ax / ay : ay / ax;
   if (axis >= 0) {
     angle = left ? LEFT[axis] : RIGHT[axis];
+  } else if (ratio < 0x1p-900) {
+    angle = steep ? HALF_PI.hi : (left ? PI.hi : ratio);
   } else {
     // Scaled by a power of two (exactly) into a range where the ratio's
-    // products neither overflow nor underflow.
+    // products neither overflow nor underflow (the smaller side stays at
+    // least 2^-900 of the larger).
     double sy = ay, sx = ax;
-    const double big = ay > ax ? ay : ax;
+    const double big = steep ? ay : ax;
     if (big > 0x1p500) {
       sy *= 0x1p-600;
       sx *= 0x1p-600;
@@ -418,18 +387,9 @@ int BeyondMidpoint(DoubleDouble xx, DoubleDouble yy, double a) {
       sy *= 0x1p600;
       sx *= 0x1p600;
     }
-    const bool steep = sy > sx;
     const double n = steep ? sx : sy;
     const double d = steep ? sy : sx;
-    const double ratio = n / d;
-    const double inverse = 1 / d;
-    if (ratio < 0x1p-900) {
-      // Along an axis as near as a double tells: atan(ratio) is ratio.
-      angle = steep ? HALF_PI.hi : (left ? PI.hi : ratio);
-    } else if (!CertainRounding(PositiveAtan2(n, d, ratio, inverse, steep, left, false), QUICK_ERROR,
-                                angle)) {
-      angle = Round(PositiveAtan2(n, d, ratio, inverse, steep, left, true));
-    }
+    angle = Round(PositiveAtan2(n, d, n / d, 1 / d, steep, left));
   }
   return std::signbit(y) ? -angle : angle;
 }

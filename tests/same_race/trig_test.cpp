@@ -92,6 +92,10 @@ TEST(GameTrig, Atan2KeepsTheRulesOfTheAxesAndInfinities) {
       {-3.0, -3.0, -3 * quarter},
       {1e-310, 1e300, 1e-310 / 1e300},
       {1e300, 1e-300, half},
+      // A tiny side beside a huge one: the angle below the smallest normal
+      // double (rounded once), or just above it.
+      {-0x1.74d707b13cbd4p-540, 0x1.1c10e7fb754cep+507, -0x0.000000a80061p-1022},
+      {0x1.74a549ca40d1ep-424, 0x1.606dae25065p+558, 0x1.0eaf80ad1ccfp-982},
   };
   for (const Case& c : cases) {
     EXPECT_SAME(Atan2(c.y, c.x), c.angle);
