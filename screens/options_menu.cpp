@@ -5,11 +5,15 @@
 
 #include "core/settings.h"
 #include "dev/keyboard.h"
+#include "dev/speaker.h"
+#include "dev/timer.h"
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "hiscore/hiscore_file.h"
 #include "net/connection.h"
+#include "platform/faces/speaker.h"
 #include "platform/faces/timer.h"
+#include "platform/sound/speaker_model.h"
 #include "screens/key_setup.h"
 #include "settings/settings_file.h"
 #include "text/draw_text.h"
@@ -32,6 +36,10 @@ constexpr int16_t GHOST_ROW = 180;
 constexpr int LINE_X = 81;
 constexpr int CURSOR_X = 30;
 constexpr int VALUE_X = 168;
+// The speaker's volume stands on the SOUND line, right of its value, and
+// Left and Right change it there.
+constexpr int VOLUME_X = 214;
+constexpr int VOLUME_VALUE_X = VOLUME_X + 7 * text::GLYPH_ADVANCE;
 
 constexpr uint8_t SELECTED_COLOUR = 255;
 constexpr uint8_t LINE_COLOUR = 245;
@@ -88,6 +96,23 @@ bool HostsLine(int16_t row) {
 
 std::optional<Shown> lastShown;
 int notePasses = 0;
+
+// One step of the volume on the SOUND line, heard at once when the sound
+// is on; kept in the settings as the player leaves the screen.
+void StepVolume(int step) {
+  platform::SpeakerFace& speaker = platform::TheSpeaker();
+  const int volume = speaker.SpeakerVolume() + step;
+  dev::ClearKeys();
+  if (volume < platform::SpeakerVoice::MIN_VOLUME || volume > platform::SpeakerVoice::MAX_VOLUME) return;
+  speaker.SetSpeakerVolume(volume);
+  settings::sound.volume = volume;
+  RestoreArea(VOLUME_VALUE_X, SOUND_ROW, 20, 10);
+  if (core::gameSettings.soundOn) {
+    dev::SpeakerTone(600);
+    dev::WaitTicks(10);
+    dev::SpeakerOff();
+  }
+}
 
 void MoveCursor(int16_t step) {
   RestoreArea(CURSOR_X, menuRow, 35, 10);
@@ -179,6 +204,9 @@ void DrawLines(int16_t selected, const net::Connection* online) {
     return shown.hosts && HostsLine(row) ? HOSTS_COLOUR : LINE_COLOUR;
   };
   text::DrawText(LINE_X, SOUND_ROW, colour(SOUND_ROW), std::string("SOUND      : ") + OnOff(s.soundOn));
+  text::DrawText(VOLUME_X, SOUND_ROW, colour(SOUND_ROW), "VOLUME");
+  text::DrawInt(VOLUME_VALUE_X, SOUND_ROW, colour(SOUND_ROW),
+                static_cast<int16_t>(platform::TheSpeaker().SpeakerVolume()));
   text::DrawText(LINE_X, LAKRIS_ROW, colour(LAKRIS_ROW), std::string("LAKRIS     : ") + OnOff(s.lakrisOn));
   text::DrawText(LINE_X, TRACK_ROW, colour(TRACK_ROW), TrackLine(s.trackNumber));
   text::DrawText(LINE_X, LAPS_ROW, colour(LAPS_ROW), "LAPS       :     ");
@@ -208,6 +236,8 @@ void MenuPass(const net::Connection* online) {
   if (dev::KeyDown[dev::KEY_DOWN] == 1 && menuRow < LAST_ROW) MoveCursor(ROW_STEP);
   if (dev::KeyDown[dev::KEY_UP] == 1 && menuRow > FIRST_ROW) MoveCursor(-ROW_STEP);
   if (dev::KeyDown[dev::KEY_ENTER] == 1) ActOnSelectedLine(online);
+  if (menuRow == SOUND_ROW && dev::KeyDown[dev::KEY_LEFT] == 1) StepVolume(-1);
+  if (menuRow == SOUND_ROW && dev::KeyDown[dev::KEY_RIGHT] == 1) StepVolume(1);
   DrawFrame();
   DrawLines(selected, online);
   if (notePasses > 0) {

@@ -12,6 +12,9 @@ class SpeakerFace {
   virtual void SpeakerGate(bool on) = 0;
   virtual bool SpeakerIsOn() const = 0;
   virtual uint16_t SpeakerCurrentDivisor() const = 0;
+  // How loud the speaker plays, 0..10 (the settings' volume), from now on.
+  virtual void SetSpeakerVolume(int volume) = 0;
+  virtual int SpeakerVolume() const = 0;
 
  protected:
   ~SpeakerFace() = default;

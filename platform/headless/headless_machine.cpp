@@ -91,6 +91,12 @@ void HeadlessMachine::WaitUntil(PitTime due) {
   SetNow(due);
 }
 
+void HeadlessMachine::OnSpeakerVoiceChange() {
+  // What sounded until now, as it sounded.
+  RenderSoundUntil(Now());
+  synth_.SetVoice(Config().speaker);
+}
+
 void HeadlessMachine::RenderSoundUntil(PitTime t) {
   if (!keepSamples_ && !wav_.IsOpen()) return;
   const uint64_t target = t * SquareSynth::SAMPLE_RATE / PIT_CLOCK_HZ;

@@ -52,6 +52,7 @@ class HeadlessMachine : public Machine {
  protected:
   void WaitUntil(PitTime due) override;
   uint64_t OwnFreeMemory() const override { return HEADLESS_FREE_MEMORY; }
+  void OnSpeakerVoiceChange() override;
 
  private:
   void RenderSoundUntil(PitTime t);

@@ -120,6 +120,13 @@ void Machine::SpeakerGate(bool on) {
   OnSpeakerChange();
 }
 
+void Machine::SetSpeakerVolume(int volume) {
+  volume = std::clamp(volume, SpeakerVoice::MIN_VOLUME, SpeakerVoice::MAX_VOLUME);
+  if (volume == config_.speaker.volume) return;
+  config_.speaker.volume = volume;
+  OnSpeakerVoiceChange();
+}
+
 PitTime Machine::NextDue(bool retraceOnly) const {
   PitTime due = RetraceStart(frame_ + 1);
   if (!retraceOnly || idleHook_) due = std::min(due, nextTick_);

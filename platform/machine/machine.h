@@ -112,6 +112,8 @@ class Machine : public ScreenFace,
   void SpeakerGate(bool on) override;
   bool SpeakerIsOn() const override { return speakerOn_; }
   uint16_t SpeakerCurrentDivisor() const override { return speakerDivisor_; }
+  void SetSpeakerVolume(int volume) override;
+  int SpeakerVolume() const override { return config_.speaker.volume; }
 
   // ---- waiting -----------------------------------------------------------
   // The one wait service. `what` names the wait for the watchdog.
@@ -190,6 +192,8 @@ class Machine : public ScreenFace,
   // A retrace began: show the screen.
   virtual void Present() {}
   virtual void OnSpeakerChange() {}
+  // The speaker's voice (Config().speaker) has changed.
+  virtual void OnSpeakerVoiceChange() {}
   // Where console text goes (unless the config keeps it quiet): stdout.
   virtual void WriteConsole(std::string_view utf8);
   // Where the console's error lines go: stderr.

@@ -37,6 +37,17 @@ void SdlAudio::Close() {
   device_ = 0;
 }
 
+void SdlAudio::SetVoice(SpeakerVoice voice) {
+  if (device_ == 0) {
+    synth_.SetVoice(voice);
+    return;
+  }
+  // The synth is the audio thread's: it waits for the buffer in hand.
+  SDL_LockAudioDevice(device_);
+  synth_.SetVoice(voice);
+  SDL_UnlockAudioDevice(device_);
+}
+
 void SdlAudio::Set(bool on, uint16_t divisor) {
   const uint32_t state = (state_ & HOLD_BIT) | (on ? ON_BIT : 0) | divisor;
   if (state == state_) return;

@@ -39,6 +39,8 @@ class SdlAudio {
 
   // The speaker's state (game thread; never waits on the audio thread).
   void Set(bool on, uint16_t divisor);
+  // The speaker's voice from now on (game thread).
+  void SetVoice(SpeakerVoice voice);
   // Silence without changing the speaker's state (the game is paused).
   void Hold(bool hold);
   // Once a display frame (game thread): parks the audio thread when the

@@ -59,6 +59,7 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   void OnGraphicsMode(bool on) override;
   void Present() override;
   void OnSpeakerChange() override { audio_.Set(SpeakerIsOn(), SpeakerCurrentDivisor()); }
+  void OnSpeakerVoiceChange() override { audio_.SetVoice(Config().speaker); }
 
  private:
   void Key(uint8_t code) override;

@@ -70,6 +70,7 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   void OnGraphicsMode(bool on) override;
   void Present() override;
   void OnSpeakerChange() override { audio_.Set(SpeakerIsOn(), SpeakerCurrentDivisor(), Now()); }
+  void OnSpeakerVoiceChange() override { audio_.SetVoice(Config().speaker); }
   void WriteConsole(std::string_view utf8) override;
   // The error lines show on the page's console as well.
   void WriteConsoleError(std::string_view utf8) override { WriteConsole(utf8); }

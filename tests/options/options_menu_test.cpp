@@ -9,6 +9,8 @@
 
 #include "hiscore_check.h"
 #include "menu_fixture.h"
+#include "platform/faces/speaker.h"
+#include "settings/settings_file.h"
 #include "text/draw_text.h"
 
 namespace zelk::screens {
@@ -18,7 +20,7 @@ using testing::MenuTest;
 using testing::Screen;
 
 // Each setting as it changes from frame to frame.
-std::vector<int> g_tracks, g_laps, g_players, g_rows, g_rivals;
+std::vector<int> g_tracks, g_laps, g_players, g_rows, g_rivals, g_volumes;
 std::vector<std::string> g_trackFiles;
 
 template <typename T>
@@ -34,6 +36,7 @@ void NoteSettings(uint64_t) {
   NoteChange(g_players, static_cast<int>(s.players));
   NoteChange(g_rows, static_cast<int>(menuRow));
   NoteChange(g_rivals, static_cast<int>(s.rival));
+  NoteChange(g_volumes, platform::TheSpeaker().SpeakerVolume());
 }
 
 // "F down KEY" and "F+1 up KEY" for each key, two frames apart.
@@ -51,7 +54,7 @@ class OptionsMenuTest : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     g_tracks.clear(), g_laps.clear(), g_players.clear(), g_rows.clear(), g_trackFiles.clear();
-    g_rivals.clear();
+    g_rivals.clear(), g_volumes.clear();
     EveryFrame(&NoteSettings);
   }
 };
@@ -144,6 +147,8 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   text::DrawText(110, 49, 250, "--------------");
   text::DrawText(112, 49, 250, "--------------");
   text::DrawText(81, 60, 245, "SOUND      : OFF  ");
+  text::DrawText(214, 60, 245, "VOLUME");
+  text::DrawText(263, 60, 245, "7");
   text::DrawText(81, 75, 255, "LAKRIS     : ON   ");
   text::DrawText(81, 90, 245, "TRACK      : KALDMORA RACEWAY");
   text::DrawText(81, 105, 245, "LAPS       :     ");
@@ -156,6 +161,39 @@ TEST_F(OptionsMenuTest, DrawsTheMenuAndRedrawsChangedValuesCleanly) {
   text::DrawText(76, 192, 252, "PRESS ESC TO CONTINUE...");
   EXPECT_TRUE(Captured() == CurrentScreen());
   EXPECT_FALSE(core::gameSettings.soundOn);
+}
+
+// The volume on the SOUND line: Right and Left step it from 7 up to 10 and
+// no further and back, heard at once and kept for the settings; on another
+// line they do nothing. A shorter number leaves no trace of a longer one.
+// (With the sound off: no beep, which waits on a timer this screen alone
+// has not got.)
+TEST_F(OptionsMenuTest, LeftAndRightOnTheSoundLineSetTheVolume) {
+  core::gameSettings.soundOn = false;
+  std::string script;
+  uint64_t frame = 2;
+  for (const char* key : {"RIGHT", "RIGHT", "RIGHT", "RIGHT", "LEFT", "DOWN", "LEFT", "RIGHT", "ESC"}) {
+    script += std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + 1) + " up " + key + "\n";
+    frame += 20;
+  }
+  Start(script, 95);
+  OptionsMenu();
+  EXPECT_EQ(g_volumes, (std::vector<int>{7, 8, 9, 10, 9}));
+  EXPECT_EQ(settings::sound.volume, 9);
+  EXPECT_EQ(menuRow, 75);
+
+  // Frame 95 is after the Left from 10: VOLUME 9, the line selected.
+  ASSERT_FALSE(Captured().empty());
+  Screen line(Captured());
+  std::memcpy(gfx::Screen(), gfx::BackgroundBuffer, gfx::SCREEN_BYTES);
+  text::DrawText(81, 60, 255, "SOUND      : OFF  ");
+  text::DrawText(214, 60, 255, "VOLUME");
+  text::DrawText(263, 60, 255, "9");
+  for (int y = 60; y < 70; ++y) {
+    for (int x = 81; x < 320; ++x) {
+      ASSERT_EQ(line[y * 320 + x], CurrentScreen()[y * 320 + x]) << x << "," << y;
+    }
+  }
 }
 
 // The ghost's line, the last: Enter turns it off and on again, each value
