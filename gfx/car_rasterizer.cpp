@@ -231,8 +231,14 @@ void PlaceCorners(int16_t x, int16_t y, int angle, Corner corners[4]) {
   }
 }
 
-// Car 1's texture with its red body in the lightest greys, 15 to 19: the
-// ghost's own colours, the same in every track's palette.
+// Car 1's texture with its red body in the start light's greens, the pale
+// one for the body and the mid one for its shading: the ghost's own colours,
+// the same in every track's palette, and unlike anything on a track's road
+// (the chequered line is black and white, the cars red and yellow).
+constexpr uint8_t GHOST_BODY = 252, GHOST_SHADE = 251;
+// The red shades from the body's own (7) up are the ghost's body.
+constexpr uint8_t GHOST_BODY_FROM = 6;
+
 const uint8_t* GhostTexture() {
   static uint8_t ghost[CAR_TEXTURE_BYTES];
   static bool made = false;
@@ -242,7 +248,7 @@ const uint8_t* GhostTexture() {
       for (int u = 0; u < CAR_BITMAP_COLUMNS; ++u) {
         const uint8_t c = carBitmaps[1][v][u];
         const bool body = c >= 3 && c <= 12;
-        ghost[v * CAR_TEXTURE_STRIDE + u] = body ? static_cast<uint8_t>(15 + ((12 - c) * 4 + 4) / 9) : c;
+        ghost[v * CAR_TEXTURE_STRIDE + u] = body ? (c >= GHOST_BODY_FROM ? GHOST_BODY : GHOST_SHADE) : c;
       }
     }
     made = true;

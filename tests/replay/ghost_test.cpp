@@ -163,7 +163,7 @@ TEST_F(GhostTest, TheRecordDrivesAGhostThatTouchesNothing) {
   ASSERT_EQ(ghosted.size(), 1u);
   EXPECT_EQ(FileBytes(mine[0]), FileBytes(ghosted[0]));
 
-  // What the ghost adds: light greys, every other pixel, about where the
+  // What the ghost adds: pale greens, every other pixel, about where the
   // record's car is, in the other field the next frame; and its time.
   for (uint32_t f : show) {
     const auto& a = withGhost.shown.at(f);
