@@ -12,7 +12,6 @@
 // real-time limit, or a privileged one). Figures only.
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,25 +30,6 @@
 namespace {
 
 using namespace zelk::platform;
-
-struct SchedAttr {
-  uint32_t size;
-  uint32_t policy;
-  uint64_t flags;
-  int32_t nice;
-  uint32_t priority;
-  uint64_t runtime;
-  uint64_t deadline;
-  uint64_t period;
-};
-
-bool SetSlice(uint64_t ns) {
-  SchedAttr attr{};
-  attr.size = sizeof attr;
-  attr.policy = SCHED_OTHER;
-  attr.runtime = ns;
-  return syscall(SYS_sched_setattr, 0, &attr, 0u) == 0;
-}
 
 double CpuSeconds() {
   timespec t{};
@@ -118,7 +98,7 @@ void Probe(const char* name, int frames, Wait wait, bool (*after)() = nullptr) {
   Report(name, woke, CpuSeconds() - cpu0, seconds);
 }
 
-bool DefaultSlice() { return SetSlice(0); }
+bool DefaultSlice() { return AskForSlice(0); }
 
 bool RoundRobin() {
   sched_param rr{};

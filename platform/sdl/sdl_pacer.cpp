@@ -33,19 +33,27 @@ struct SchedAttr {
   uint64_t period;
 };
 
-void AskForShortSlices() {
+}  // namespace
+
+bool AskForSlice(uint64_t ns) {
 #ifdef SYS_sched_setattr
   SchedAttr attr{};
   attr.size = sizeof attr;
   attr.policy = SCHED_OTHER;
   attr.nice = 0;
-  attr.runtime = SLICE_NS;
+  attr.runtime = ns;
   // Only where the thread runs at the normal priority: a nice value the
   // player chose is left as it is.
   errno = 0;
-  if (getpriority(PRIO_PROCESS, 0) == 0 && errno == 0) syscall(SYS_sched_setattr, 0, &attr, 0u);
+  if (getpriority(PRIO_PROCESS, 0) != 0 || errno != 0) return false;
+  return syscall(SYS_sched_setattr, 0, &attr, 0u) == 0;
+#else
+  (void)ns;
+  return false;
 #endif
 }
+
+namespace {
 
 void SleepToNs(int64_t ns) {
   timespec at{static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
@@ -58,7 +66,7 @@ void SleepToNs(int64_t ns) {
 Pacer::Pacer() : epochNs_(MonotonicNs()) {
   // Wake-ups as asked, not up to the default 50 microseconds later.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  AskForShortSlices();
+  AskForSlice(SLICE_NS);
 }
 
 int64_t Pacer::MonotonicNs() {

@@ -10,6 +10,11 @@
 
 namespace zelk::platform {
 
+// Asks the scheduler for time slices of `ns` for the calling thread (0: the
+// kernel's default), at the normal policy and priority; false where it
+// cannot be asked (a nice value set, or a kernel without the call).
+bool AskForSlice(uint64_t ns);
+
 class Pacer {
  public:
   Pacer();  // the clock reads 0 now
