@@ -8,8 +8,10 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/car.h"
+#include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/track_data.h"
+#include "replay/replay_player.h"
 #include "settings/settings_file.h"
 #include "text/draw_text.h"
 
@@ -112,7 +114,8 @@ void KeyHint::RaceStarts(race::RaceState& race) {
 void KeyHint::RaceEnds(const race::RaceState& race, uint32_t frames) {
   (void)frames;
   Clear();
-  if (!settings::SettingsKept()) return;
+  // A race watched again (a replay, the title's demo) is no player's.
+  if (!settings::SettingsKept() || replay::Watching() || race::demoRunning) return;
   // A player who has finished a race has found the keys.
   bool marked = false;
   for (int k = 1; k <= 2; ++k) {
