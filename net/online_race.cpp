@@ -56,7 +56,7 @@ struct RaceRun {
 uint8_t LocalInput(RaceGame& game, Connection& link, RollbackSession& session, uint32_t race, bool& gaveUp) {
   const int car = session.LocalCar();
   // Each player drives with the player-1 keys (and pad) of their own machine.
-  const race::CarInput in = race::DriverOf(car) == race::Driver::Autopilot
+  const race::CarInput in = race::DriverOf(game.Race(), car) == race::Driver::Autopilot
                                 ? race::DecideInput(game.Race(), car)
                                 : race::ReadCarKeys(core::gameSettings.keys[1]);
   const bool esc = dev::KeyDown[dev::KEY_ESC] == 1;
@@ -180,16 +180,6 @@ bool OtherPlayerGaveUp(const race::RaceState& race, const RollbackSession& sessi
   return GivesUp(inputs.back().car[1 - local]) && !GivesUp(inputs.back().car[local]);
 }
 
-// The far car is driven from the other machine while this lives, however
-// the race ends (an end of the program unwinds through it too).
-class RemoteCar {
- public:
-  explicit RemoteCar(int car) { race::remoteCar = car; }
-  ~RemoteCar() { race::remoteCar = 0; }
-  RemoteCar(const RemoteCar&) = delete;
-  RemoteCar& operator=(const RemoteCar&) = delete;
-};
-
 // Back to the title picture without results: the race did not finish.
 void BackToTitle(Connection& link, const std::string& statusLine, const std::string& terminal) {
   dev::SpeakerOff();
@@ -209,7 +199,6 @@ void RunOnlineRace(Connection& link) {
                                             2);
   const RaceTable table(start.settings.laps);
   const int local = link.LocalCar();
-  const RemoteCar remote(3 - local);
 
   RaceGame game;
   RollbackSession session(game, local, start.settings.inputDelay);
@@ -225,7 +214,9 @@ void RunOnlineRace(Connection& link) {
     if (ticks > 0) dev::WaitTicks(ticks);
   }
   race::ForgetAutopilotPlan();
-  race::PrepareRace(game.Race());
+  // The far car is driven from the other machine: the race knows it from
+  // its set-up, for its drivers and its results.
+  race::PrepareRace(game.Race(), {.remoteCar = static_cast<int16_t>(3 - local)});
   race::CountDown();
   game.Begin();
   OnlineReplay kept;

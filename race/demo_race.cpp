@@ -9,13 +9,12 @@
 #include "gfx/buffers.h"
 #include "platform/faces/timer.h"
 #include "race/drivers.h"
+#include "race/pad_bindings.h"
 #include "race/race_phases.h"
 #include "race/race_sessions.h"
 #include "text/caption.h"
 
 namespace zelk::race {
-
-bool demoRunning = false;
 
 namespace {
 
@@ -33,9 +32,10 @@ bool AnyKeyHeld() {
   return false;
 }
 
-// The player's settings, the watch, the flag and the race's sessions go back
-// however the demo ends (a key, its own finish, or the program's exit). No
-// session follows a demo: nothing records it, no ghost or network joins it.
+// The player's settings, the watch, the pads and the race's sessions go
+// back however the demo ends (a key, its own finish, or the program's exit).
+// No session follows a demo: nothing records it, no ghost or network joins
+// it.
 class DemoScope {
  public:
   explicit DemoScope(int track)
@@ -43,13 +43,11 @@ class DemoScope {
         sessions_(RaceSessions()),
         borrowed_(track, 3, true, core::gameSettings.players) {
     for (RaceSession* session : sessions_) RemoveRaceSession(session);
-    demoRunning = true;
     dev::keyWatch = &EndOnKey;
   }
   ~DemoScope() {
     ReleaseDrivers();
     dev::keyWatch = nullptr;
-    demoRunning = false;
     core::gameSettings = saved_;
     for (RaceSession* session : sessions_) AddRaceSession(session);
   }
@@ -64,6 +62,8 @@ class DemoScope {
   core::BorrowedRaceSettings borrowed_;
   // What a player who walks up to the window is watching, and how to end it.
   text::CaptionScope caption_{{"DEMO - PRESS ANY KEY"}};
+  // Any control of a pad ends it as a key does.
+  DemoPads pads_;
 };
 
 }  // namespace
@@ -73,7 +73,7 @@ void RunDemoRace(int track) {
     const DemoScope scope(track);
     RaceState race;
     try {
-      PrepareRace(race);
+      PrepareRace(race, {.demo = true});
       CountDown();
       RunFrameLoop(race);
     } catch (const DemoEnds&) {

@@ -5,9 +5,6 @@
 
 namespace zelk::race {
 
-// True while a demo race runs.
-extern bool demoRunning;
-
 // A three-lap demo race on `track` (1..3): PRO in the red car, ACE in the
 // yellow one, skid marks on, sound as set. Returns to the title picture,
 // faded in, with the settings as they were.

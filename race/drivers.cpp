@@ -5,19 +5,16 @@
 #include "core/pictures.h"
 #include "race/autopilot.h"
 #include "race/race_state.h"
-#include "race/demo_race.h"
 #include "race/rival.h"
 #include "race/track_data.h"
 
 namespace zelk::race {
 
-int remoteCar = 0;
-
 namespace {
 
-Driver DriverFor(int k, int players, core::RivalLevel rival) {
-  if (k == remoteCar) return Driver::Remote;
-  if (demoRunning) return k == 1 ? Driver::Pro : Driver::Ace;
+Driver DriverFor(int k, int players, core::RivalLevel rival, const WhoDrives& who) {
+  if (k == who.remoteCar) return Driver::Remote;
+  if (who.demo) return k == 1 ? Driver::Pro : Driver::Ace;
   if (k == 1 || players == 2) return AutopilotEngaged(k) ? Driver::Autopilot : Driver::Player;
   return RivalDriver(rival);
 }
@@ -26,9 +23,9 @@ bool Computer(Driver d) { return d == Driver::Autopilot || IsRival(d); }
 
 }  // namespace
 
-Driver DriverOf(int k) { return DriverFor(k, core::gameSettings.players, core::gameSettings.rival); }
+Driver DriverOf(int k) { return DriverFor(k, core::gameSettings.players, core::gameSettings.rival, {}); }
 
-Driver DriverOf(const RaceState& race, int k) { return DriverFor(k, race.players, race.rival); }
+Driver DriverOf(const RaceState& race, int k) { return DriverFor(k, race.players, race.rival, race.whoDrives); }
 
 void PrepareDrivers(RaceState& race) {
   ForgetAutopilotPlan();

@@ -17,18 +17,16 @@ enum class Driver : uint8_t { None, Player, Autopilot, Rookie, Pro, Ace, Remote 
 static_assert(static_cast<int>(Driver::Ace) - static_cast<int>(Driver::Rookie) ==
               static_cast<int>(core::RivalLevel::Ace) - static_cast<int>(core::RivalLevel::Rookie));
 
-// The car driven from another machine in an online race (0: none). Its
-// driver enters no name and no time on this machine.
-extern int remoteCar;
-
 struct RaceState;
 
 // The driver of car k (1 or 2), from the settings: the players, the rival
-// of a one-player race and the autopilot where it is engaged. A demo race
-// has two rivals.
+// of a one-player race and the autopilot where it is engaged.
 Driver DriverOf(int k);
-// The same from a race's own set-up (its players and rival), as its frames
-// see it whatever the settings say meanwhile.
+// The same from a race's own set-up (its players, rival and WhoDrives), as
+// its frames and its results see it whatever the settings say meanwhile.
+// The car driven from the other machine of an online race is Remote: its
+// driver enters no name and no time on this machine. A demo race has two
+// rivals.
 Driver DriverOf(const RaceState& race, int k);
 
 // The race about to start: the computer drivers, if any, plan the track now,

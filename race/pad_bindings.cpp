@@ -5,7 +5,6 @@
 #include "core/settings.h"
 #include "platform/faces/keys.h"
 #include "race/car.h"
-#include "race/demo_race.h"
 #include "race/race_loop.h"
 #include "text/enter_text.h"
 
@@ -40,12 +39,16 @@ uint8_t ActionKey(int player, platform::PadAction action) {
 
 bool Racing() { return racing; }
 
-bool Demo() { return demoRunning; }
+bool Demo() { return true; }
 
 bool Typing() { return text::EnteringText(); }
 
 }  // namespace
 
-void RegisterPadBindings() { platform::TheKeys().SetPadBindings({&ActionKey, &Racing, &Demo, &Typing}); }
+void RegisterPadBindings() { platform::TheKeys().SetPadBindings({&ActionKey, &Racing, nullptr, &Typing}); }
+
+DemoPads::DemoPads() { platform::TheKeys().SetPadBindings({&ActionKey, &Racing, &Demo, &Typing}); }
+
+DemoPads::~DemoPads() { RegisterPadBindings(); }
 
 }  // namespace zelk::race

@@ -98,14 +98,18 @@ void VisitComputerDrivers(T& drivers, V& v) {
 
 template <typename State, typename V>
 void VisitRace(State& s, V& v) {
-  auto& [players, laps, lakrisOn, rival, twoCars, track, clockStart, frame, clock, cars, lapTimes, winner,
+  auto& [players, laps, lakrisOn, rival, whoDrives, twoCars, track, clockStart, frame, clock, cars, lapTimes, winner,
          raceOver, lightCounter, noseColour, dirtyRects, drivers, loadedPicture, marks, screen] = s;
   constexpr FieldUse READ = FieldUse::Read;
   v("players", players, READ);
   v("laps", laps, READ);
   v("lakrisOn", lakrisOn, READ);
-  // Who drives car 2 shows in twoCars and in what the drivers do.
+  // Who drives shows in twoCars and in what the drivers do. The two
+  // machines of an online race race the same race from either car.
   v("rival", rival, FieldUse::Kept);
+  auto& [remoteCar, demo] = whoDrives;
+  v("whoDrives.remoteCar", remoteCar, FieldUse::Kept);
+  v("whoDrives.demo", demo, FieldUse::Kept);
   v("twoCars", twoCars, READ);
 
   auto& [car1StartX, car1StartY, car2StartX, car2StartY, checkpointCount, finishLine, checkpoints] = track;

@@ -14,11 +14,12 @@ namespace zelk::race {
 // The start light's counter at the first racing frame.
 constexpr int32_t LIGHT_START = 100;
 
-// Track in, a new race in `race` from the settings, cars on the grid, the
-// display with the clock at 0.
-void PrepareRace(RaceState& race);
+// Track in, a new race in `race` from the settings and `who` (an online
+// race's far car, the demo's rivals), cars on the grid, the display with
+// the clock at 0.
+void PrepareRace(RaceState& race, const WhoDrives& who = {});
 // The same on the track already in BackgroundBuffer and on the screen.
-void SetUpRace(RaceState& race);
+void SetUpRace(RaceState& race, const WhoDrives& who = {});
 // The start light with "GET READY!", the beeps and "GO!"; starts the clock.
 void CountDown();
 // Start light image 1..4 over the top-left corner of the screen (the fourth

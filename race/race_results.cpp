@@ -56,9 +56,10 @@ uint8_t CarColour(int k) { return k == 1 ? RED_COLOUR : YELLOW_COLOUR; }
 
 // A computer rival is named by its level, centred on the line: "THE WINNER
 // IS ACE".
-bool DrawRivalLine(int k, const char* opening) {
-  if (!IsRival(DriverOf(k))) return false;
-  const std::string line = std::string(opening) + RivalName(DriverOf(k));
+bool DrawRivalLine(const RaceState& race, int k, const char* opening) {
+  const Driver driver = DriverOf(race, k);
+  if (!IsRival(driver)) return false;
+  const std::string line = std::string(opening) + RivalName(driver);
   const int x = (gfx::SCREEN_WIDTH - text::GLYPH_ADVANCE * static_cast<int>(line.size())) / 2;
   text::DrawText(x, 64, CarColour(k), line);
   return true;
@@ -66,7 +67,7 @@ bool DrawRivalLine(int k, const char* opening) {
 
 void DrawWinnerStatistics(const RaceState& race, int w) {
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
-  if (TwoCarsRace() && !DrawRivalLine(w, "THE WINNER IS ")) {
+  if (TwoCarsRace() && !DrawRivalLine(race, w, "THE WINNER IS ")) {
     if (w == 1) text::DrawText(80, 64, RED_COLOUR, "THE WINNER IS THE RED CAR");
     if (w == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE WINNER IS THE YELLOW CAR");
   }
@@ -76,7 +77,7 @@ void DrawWinnerStatistics(const RaceState& race, int w) {
 void DrawOtherCarStatistics(const RaceState& race, int o) {
   gfx::RestoreScreen();
   text::DrawText(100, 50, TITLE_COLOUR, "RACE STATISTICS...");
-  if (!DrawRivalLine(o, "THE LOOSER IS ")) {
+  if (!DrawRivalLine(race, o, "THE LOOSER IS ")) {
     if (o == 1) text::DrawText(80, 64, RED_COLOUR, "THE LOOSER IS THE RED CAR");
     if (o == 2) text::DrawText(70, 64, YELLOW_COLOUR, "THE LOOSER IS THE YELLOW CAR");
   }
@@ -85,10 +86,12 @@ void DrawOtherCarStatistics(const RaceState& race, int o) {
 
 // Car k's try for the table of the current laps; the name typed goes into
 // `name`. The file is read anew each time: it may hold the winner's entry.
-void TryForHiscore(const Car& car, int k, std::string& name) {
+void TryForHiscore(const RaceState& race, int k, std::string& name) {
   // Only people enter the table: a rival never asks for a name, and the
   // other machine's player enters it on their own machine.
-  if (IsRival(DriverOf(k)) || DriverOf(k) == Driver::Remote) return;
+  const Driver driver = DriverOf(race, k);
+  if (IsRival(driver) || driver == Driver::Remote) return;
+  const Car& car = race.cars[k];
   const int entries = hiscore::ReadHiscores();
   const double seconds = car.finishTime / 100.0;
   if (!hiscore::Qualifies(seconds, entries)) return;
@@ -142,8 +145,8 @@ EnteredNames ShowRaceResults(const RaceState& race) {
   ShowRaceStatistics(race, &WaitForSpace);
 
   EnteredNames names;
-  if (w != 0 && cars[w].lapCount == laps) TryForHiscore(cars[w], w, names.winner);
-  if (w != 0 && cars[o].lapCount == laps) TryForHiscore(cars[o], o, names.loser);
+  if (w != 0 && cars[w].lapCount == laps) TryForHiscore(race, w, names.winner);
+  if (w != 0 && cars[o].lapCount == laps) TryForHiscore(race, o, names.loser);
 
   gfx::RestoreScreen();
   if (hiscore::showHiscoresAfterRace) {

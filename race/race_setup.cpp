@@ -51,14 +51,14 @@ void DrawRaceCar(RaceState& race, int k) {
                car.facingIndex, k, race.noseColour[k], race.dirtyRects[k]);
 }
 
-void PrepareRace(RaceState& race) {
+void PrepareRace(RaceState& race, const WhoDrives& who) {
   dev::ClearKeys();
   core::LoadTrack(core::gameSettings.trackFileName);
   core::ShowPicture(gfx::BackgroundBuffer);
-  SetUpRace(race);
+  SetUpRace(race, who);
 }
 
-void SetUpRace(RaceState& race) {
+void SetUpRace(RaceState& race, const WhoDrives& who) {
   // A race of its own, set up as the settings stand now: the frames read
   // these, never the settings, which the player may change meanwhile.
   race = RaceState{};
@@ -67,7 +67,8 @@ void SetUpRace(RaceState& race) {
   race.laps = settings.laps;
   race.lakrisOn = settings.lakrisOn;
   race.rival = settings.rival;
-  race.twoCars = TwoCarsRace();
+  race.whoDrives = who;
+  race.twoCars = DriverOf(race, 2) != Driver::None;
   PutCarsOnGrid(race);
   KeepTrackPicture(race);
   DrawRaceCar(race, 1);

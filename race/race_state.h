@@ -34,12 +34,22 @@ struct PixelByte {
   friend bool operator==(const PixelByte&, const PixelByte&) = default;
 };
 
+// Who drives a race beyond what the settings say, given to its set-up by
+// the race that is not the player's own.
+struct WhoDrives {
+  // The car driven from the other machine of an online race (0: none).
+  int16_t remoteCar = 0;
+  // The title's demo: two rivals, PRO in the red car and ACE in the yellow.
+  bool demo = false;
+};
+
 struct RaceState {
   // What the race was set up with.
   int16_t players = 1;
   int16_t laps = 3;
   bool lakrisOn = true;
   core::RivalLevel rival = core::RivalLevel::Off;
+  WhoDrives whoDrives;
   bool twoCars = false;  // car 2 races: a second player or a rival drives it
   TrackData track;
   RaceClockStart clockStart;

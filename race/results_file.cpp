@@ -38,7 +38,7 @@ Json CarResult(const RaceState& race, int k) {
   for (int i = 0; i < times.count; ++i) laps.push_back(ShownSeconds(times.ticks[i]));
   Json car;
   car["car"] = k;
-  car["driver"] = DriverWord(DriverOf(k));
+  car["driver"] = DriverWord(DriverOf(race, k));
   car["finished"] = c.finished;
   car["time"] = c.finished ? Json(ShownSeconds(c.finishTime)) : Json(nullptr);
   car["laps"] = std::move(laps);
@@ -71,7 +71,8 @@ std::string RaceResultLine(const RaceState& race, bool givenUp) {
   line["laps"] = s.laps;
   line["players"] = s.players;
   // The rival that raced: none in a two-player race, whatever the option says.
-  line["rival"] = IsRival(DriverOf(2)) ? DriverWord(DriverOf(2)) : "off";
+  const Driver second = DriverOf(race, 2);
+  line["rival"] = IsRival(second) ? DriverWord(second) : "off";
   line["given_up"] = givenUp;
   line["winner"] = race.winner;
   Json list = Json::array();

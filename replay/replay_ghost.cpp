@@ -10,7 +10,6 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "platform/files/files.h"
-#include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
 #include "race/race_display.h"
@@ -23,9 +22,9 @@ namespace zelk::replay {
 namespace {
 
 // A race the ghost joins: one player, no rival, the ghost switched on.
-bool RaceTakesAGhost() {
+bool RaceTakesAGhost(const race::RaceState& race) {
   const core::GameSettings& s = core::gameSettings;
-  return s.ghostOn && s.players == 1 && !race::TwoCarsRace() && !race::demoRunning && !Watching();
+  return s.ghostOn && s.players == 1 && !race::TwoCarsRace() && !race.whoDrives.demo && !Watching();
 }
 
 // Replays that, driving a ghost in this run, stopped matching their race,
@@ -70,7 +69,7 @@ void GhostCar::RaceStarts(race::RaceState& race) {
   drawn_ = false;
   carDrawn_ = false;
   path_.clear();
-  if (!RaceTakesAGhost()) return;
+  if (!RaceTakesAGhost(race)) return;
   path_ = core::gameSettings.worldGhost && WorldRecordsOn() ? WorldGhostReplay(&replay_) : BestGhostReplay(&replay_);
   if (path_.empty()) return;
   // The ghost's race stands at "GO!" as this one does, but with its clock.

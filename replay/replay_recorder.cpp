@@ -7,7 +7,6 @@
 #include "core/settings.h"
 #include "gfx/buffers.h"
 #include "platform/faces/timer.h"
-#include "race/demo_race.h"
 #include "race/drivers.h"
 #include "race/race_clock.h"
 #include "race/race_state.h"
@@ -28,7 +27,7 @@ std::string DriverName(race::Driver driver) {
 
 void ReplayRecorder::RaceStarts(race::RaceState& race) {
   // A demo and a replay being watched are not races of the player's.
-  recording_ = !race::demoRunning && !Watching();
+  recording_ = !race.whoDrives.demo && !Watching();
   if (!recording_) return;
   const core::GameSettings& s = core::gameSettings;
   replay_ = Replay{};
@@ -45,7 +44,7 @@ void ReplayRecorder::RaceStarts(race::RaceState& race) {
   replay_.rival = s.players == 1 ? s.rival : core::RivalLevel::Off;
   replay_.seed = core::RandomState();
   replay_.clock = race.clockStart;
-  for (int k = 1; k <= 2; ++k) replay_.cars[k].name = DriverName(race::DriverOf(k));
+  for (int k = 1; k <= 2; ++k) replay_.cars[k].name = DriverName(race::DriverOf(race, k));
 }
 
 void ReplayRecorder::FrameDone(race::RaceState& race, uint32_t frame, const race::CarInput inputs[3]) {

@@ -17,7 +17,7 @@
 #include "platform/net/records_client.h"
 #include "race/drivers.h"
 #include "race/race_session.h"
-#include "race/demo_race.h"
+#include "race/race_state.h"
 #include "replay/replay_player.h"
 #include "replay/replay_recorder.h"
 #include "replay/replay_store.h"
@@ -64,10 +64,11 @@ void TendGhostFetches();
 // its replay (the recorder, added before, has rewritten it).
 class Sender : public race::RaceSession {
  public:
+  void RaceStarts(race::RaceState& race) override { demo_ = race.whoDrives.demo; }
   void NameEntered(int car, const std::string& name, uint32_t ticks) override {
     (void)name;
     (void)ticks;
-    if (!WorldRecordsOn() || car != 1 || core::gameSettings.players != 1 || race::demoRunning || Watching()) return;
+    if (!WorldRecordsOn() || car != 1 || core::gameSettings.players != 1 || demo_ || Watching()) return;
     const std::string& path = Recorder().LastReplay();
     std::vector<uint8_t> bytes;
     if (path.empty() || platform::ReadFileBytes(path, 64 * 1024, bytes) != 0) return;
@@ -81,6 +82,10 @@ class Sender : public race::RaceSession {
     (void)inputs;
     if (!ghostFetches.empty()) TendGhostFetches();
   }
+
+ private:
+  // The race the name is entered after (a demo's never is).
+  bool demo_ = false;
 };
 Sender sender;
 

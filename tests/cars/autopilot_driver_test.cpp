@@ -75,5 +75,46 @@ TEST_F(AutopilotDriverTest, TakesTheWheelOfTheCarsItDrivesFromTheSecondFrame) {
   for (int code = 0; code < 128; ++code) EXPECT_EQ(dev::KeyDown[code], 0) << "key " << code;
 }
 
+// Who drives comes from the race's own set-up: the far car of an online
+// race keeps its own controls with the autopilot engaged for both, a demo
+// has its two rivals whatever the settings say, and the settings alone know
+// neither.
+TEST_F(AutopilotDriverTest, TheRaceSaysWhoDrivesEachCar) {
+  using race::Driver;
+  struct Case {
+    const char* what;
+    int16_t players;
+    race::WhoDrives who;
+    Driver car1;
+    Driver car2;
+  };
+  const Case cases[] = {
+      {"two players", 2, {}, Driver::Autopilot, Driver::Autopilot},
+      {"the host's far car", 2, {.remoteCar = 2}, Driver::Autopilot, Driver::Remote},
+      {"the joiner's far car", 2, {.remoteCar = 1}, Driver::Remote, Driver::Autopilot},
+      {"a demo", 1, {.demo = true}, Driver::Pro, Driver::Ace},
+  };
+  race::EngageAutopilot(true, true);
+  core::gameSettings.players = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    race_.players = c.players;
+    race_.whoDrives = c.who;
+    EXPECT_EQ(race::DriverOf(race_, 1), c.car1);
+    EXPECT_EQ(race::DriverOf(race_, 2), c.car2);
+    race::CarInput inputs[3];
+    Drive(1, inputs);
+    // The far car's controls come from the other machine: nothing here takes its wheel.
+    if (c.car1 == Driver::Remote) {
+      EXPECT_EQ(inputs[1], (race::CarInput{.accelerate = true}));
+    }
+    if (c.car2 == Driver::Remote) {
+      EXPECT_EQ(inputs[2], (race::CarInput{.left = true}));
+    }
+    EXPECT_EQ(race::DriverOf(1), Driver::Autopilot);
+    EXPECT_EQ(race::DriverOf(2), Driver::None);
+  }
+}
+
 }  // namespace
 }  // namespace zelk::testing
