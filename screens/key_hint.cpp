@@ -8,8 +8,8 @@
 #include "gfx/buffers.h"
 #include "gfx/screen.h"
 #include "race/car.h"
-#include "race/demo_race.h"
 #include "race/drivers.h"
+#include "race/race_state.h"
 #include "race/track_data.h"
 #include "replay/replay_player.h"
 #include "settings/settings_file.h"
@@ -115,7 +115,7 @@ void KeyHint::RaceEnds(const race::RaceState& race, uint32_t frames) {
   (void)frames;
   Clear();
   // A race watched again (a replay, the title's demo) is no player's.
-  if (!settings::SettingsKept() || replay::Watching() || race::demoRunning) return;
+  if (!settings::SettingsKept() || replay::Watching() || race.whoDrives.demo) return;
   // A player who has finished a race has found the keys.
   bool marked = false;
   for (int k = 1; k <= 2; ++k) {
