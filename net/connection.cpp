@@ -77,7 +77,6 @@ constexpr platform::PitTime ALIVE_EVERY = platform::PIT_CLOCK_HZ / 10;
 // The input delay the machines choose keeps the far car's predicted
 // frames at about this many, well inside the rollback window.
 constexpr double PREDICTED_FRAMES = 5.0;
-constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
 // Frames an acknowledgement may come after its round trip before the
 // inputs it would have covered go out again.
 constexpr uint32_t ACK_SLACK_FRAMES = 3;
@@ -440,7 +439,7 @@ uint8_t ChooseInputDelay(uint32_t roundTripMs, uint32_t varianceMs) {
   // The far car's input of a frame arrives a one-way trip after it was
   // pressed (and a late packet as late as the jitter makes it); a delay
   // takes that much off the frames the race runs on a guess.
-  const double late = (roundTripMs / 2.0 + varianceMs) * FRAMES_PER_MS;
+  const double late = (roundTripMs / 2.0 + varianceMs) * platform::RETRACES_PER_MS;
   const double delay = std::ceil(late - PREDICTED_FRAMES);
   return static_cast<uint8_t>(std::clamp(delay, 1.0, static_cast<double>(MAX_INPUT_DELAY)));
 }
@@ -605,7 +604,7 @@ void Connection::SendRaceTraffic(RollbackSession& session, uint32_t race, double
     const uint32_t rtt = g.link->RoundTripMs();
     trip = rtt + std::min(2 * g.link->RoundTripVarianceMs(), rtt / 2);
   }
-  const auto ackFrames = static_cast<uint32_t>(trip * 70086ULL / 1000000ULL) + ACK_SLACK_FRAMES;
+  const auto ackFrames = static_cast<uint32_t>(trip * platform::RETRACES_PER_MS) + ACK_SLACK_FRAMES;
   session.InputsToSend(MAX_INPUTS_PER_PACKET, in.firstFrame, in.inputs, ackFrames);
   const auto end = in.firstFrame + static_cast<uint32_t>(in.inputs.size());
   in.behind = static_cast<uint8_t>(std::min<uint32_t>(end - std::min(end, session.Frame()), 7));

@@ -42,7 +42,6 @@ constexpr double SLOW_ADVANTAGE = 0.25;
 constexpr platform::PitTime SLOW_STEP = platform::RETRACE_NUM / platform::RETRACE_DEN / 8;
 constexpr double HOLD_ADVANTAGE = 4.0;
 constexpr int HOLD_SPACING = 4;
-constexpr double FRAMES_PER_MS = 70.086 / 1000.0;
 constexpr int LINGER_FRAMES = 70;
 
 enum class Outcome { Finished, Lost, Desynced, GivenUpWhileHeld };
@@ -103,7 +102,7 @@ RaceRun RunFrames(Connection& link, RaceGame& game, RollbackSession& session, ui
       run.outcome = Outcome::GivenUpWhileHeld;
       break;
     }
-    const double oneWay = link.RoundTripMs() / 2.0 * FRAMES_PER_MS;
+    const double oneWay = link.RoundTripMs() / 2.0 * platform::RETRACES_PER_MS;
     const double ours = session.FrameAdvantage(oneWay);
     const double ahead = (ours - link.PeerAhead()) / 2.0;
     if (ahead > SLOW_ADVANTAGE) platform::TheHost().FallBehind(SLOW_STEP);

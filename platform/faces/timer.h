@@ -22,6 +22,9 @@ constexpr uint64_t RETRACE_DEN = 125875;
 constexpr uint64_t RETRACE_LENGTH = 76;
 
 inline PitTime RetraceStart(uint64_t k) { return k * RETRACE_NUM / RETRACE_DEN; }
+// The display's frames a millisecond (about 0.070086), for turning a time
+// measured in milliseconds into frames.
+constexpr double RETRACES_PER_MS = static_cast<double>(PIT_CLOCK_HZ) * RETRACE_DEN / RETRACE_NUM / 1000.0;
 
 struct CalendarTime {
   int year = 2000;
