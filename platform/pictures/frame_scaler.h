@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "platform/pc/hardware.h"
+#include "platform/pictures/pixel_rect.h"
 
 namespace zelk::platform {
-
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
 
 // Where the picture goes in a target of width x height: as large as fits,
 // centred, with pixels 1.2 times as tall as wide (the 4:3 monitor the mode

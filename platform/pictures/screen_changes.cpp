@@ -40,7 +40,7 @@ void ScreenChanges::Take(const uint8_t* screen, bool all) {
   }
 }
 
-int ScreenChanges::HandOver(ScreenRect* rects) {
+int ScreenChanges::HandOver(PixelRect* rects) {
   int count = 0;
   int left = 0;
   int right = -1;

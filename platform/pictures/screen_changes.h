@@ -10,15 +10,9 @@
 #include <cstdint>
 
 #include "platform/pc/hardware.h"
+#include "platform/pictures/pixel_rect.h"
 
 namespace zelk::platform {
-
-struct ScreenRect {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t w = 0;
-  int32_t h = 0;
-};
 
 class ScreenChanges {
  public:
@@ -32,7 +26,7 @@ class ScreenChanges {
   bool Changed() const { return changedRows_ > 0; }
   // The changes since the last hand-over, as top-down rectangles in
   // `rects` (an array of MAX_RECTS); returns their count and forgets them.
-  int HandOver(ScreenRect* rects);
+  int HandOver(PixelRect* rects);
   // The screen as last taken.
   const uint8_t* Shown() const { return shown_.data(); }
 

@@ -101,7 +101,7 @@ class WebMachine final : public Machine, private WebInputSink, private PadKeySin
   // next display refresh, with the parts of it and the palette that
   // changed since the page last drew it.
   ScreenChanges screen_;
-  ScreenRect rects_[ScreenChanges::MAX_RECTS] = {};
+  PixelRect rects_[ScreenChanges::MAX_RECTS] = {};
   uint8_t shownPalette_[PALETTE_BYTES] = {};
   bool paletteDirty_ = true;
   uint64_t drawnFrame_ = 0;

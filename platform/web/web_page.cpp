@@ -9,7 +9,7 @@ namespace {
 // clang-format off
 // The page script (web/page.js) keeps its state in Module.zelk.
 // The rectangles: x, y, width and height, 32 bits each.
-EM_JS(void, js_put_frame, (const uint8_t* screen, const uint8_t* palette, const ScreenRect* rects, int count,
+EM_JS(void, js_put_frame, (const uint8_t* screen, const uint8_t* palette, const PixelRect* rects, int count,
                            double frame), {
   Module.zelk.putFrame(screen, palette, rects, count, frame);
 });
@@ -42,8 +42,8 @@ EM_JS(void, js_save_canvas, (), { Module.zelk.saveCanvas(); });
 }  // namespace
 
 double NowMs() { return emscripten_get_now(); }
-void PutFrame(const uint8_t* screen, const uint8_t* palette, const ScreenRect* rects, int count, uint64_t frame) {
-  static_assert(sizeof(ScreenRect) == 16, "the page reads four 32-bit numbers a rectangle");
+void PutFrame(const uint8_t* screen, const uint8_t* palette, const PixelRect* rects, int count, uint64_t frame) {
+  static_assert(sizeof(PixelRect) == 16, "the page reads four 32-bit numbers a rectangle");
   js_put_frame(screen, palette, rects, count, static_cast<double>(frame));
 }
 void ShowCanvas(bool shown, bool squarePixels) { js_show_canvas(shown ? 1 : 0, squarePixels ? 1 : 0); }

@@ -17,7 +17,7 @@ double NowMs();
 // did (else null). `frame` is the retrace they show. The page keeps the
 // screen's and the palette's pointers and may draw from them again (a lost
 // WebGL context).
-void PutFrame(const uint8_t* screen, const uint8_t* palette, const ScreenRect* rects, int count, uint64_t frame);
+void PutFrame(const uint8_t* screen, const uint8_t* palette, const PixelRect* rects, int count, uint64_t frame);
 // The canvas in front (graphics mode) or the console's text.
 void ShowCanvas(bool shown, bool squarePixels);
 // The style sheet of the console's colour classes (see console_html.h).

@@ -17,14 +17,14 @@ Screen Blank() { return Screen(SCREEN_BYTES, 0); }
 
 void Set(Screen& s, int x, int y, uint8_t v) { s[static_cast<size_t>(y) * SCREEN_WIDTH + x] = v; }
 
-std::vector<ScreenRect> HandOver(ScreenChanges& changes) {
-  std::vector<ScreenRect> rects(ScreenChanges::MAX_RECTS);
+std::vector<PixelRect> HandOver(ScreenChanges& changes) {
+  std::vector<PixelRect> rects(ScreenChanges::MAX_RECTS);
   rects.resize(static_cast<size_t>(changes.HandOver(rects.data())));
   return rects;
 }
 
-bool Covered(const std::vector<ScreenRect>& rects, int x, int y) {
-  for (const ScreenRect& r : rects) {
+bool Covered(const std::vector<PixelRect>& rects, int x, int y) {
+  for (const PixelRect& r : rects) {
     if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
   }
   return false;
@@ -45,7 +45,7 @@ TEST(ScreenChanges, RectanglesAreRunsOfChangedRowsAsWideAsTheirChanges) {
   struct Case {
     const char* what;
     std::vector<Pixel> pixels;
-    std::vector<ScreenRect> rects;
+    std::vector<PixelRect> rects;
   };
   const Case cases[] = {
       {"nothing", {}, {}},
@@ -62,7 +62,7 @@ TEST(ScreenChanges, RectanglesAreRunsOfChangedRowsAsWideAsTheirChanges) {
     for (const Pixel& p : c.pixels) Set(now, p.x, p.y, 1);
     changes.Take(now.data());
     EXPECT_EQ(changes.Changed(), !c.pixels.empty()) << c.what;
-    const std::vector<ScreenRect> rects = HandOver(changes);
+    const std::vector<PixelRect> rects = HandOver(changes);
     ASSERT_EQ(rects.size(), c.rects.size()) << c.what;
     for (size_t i = 0; i < rects.size(); ++i) {
       EXPECT_EQ(rects[i].x, c.rects[i].x) << c.what << " #" << i;
@@ -78,7 +78,7 @@ TEST(ScreenChanges, RectanglesAreRunsOfChangedRowsAsWideAsTheirChanges) {
 TEST(ScreenChanges, AllIsTheWholeScreenEvenWhereNothingDiffers) {
   ScreenChanges changes = After(Blank());
   changes.Take(Blank().data(), true);
-  const std::vector<ScreenRect> rects = HandOver(changes);
+  const std::vector<PixelRect> rects = HandOver(changes);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].x, 0);
   EXPECT_EQ(rects[0].y, 0);
@@ -100,7 +100,7 @@ TEST(ScreenChanges, ChangesAddUpUntilHandedOver) {
   Set(second, 100, 20, 4);
   changes.Take(second.data());
   EXPECT_EQ(std::vector<uint8_t>(changes.Shown(), changes.Shown() + SCREEN_BYTES), second);
-  const std::vector<ScreenRect> rects = HandOver(changes);
+  const std::vector<PixelRect> rects = HandOver(changes);
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_EQ(rects[0].x, 40);
   EXPECT_EQ(rects[0].w, 61);
@@ -129,7 +129,7 @@ TEST(ScreenChanges, RectanglesCoverEveryChangeOfABusyScreen) {
       rowChanged[y] = true;
     }
     changes.Take(now.data());
-    const std::vector<ScreenRect> rects = HandOver(changes);
+    const std::vector<PixelRect> rects = HandOver(changes);
     ASSERT_LE(rects.size(), static_cast<size_t>(ScreenChanges::MAX_RECTS));
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
       for (int x = 0; x < SCREEN_WIDTH; ++x) {
@@ -140,7 +140,7 @@ TEST(ScreenChanges, RectanglesCoverEveryChangeOfABusyScreen) {
       }
     }
     int lastBottom = -1;
-    for (const ScreenRect& r : rects) {
+    for (const PixelRect& r : rects) {
       EXPECT_TRUE(rowChanged[r.y] && rowChanged[r.y + r.h - 1]) << "round " << round;
       EXPECT_GT(r.y, lastBottom) << "round " << round;
       lastBottom = r.y + r.h - 1;
