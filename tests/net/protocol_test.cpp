@@ -108,9 +108,8 @@ TEST(Protocol, ValuesOutOfRangeAreRefused) {
   const std::vector<uint8_t> whole = Encode(inputs);
   const std::vector<uint8_t> head(whole.begin(), whole.begin() + 6);
   auto headWith = [&](std::vector<uint8_t> runs) {
-    std::vector<uint8_t> b = head;
-    b.insert(b.end(), runs.begin(), runs.end());
-    return b;
+    runs.insert(runs.begin(), head.begin(), head.end());
+    return runs;
   };
   const Case cases[] = {
       {"unknown kind", {0x7F}},
