@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/faces/keys.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/run/input_script.h"
 #include "race/race_loop.h"
@@ -86,16 +87,16 @@ RaceTimer* g_timer = nullptr;
 
 void OnRetrace(uint64_t frame) {
   RaceTimer& t = *g_timer;
-  if (race::racing && !t.wasRacing) {
+  if (platform::TheKeys().Racing() && !t.wasRacing) {
     t.start = Clock::now();
     t.firstFrame = frame;
   }
-  if (!race::racing && t.wasRacing) {
+  if (!platform::TheKeys().Racing() && t.wasRacing) {
     t.end = Clock::now();
     t.lastFrame = frame;
     platform::TheMachine().RequestExit(0);
   }
-  t.wasRacing = race::racing;
+  t.wasRacing = platform::TheKeys().Racing();
 }
 
 platform::MachineConfig Config(const std::string& script) {

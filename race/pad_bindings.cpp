@@ -5,7 +5,6 @@
 #include "core/settings.h"
 #include "platform/faces/keys.h"
 #include "race/car.h"
-#include "race/race_loop.h"
 #include "text/enter_text.h"
 
 namespace zelk::race {
@@ -37,7 +36,7 @@ uint8_t ActionKey(int player, platform::PadAction action) {
   return static_cast<uint8_t>(key & 0x7F);
 }
 
-bool Racing() { return racing; }
+bool Racing() { return platform::TheKeys().Racing(); }
 
 bool Demo() { return true; }
 

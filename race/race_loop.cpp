@@ -10,8 +10,6 @@
 
 namespace zelk::race {
 
-bool racing = false;
-
 void RunRace() {
   RaceState race;
   PrepareRace(race);

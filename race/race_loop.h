@@ -4,9 +4,6 @@
 
 namespace zelk::race {
 
-// True while the frame loop of a race runs (the gamepads drive only then).
-extern bool racing;
-
 void RunRace();
 
 }  // namespace zelk::race

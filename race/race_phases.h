@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/faces/keys.h"
 #include "race/car.h"
 #include "race/car_input.h"
 #include "race/race_clock.h"
@@ -62,11 +63,11 @@ void StartRacingFrames(RaceState& race, const RaceClockStart& start);
 void DrawRacingCars(RaceState& race);
 void EraseRacingCars(const RaceState& race);
 
-// While the frames run, `racing` is true (the pads drive only then),
-// however the loop is left.
+// While the frames run, the machine knows a race runs (the pads drive only
+// then), however the loop is left.
 struct RacingFlag {
-  RacingFlag() { racing = true; }
-  ~RacingFlag() { racing = false; }
+  RacingFlag() { platform::TheKeys().SetRacing(true); }
+  ~RacingFlag() { platform::TheKeys().SetRacing(false); }
   RacingFlag(const RacingFlag&) = delete;
   RacingFlag& operator=(const RacingFlag&) = delete;
 };

@@ -22,6 +22,10 @@ class KeysFace {
   virtual void SetPadBindings(const PadBindings& bindings) = 0;
   // False while the system's keyboard handling is in place (a name is typed).
   virtual bool GameReadsKeys() const = 0;
+  // True while a race's frame loop runs (the pads drive the cars only then):
+  // the frame loop says so as it starts and ends.
+  virtual void SetRacing(bool racing) = 0;
+  virtual bool Racing() const = 0;
 
  protected:
   ~KeysFace() = default;

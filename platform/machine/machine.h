@@ -167,6 +167,8 @@ class Machine : public ScreenFace,
   // ---- gamepads ------------------------------------------------------------
   void SetPadBindings(const PadBindings& bindings) override { padBindings_ = bindings; }
   const PadBindings& GetPadBindings() const { return padBindings_; }
+  void SetRacing(bool racing) override { racing_ = racing; }
+  bool Racing() const override { return racing_; }
   bool GameReadsKeys() const override { return keyboardHandler_ != &Machine::SystemKeyboardHandler; }
 
   // ---- a caption over the picture -----------------------------------------
@@ -259,6 +261,7 @@ class Machine : public ScreenFace,
   FullscreenHook fullscreenHook_ = nullptr;
   IdleHook idleHook_ = nullptr;
   PadBindings padBindings_;
+  bool racing_ = false;
   // Who holds each key: bit 0 the keyboard, bit p the pad of player p.
   uint8_t keyHolders_[128] = {};
   size_t nextScriptEvent_ = 0;

@@ -16,6 +16,7 @@
 #include "gfx/car_textures.h"
 #include "gfx/screen.h"
 #include "headless_fixture.h"
+#include "platform/faces/keys.h"
 #include "race/car.h"
 #include "race/drivers.h"
 #include "race/race_loop.h"
@@ -43,7 +44,7 @@ const race::RaceState* g_race = nullptr;
 void Watch(uint64_t frame) {
   Seen s{frame,
          g_race->lightCounter,
-         race::racing,
+         platform::TheKeys().Racing(),
          core::gameSettings.soundOn,
          platform::TheMachine().SpeakerIsOn(),
          platform::TheMachine().SpeakerCurrentDivisor(),
@@ -130,7 +131,7 @@ class RaceFrameTest : public testing::HeadlessTest {
 TEST_F(RaceFrameTest, StartLightSlidesOutOverFrames54To101) {
   Start("110 down ESC\n");
   EXPECT_EQ(Run(), 110u);
-  EXPECT_FALSE(race::racing);
+  EXPECT_FALSE(platform::TheKeys().Racing());
   ASSERT_EQ(seen_.size(), 110u);
   for (size_t i = 0; i < seen_.size(); ++i) {
     const int n = static_cast<int>(i) + 1;  // the racing frame

@@ -19,6 +19,7 @@
 #include "gfx/screen.h"
 #include "hardening/screen_director.h"
 #include "headless_fixture.h"
+#include "platform/faces/keys.h"
 #include "platform/headless/headless_machine.h"
 #include "race/car.h"
 #include "race/race_loop.h"
@@ -77,7 +78,7 @@ inline std::vector<uint32_t>* g_showFrames = nullptr;
 inline std::map<uint32_t, std::vector<uint8_t>>* g_shown = nullptr;
 
 inline void KeepShownFrame(uint64_t) {
-  if (!race::racing || !g_showFrames) return;
+  if (!platform::TheKeys().Racing() || !g_showFrames) return;
   const uint32_t f = FrameProbe::drawnFrame;
   if (std::find(g_showFrames->begin(), g_showFrames->end(), f) == g_showFrames->end()) return;
   (*g_shown)[f].assign(gfx::Screen(), gfx::Screen() + gfx::SCREEN_BYTES);

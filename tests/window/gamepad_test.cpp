@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "dev/keyboard.h"
 #include "pad_machine.h"
+#include "platform/faces/keys.h"
 #include "race/car.h"
 #include "race/pad_bindings.h"
 #include "race/race_loop.h"
@@ -28,10 +29,10 @@ class GamepadTest : public ::testing::Test {
     dev::InstallKeyboard();
     race::SetDefaultKeys();
     race::RegisterPadBindings();
-    race::racing = false;
+    platform::TheKeys().SetRacing(false);
   }
   void TearDown() override {
-    race::racing = false;
+    platform::TheKeys().SetRacing(false);
     one.reset();
     two.reset();
     platform::SetMachine(nullptr);
@@ -66,7 +67,7 @@ TEST_F(GamepadTest, TheFirstPadDrivesCarOneAndTheSecondCarTwo) {
   Plug();
   EXPECT_EQ(Machine().Pads().PadOf(1), one->Id());
   EXPECT_EQ(Machine().Pads().PadOf(2), two->Id());
-  race::racing = true;
+  platform::TheKeys().SetRacing(true);
   struct Case {
     int pad;
     SDL_GameControllerButton button;  // or an axis, when axis >= 0
@@ -110,7 +111,7 @@ TEST_F(GamepadTest, TheFirstPadDrivesCarOneAndTheSecondCarTwo) {
 
 TEST_F(GamepadTest, BothPadsAtOnceEachHoldOnlyTheirOwnCarsKeys) {
   Plug();
-  race::racing = true;
+  platform::TheKeys().SetRacing(true);
   one->Button(SDL_CONTROLLER_BUTTON_A, true);
   one->Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
   two->Button(SDL_CONTROLLER_BUTTON_A, true);
@@ -123,7 +124,7 @@ TEST_F(GamepadTest, BothPadsAtOnceEachHoldOnlyTheirOwnCarsKeys) {
 
 TEST_F(GamepadTest, RebindingAKeyMovesThePadsActionWithIt) {
   Plug();
-  race::racing = true;
+  platform::TheKeys().SetRacing(true);
   two->Button(SDL_CONTROLLER_BUTTON_A, true);
   Frames(1);
   EXPECT_EQ(Down(), "29");
@@ -174,7 +175,7 @@ TEST_F(GamepadTest, ATapBetweenTwoFramesStillPresses) {
 
 TEST_F(GamepadTest, APadPulledOutMidRaceLetsGoOfEverything) {
   Plug();
-  race::racing = true;
+  platform::TheKeys().SetRacing(true);
   one->Button(SDL_CONTROLLER_BUTTON_A, true);
   one->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   one->Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
@@ -197,7 +198,7 @@ TEST_F(GamepadTest, AThirdPadWaitsForAFreePlayer) {
   Frames(1);
   EXPECT_EQ(Machine().Pads().PadOf(1), one->Id());
   EXPECT_EQ(Machine().Pads().PadOf(2), two->Id());
-  race::racing = true;
+  platform::TheKeys().SetRacing(true);
   three.Button(SDL_CONTROLLER_BUTTON_A, true);
   Frames(1);
   EXPECT_EQ(Down(), "");
@@ -212,7 +213,7 @@ TEST_F(GamepadTest, AThirdPadWaitsForAFreePlayer) {
 
 TEST_F(GamepadTest, KeyboardAndPadHoldingOneKeyKeepItDownUntilBothLetGo) {
   Plug();
-  race::racing = true;
+  platform::TheKeys().SetRacing(true);
   Machine().Keyboard(dev::KEY_A);
   one->Button(SDL_CONTROLLER_BUTTON_A, true);
   Frames(1);

@@ -21,6 +21,7 @@
 #include "headless_fixture.h"
 #include "live_race.h"
 #include "pad_machine.h"
+#include "platform/faces/keys.h"
 #include "race/autopilot.h"
 #include "race/car.h"
 #include "race/race_loop.h"
@@ -148,7 +149,7 @@ class PadPlayer : public PadMachine {
   // right trigger on pad 2, brake on B and on the left trigger.
   void DriveRace() {
     race::RaceState* race = live.Now();
-    if (!race::racing || race == nullptr) {
+    if (!platform::TheKeys().Racing() || race == nullptr) {
       if (driving_) Hands(AllUp(), AllUp());
       driving_ = false;
       return;

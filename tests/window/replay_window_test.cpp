@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/faces/keys.h"
 #include "platform/sdl/sdl_machine.h"
 #include "race/autopilot.h"
 #include "race/race_loop.h"
@@ -35,7 +36,7 @@ void OnRetrace(uint64_t frame) {
   Hands& h = *g_hands;
   if (frame == SPACE_AT && !h.watching) PushKey(SDL_SCANCODE_SPACE, true);
   if (frame == SPACE_AT + 3 && !h.watching) PushKey(SDL_SCANCODE_SPACE, false);
-  if (race::racing) {
+  if (platform::TheKeys().Racing()) {
     h.raced = true;
     if (h.live.Now() != nullptr && h.live.Now()->frame == GIVE_UP_AT && !h.escDown && !h.watching) {
       PushKey(SDL_SCANCODE_ESCAPE, true);

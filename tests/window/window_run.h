@@ -20,6 +20,7 @@
 #include "dev/timer.h"
 #include "headless_fixture.h"
 #include "pad_machine.h"
+#include "platform/faces/keys.h"
 #include "platform/sdl/sdl_machine.h"
 #include "race/race_loop.h"
 #include "shell/startup.h"
@@ -69,7 +70,7 @@ inline WindowRun*& CurrentRun() {
 
 inline void OnWindowRetrace(uint64_t frame) {
   WindowRun& run = *CurrentRun();
-  if (run.race ? !race::racing : frame < 80) return;
+  if (run.race ? !platform::TheKeys().Racing() : frame < 80) return;
   ++run.counted;
   run.samples.push_back({frame, Clock::now(), dev::stopwatches[1]});
   if (run.onFrame) run.onFrame(run);

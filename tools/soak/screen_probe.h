@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/faces/keys.h"
 #include "platform/machine/machine.h"
 #include "race/race_loop.h"
 #include "gfx/buffers.h"
@@ -95,7 +96,7 @@ inline Screen ProbeScreen(platform::Machine& machine) {
   if (wait == "EnterText") return Screen::NameEntry;
   if (wait == "SetupKeys") return Screen::KeySetup;
   if (wait == "OptionsMenu") return Screen::Options;
-  if (race::racing) return Screen::Race;
+  if (platform::TheKeys().Racing()) return Screen::Race;
   static const TextMark help(125, 45, 249, "HELP MENU!");
   static const TextMark options(115, 45, 250, "OPTIONS MENU!");
   static const TextMark keySetup(80, 45, 250, "SETUP KEYS : PLAYER");
