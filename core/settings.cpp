@@ -1,8 +1,18 @@
 #include "core/settings.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace zelk::core {
 
 GameSettings gameSettings;
+
+void ResetGameSettings() {
+  GameSettings defaults;
+  std::copy(std::begin(gameSettings.autopilot), std::end(gameSettings.autopilot), std::begin(defaults.autopilot));
+  gameSettings = std::move(defaults);
+}
 
 namespace {
 

@@ -53,9 +53,17 @@ struct GameSettings {
   // keyHintShown[k]: player k has finished a race, so their keys are no
   // longer shown over the track while a race counts down.
   bool keyHintShown[3] = {false, false, false};
+  // autopilot[k]: the computer drives player k's car in the races set up
+  // from now on (car 2 only in a two-player race). The run's own choice
+  // (--autopilot): never saved, and kept when the rest is reset.
+  bool autopilot[3] = {false, false, false};
 };
 
 extern GameSettings gameSettings;
+
+// Puts the settings' defaults in place (one player, three laps on track 1,
+// sound and skid marks on), keeping the run's autopilot.
+void ResetGameSettings();
 
 // A race run on settings that are not the player's (the title's demo, an
 // online race on the host's choices) borrows the race's fields of

@@ -31,9 +31,9 @@ void ForgetAutopilotPlan();
 CarInput DecideInput(RaceState& race, int k, double topSpeed = 2.5);
 
 // Lets the autopilot drive car 1 and/or car 2 (car 2 only in a two-player
-// race) in the races to come.
+// race) in the races set up from now on (the settings hold it).
 void EngageAutopilot(bool car1, bool car2);
-// True when the autopilot is engaged for car k.
+// True when the settings engage the autopilot for car k.
 bool AutopilotEngaged(int k);
 
 }  // namespace zelk::race

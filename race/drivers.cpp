@@ -15,7 +15,7 @@ namespace {
 Driver DriverFor(int k, int players, core::RivalLevel rival, const WhoDrives& who) {
   if (k == who.remoteCar) return Driver::Remote;
   if (who.demo) return k == 1 ? Driver::Pro : Driver::Ace;
-  if (k == 1 || players == 2) return AutopilotEngaged(k) ? Driver::Autopilot : Driver::Player;
+  if (k == 1 || players == 2) return (k == 1 || k == 2) && who.autopilot[k] ? Driver::Autopilot : Driver::Player;
   return RivalDriver(rival);
 }
 
@@ -23,7 +23,10 @@ bool Computer(Driver d) { return d == Driver::Autopilot || IsRival(d); }
 
 }  // namespace
 
-Driver DriverOf(int k) { return DriverFor(k, core::gameSettings.players, core::gameSettings.rival, {}); }
+Driver DriverOf(int k) {
+  const core::GameSettings& settings = core::gameSettings;
+  return DriverFor(k, settings.players, settings.rival, {.autopilot = {false, settings.autopilot[1], settings.autopilot[2]}});
+}
 
 Driver DriverOf(const RaceState& race, int k) { return DriverFor(k, race.players, race.rival, race.whoDrives); }
 

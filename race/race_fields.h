@@ -107,9 +107,10 @@ void VisitRace(State& s, V& v) {
   // Who drives shows in twoCars and in what the drivers do. The two
   // machines of an online race race the same race from either car.
   v("rival", rival, FieldUse::Kept);
-  auto& [remoteCar, demo] = whoDrives;
+  auto& [remoteCar, demo, autopilot] = whoDrives;
   v("whoDrives.remoteCar", remoteCar, FieldUse::Kept);
   v("whoDrives.demo", demo, FieldUse::Kept);
+  for (auto& engaged : autopilot) v("whoDrives.autopilot", engaged, FieldUse::Kept);
   v("twoCars", twoCars, READ);
 
   auto& [car1StartX, car1StartY, car2StartX, car2StartY, checkpointCount, finishLine, checkpoints] = track;

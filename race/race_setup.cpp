@@ -68,6 +68,7 @@ void SetUpRace(RaceState& race, const WhoDrives& who) {
   race.lakrisOn = settings.lakrisOn;
   race.rival = settings.rival;
   race.whoDrives = who;
+  for (int k = 1; k <= 2; ++k) race.whoDrives.autopilot[k] = who.autopilot[k] || settings.autopilot[k];
   race.twoCars = DriverOf(race, 2) != Driver::None;
   PutCarsOnGrid(race);
   KeepTrackPicture(race);

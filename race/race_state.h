@@ -41,6 +41,9 @@ struct WhoDrives {
   int16_t remoteCar = 0;
   // The title's demo: two rivals, PRO in the red car and ACE in the yellow.
   bool demo = false;
+  // autopilot[k]: the autopilot drives player k's car (car 2 only in a
+  // two-player race).
+  bool autopilot[3] = {false, false, false};
 };
 
 struct RaceState {

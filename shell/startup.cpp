@@ -39,7 +39,7 @@ namespace {
 // the title screen, and the program ends without the closing screen.
 void WatchOnly() {
   dev::InstallTimer(dev::TICK_RATE_HZ);
-  core::gameSettings = core::GameSettings{};
+  core::ResetGameSettings();
   if (const std::string refused = replay::CheckReplayFile(replayToWatch); !refused.empty()) {
     platform::TheMachine().ConsoleError(refused + "\n");
     throw platform::ProgramExit{1};
@@ -60,9 +60,7 @@ void Entry(net::Connection* online) {
   }
   hiscore::BindHiscoreFile("hiscore1.dat");
   dev::InstallTimer(dev::TICK_RATE_HZ);
-  // The settings' defaults: one player, three laps on track 1, sound and
-  // skid marks on.
-  core::gameSettings = core::GameSettings{};
+  core::ResetGameSettings();
   hiscore::RefuseTablesThatAreNotFiles();
   hiscore::EnsureHiscoreFile();
   StartUp();

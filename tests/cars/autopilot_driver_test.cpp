@@ -52,8 +52,8 @@ TEST_F(AutopilotDriverTest, TakesTheWheelOfTheCarsItDrivesFromTheSecondFrame) {
 
   // One player (the race's set-up says so): only car 1 is its; it holds nothing in the first frame, then
   // stands on the grid facing its way and goes flat out.
-  race::EngageAutopilot(true, true);
   race_.players = 1;
+  race_.whoDrives.autopilot[1] = race_.whoDrives.autopilot[2] = true;
   Drive(0, inputs);
   EXPECT_EQ(inputs[1], race::CarInput{});
   EXPECT_EQ(inputs[2], keys2);
@@ -62,8 +62,8 @@ TEST_F(AutopilotDriverTest, TakesTheWheelOfTheCarsItDrivesFromTheSecondFrame) {
   EXPECT_EQ(inputs[2], keys2) << "car 2 does not race alone";
 
   // Two players, car 2 only: car 1 is the player's again.
-  race::EngageAutopilot(false, true);
   race_.players = 2;
+  race_.whoDrives.autopilot[1] = false;
   Drive(0, inputs);
   EXPECT_EQ(inputs[1], keys1);
   EXPECT_EQ(inputs[2], race::CarInput{});
@@ -77,8 +77,9 @@ TEST_F(AutopilotDriverTest, TakesTheWheelOfTheCarsItDrivesFromTheSecondFrame) {
 
 // Who drives comes from the race's own set-up: the far car of an online
 // race keeps its own controls with the autopilot engaged for both, a demo
-// has its two rivals whatever the settings say, and the settings alone know
-// neither.
+// has its two rivals whatever the settings say, a race set up without the
+// autopilot keeps its players though the settings engage it now, and the
+// settings alone know neither the far car nor the demo.
 TEST_F(AutopilotDriverTest, TheRaceSaysWhoDrivesEachCar) {
   using race::Driver;
   struct Case {
@@ -89,10 +90,13 @@ TEST_F(AutopilotDriverTest, TheRaceSaysWhoDrivesEachCar) {
     Driver car2;
   };
   const Case cases[] = {
-      {"two players", 2, {}, Driver::Autopilot, Driver::Autopilot},
-      {"the host's far car", 2, {.remoteCar = 2}, Driver::Autopilot, Driver::Remote},
-      {"the joiner's far car", 2, {.remoteCar = 1}, Driver::Remote, Driver::Autopilot},
-      {"a demo", 1, {.demo = true}, Driver::Pro, Driver::Ace},
+      {"two players", 2, {.autopilot = {false, true, true}}, Driver::Autopilot, Driver::Autopilot},
+      {"the host's far car", 2, {.remoteCar = 2, .autopilot = {false, true, true}}, Driver::Autopilot,
+       Driver::Remote},
+      {"the joiner's far car", 2, {.remoteCar = 1, .autopilot = {false, true, true}}, Driver::Remote,
+       Driver::Autopilot},
+      {"a demo", 1, {.demo = true, .autopilot = {false, true, true}}, Driver::Pro, Driver::Ace},
+      {"a race set up without it", 2, {}, Driver::Player, Driver::Player},
   };
   race::EngageAutopilot(true, true);
   core::gameSettings.players = 1;
