@@ -10,7 +10,7 @@
 
 #include "platform/pc/hardware.h"
 #include "platform/sound/square_synth.h"
-#include "power_spectrum.h"
+#include "sound_power.h"
 
 namespace zelk::platform {
 namespace {
@@ -131,7 +131,7 @@ TEST(SquareSynth, APitchChangeTakenBackBeforeTheEdgeIsNoChange) {
 // The share of a tone's energy (above 50 Hz) that lies away from its
 // harmonics: what folded back from above half the sample rate.
 double AliasShare(const std::vector<double>& x, double hz) {
-  const std::vector<double> power = testing::PowerSpectrum(x);
+  const std::vector<double> power = testing::PowerByBin(x);
   const double binHz = static_cast<double>(RATE) / static_cast<double>(x.size());
   double total = 0;
   double alias = 0;

@@ -19,7 +19,7 @@
 #include "headless_fixture.h"
 #include "platform/run/input_script.h"
 #include "results_screens.h"
-#include "power_spectrum.h"
+#include "sound_power.h"
 #include "wav_reader.h"
 
 namespace zelk {
@@ -319,7 +319,7 @@ double BandEnergy(const std::vector<int16_t>& wav, double fromHz, double toHz) {
   for (size_t at = 0; at + BLOCK <= wav.size(); at += BLOCK) {
     const std::vector<double> block(wav.begin() + static_cast<std::ptrdiff_t>(at),
                                     wav.begin() + static_cast<std::ptrdiff_t>(at + BLOCK));
-    const std::vector<double> power = testing::PowerSpectrum(block);
+    const std::vector<double> power = testing::PowerByBin(block);
     for (size_t bin = 0; bin < power.size(); ++bin) {
       const double hz = static_cast<double>(bin) * binHz;
       if (hz >= fromHz && hz < toHz) energy += power[bin];

@@ -1,4 +1,5 @@
-// The power spectrum of a block of samples, for the tests of the sound.
+// The power in each frequency bin of a block of samples, for the tests of
+// the sound.
 #pragma once
 
 #include <cmath>
@@ -8,8 +9,8 @@
 
 namespace zelk::testing {
 
-// Power spectrum of a Hann-windowed block (its length a power of two).
-inline std::vector<double> PowerSpectrum(const std::vector<double>& x) {
+// The power in each frequency bin of a Hann-windowed block (its length a power of two).
+inline std::vector<double> PowerByBin(const std::vector<double>& x) {
   const size_t n = x.size();
   std::vector<std::complex<double>> a(n);
   for (size_t i = 0; i < n; ++i) {
