@@ -21,6 +21,29 @@ int64_t WallNs() {
 // One display frame: 800 x 449 dots at 25.175 MHz.
 constexpr double FRAME_MS = 1000.0 * 800 * 449 / 25'175'000;
 
+struct Spread {
+  double mean = 0;
+  double p99Off = 0;  // the 99th percentile of the distance from `around`
+  double worstOff = 0;
+};
+
+// The spread of the intervals between successive moments.
+Spread Intervals(const std::vector<int64_t>& at, double around) {
+  Spread spread;
+  std::vector<double> off;
+  for (size_t i = 1; i < at.size(); ++i) {
+    const double ms = static_cast<double>(at[i] - at[i - 1]) / 1e6;
+    spread.mean += ms;
+    off.push_back(std::abs(ms - around));
+  }
+  if (off.empty()) return spread;
+  spread.mean /= static_cast<double>(off.size());
+  std::sort(off.begin(), off.end());
+  spread.p99Off = off[std::min(off.size() - 1, off.size() * 99 / 100)];
+  spread.worstOff = off.back();
+  return spread;
+}
+
 }  // namespace
 
 FrameLog::FrameLog() {
@@ -28,6 +51,7 @@ FrameLog::FrameLog() {
     path_ = path;
     createdNs_ = WallNs();
     presents_.reserve(1 << 16);
+    began_.reserve(1 << 16);
   }
 }
 
@@ -35,10 +59,11 @@ void FrameLog::WindowOpened() {
   if (On() && windowOpenNs_ == 0) windowOpenNs_ = WallNs();
 }
 
-void FrameLog::Presented() {
+void FrameLog::Presented(int64_t beganNs) {
   if (!On()) return;
   if (firstPresentNs_ == 0) firstPresentNs_ = WallNs();
   presents_.push_back(Pacer::MonotonicNs());
+  began_.push_back(beganNs);
 }
 
 void FrameLog::Write(const AudioStats& audio) const {
@@ -48,16 +73,16 @@ void FrameLog::Write(const AudioStats& audio) const {
     std::fprintf(stderr, "zelk: cannot write %s\n", path_.c_str());
     return;
   }
-  std::vector<double> intervals;
-  for (size_t i = 1; i < presents_.size(); ++i) intervals.push_back((presents_[i] - presents_[i - 1]) / 1e6);
-  double mean = 0;
-  for (double ms : intervals) mean += ms;
-  if (!intervals.empty()) mean /= static_cast<double>(intervals.size());
-  std::vector<double> off;
-  for (double ms : intervals) off.push_back(std::abs(ms - FRAME_MS));
-  std::sort(off.begin(), off.end());
-  const double p99 = off.empty() ? 0 : off[std::min(off.size() - 1, off.size() * 99 / 100)];
-  const double worst = off.empty() ? 0 : off.back();
+  const Spread handed = Intervals(presents_, FRAME_MS);
+  const Spread begun = Intervals(began_, FRAME_MS);
+  std::vector<double> presenting;
+  for (size_t i = 0; i < presents_.size(); ++i) presenting.push_back(static_cast<double>(presents_[i] - began_[i]) / 1e6);
+  std::sort(presenting.begin(), presenting.end());
+  double presentingMean = 0;
+  for (double ms : presenting) presentingMean += ms;
+  if (!presenting.empty()) presentingMean /= static_cast<double>(presenting.size());
+  const double presentingP99 =
+      presenting.empty() ? 0 : presenting[std::min(presenting.size() - 1, presenting.size() * 99 / 100)];
 
   std::fprintf(f, "# zelk frame log (window backend)\n");
   std::fprintf(f, "created_realtime_ns %lld\n", static_cast<long long>(createdNs_));
@@ -65,9 +90,16 @@ void FrameLog::Write(const AudioStats& audio) const {
   std::fprintf(f, "first_present_realtime_ns %lld\n", static_cast<long long>(firstPresentNs_));
   std::fprintf(f, "presents %zu\n", presents_.size());
   std::fprintf(f, "frame_nominal_ms %.4f\n", FRAME_MS);
-  std::fprintf(f, "interval_mean_ms %.4f\n", mean);
-  std::fprintf(f, "interval_p99_off_ms %.4f\n", p99);
-  std::fprintf(f, "interval_max_off_ms %.4f\n", worst);
+  std::fprintf(f, "scheduling %s\n", scheduling_);
+  // Between the pictures handed over: what the player sees.
+  std::fprintf(f, "interval_mean_ms %.4f\n", handed.mean);
+  std::fprintf(f, "interval_p99_off_ms %.4f\n", handed.p99Off);
+  std::fprintf(f, "interval_max_off_ms %.4f\n", handed.worstOff);
+  // Between the presents begun, as the frame thread woke for them.
+  std::fprintf(f, "begun_interval_p99_off_ms %.4f\n", begun.p99Off);
+  // From a present begun to its picture handed over.
+  std::fprintf(f, "present_mean_ms %.4f\n", presentingMean);
+  std::fprintf(f, "present_p99_ms %.4f\n", presentingP99);
   std::fprintf(f, "paused_ms %.1f\n", pausedNs_ / 1e6);
   std::fprintf(f, "audio_buffer_samples %d\n", audio.bufferSamples);
   std::fprintf(f, "audio_rate %d\n", audio.sampleRate);

@@ -17,7 +17,12 @@ class FrameLog {
   FrameLog();
   bool On() const { return !path_.empty(); }
   void WindowOpened();
-  void Presented();
+  // How the frame thread is scheduled, for the log.
+  void Scheduled(const char* how) { scheduling_ = how; }
+  // A picture handed over to the window system, now: its present began at
+  // `beganNs` (monotonic) and ends once the window system has it (for X11's
+  // shared memory, once the server has answered that it copied the picture).
+  void Presented(int64_t beganNs);
   void Paused(int64_t ns) { pausedNs_ += ns; }
   void Write(const AudioStats& audio) const;
 
@@ -27,7 +32,9 @@ class FrameLog {
   int64_t windowOpenNs_ = 0;  // wall clock
   int64_t firstPresentNs_ = 0;
   int64_t pausedNs_ = 0;
-  std::vector<int64_t> presents_;  // monotonic
+  const char* scheduling_ = "normal";
+  std::vector<int64_t> presents_;  // monotonic, each picture handed over
+  std::vector<int64_t> began_;     // monotonic, each present begun
 };
 
 }  // namespace zelk::platform

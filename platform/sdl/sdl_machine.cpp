@@ -208,8 +208,11 @@ void SdlMachine::OnGraphicsMode(bool on) {
 
 void SdlMachine::Present() {
   if (!video_.IsOpen()) return;
-  log_.Presented();
+  // The interval the frame log keeps is between the pictures handed over,
+  // the X server's reply waited for included.
+  const int64_t began = log_.On() ? Pacer::MonotonicNs() : 0;
   video_.Present(ShownScreen(), palette_);
+  log_.Presented(began);
 }
 
 void SdlMachine::CloseRequested() {
