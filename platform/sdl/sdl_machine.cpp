@@ -16,6 +16,7 @@
 #include "platform/keys/key_fetch.h"
 #include "platform/machine/signals.h"
 #include "platform/pictures/screenshot.h"
+#include "platform/sdl/frame_priority.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_frame_log.h"
 #include "platform/sdl/sdl_input.h"
@@ -114,6 +115,10 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   }
   if (!pads_.Open(Config().paths.SettingsFile(PAD_MAPPINGS)))
     std::fprintf(stderr, "zelk: no gamepads: %s\n", SDL_GetError());
+  // This thread runs the frames. Asked for once SDL has made its own
+  // threads (they keep the normal policy) and its D-Bus connection, which
+  // RealtimeKit is asked over.
+  if (RealTimeWanted()) log_.Scheduled(FramePriorityName(AskForRealTime()));
 }
 
 void SdlMachine::Release() {

@@ -14,12 +14,6 @@ namespace zelk::platform {
 namespace {
 
 constexpr int64_t NS_PER_SECOND = 1'000'000'000;
-// The scheduler's time slice the game's thread asks for. A thread that
-// asks for a short slice is let in sooner when it wakes on a busy machine
-// (Linux 6.12 and later; older kernels leave the field be). The game's
-// thread runs well under this between two waits, so the shorter slice
-// costs it nothing.
-constexpr uint64_t SLICE_NS = 100'000;
 
 // The kernel's sched_attr, which the C library does not declare.
 struct SchedAttr {
@@ -35,22 +29,28 @@ struct SchedAttr {
 
 }  // namespace
 
-bool AskForSlice(uint64_t ns) {
+bool SetScheduling(pid_t tid, uint32_t policy, uint32_t priority, uint64_t flags, uint64_t sliceNs) {
 #ifdef SYS_sched_setattr
   SchedAttr attr{};
   attr.size = sizeof attr;
-  attr.policy = SCHED_OTHER;
-  attr.nice = 0;
-  attr.runtime = ns;
-  // Only where the thread runs at the normal priority: a nice value the
-  // player chose is left as it is.
-  errno = 0;
-  if (getpriority(PRIO_PROCESS, 0) != 0 || errno != 0) return false;
-  return syscall(SYS_sched_setattr, 0, &attr, 0u) == 0;
+  attr.policy = policy;
+  attr.flags = flags;
+  attr.priority = priority;
+  attr.runtime = sliceNs;
+  return syscall(SYS_sched_setattr, tid, &attr, 0u) == 0;
 #else
-  (void)ns;
+  (void)tid, (void)policy, (void)priority, (void)flags, (void)sliceNs;
   return false;
 #endif
+}
+
+bool AskForSlice(uint64_t ns) {
+  // Only where the thread runs at the normal policy and priority: a
+  // real-time policy or a nice value the player chose is left as it is.
+  if ((sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER) return false;
+  errno = 0;
+  if (getpriority(PRIO_PROCESS, 0) != 0 || errno != 0) return false;
+  return SetScheduling(0, SCHED_OTHER, 0, 0, ns);
 }
 
 namespace {
@@ -66,7 +66,7 @@ void SleepToNs(int64_t ns) {
 Pacer::Pacer() : epochNs_(MonotonicNs()) {
   // Wake-ups as asked, not up to the default 50 microseconds later.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  AskForSlice(SLICE_NS);
+  AskForSlice(FRAME_SLICE_NS);
 }
 
 int64_t Pacer::MonotonicNs() {

@@ -3,6 +3,8 @@
 // that small errors of one sleep never add up over a run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 #include "platform/machine/machine.h"
@@ -10,10 +12,21 @@
 
 namespace zelk::platform {
 
+// The scheduler's time slice the frame thread asks for at the normal
+// policy. A thread that asks for a short slice is let in sooner when it
+// wakes among busy threads of its own scheduling group (Linux 6.12 and
+// later; older kernels leave the field be). The frame thread runs well
+// under this between two waits, so the shorter slice costs it nothing.
+constexpr uint64_t FRAME_SLICE_NS = 100'000;
+
 // Asks the scheduler for time slices of `ns` for the calling thread (0: the
 // kernel's default), at the normal policy and priority; false where it
 // cannot be asked (a nice value set, or a kernel without the call).
 bool AskForSlice(uint64_t ns);
+// The kernel's sched_setattr for thread `tid` (0: the calling one): its
+// policy, real-time priority, flags and slice. A bare system call, which a
+// signal handler may make.
+bool SetScheduling(pid_t tid, uint32_t policy, uint32_t priority, uint64_t flags, uint64_t sliceNs);
 
 class Pacer {
  public:
