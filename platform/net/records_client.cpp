@@ -1,9 +1,11 @@
 #include "platform/net/records_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
-#include <mutex>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 namespace zelk::platform {
@@ -37,45 +39,106 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<HttpCall::State*>(user)->abandoned ? 1 : 0;
 }
 
+// libcurl, opened the first time the game talks to a records server rather
+// than linked: linked, it and the two dozen libraries it needs (TLS,
+// Kerberos, LDAP, SSH, ...) would be loaded and bound at every start of the
+// game, before its window opens, for a player who may never ask for the
+// world's records. Either of Debian's builds of it will do: the same
+// functions, on OpenSSL or on GnuTLS.
+struct Curl {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_setopt) setopt = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_getinfo) getinfo = nullptr;
+  decltype(&curl_easy_strerror) strerror = nullptr;
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  decltype(&curl_slist_append) slistAppend = nullptr;
+  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+  bool ready = false;
+};
+
+constexpr const char* CURL_LIBRARIES[] = {"libcurl.so.4", "libcurl-gnutls.so.4"};
+
+template <typename F>
+bool Find(void* library, const char* name, F& function) {
+  function = reinterpret_cast<F>(dlsym(library, name));
+  return function != nullptr;
+}
+
+Curl OpenCurl() {
+  Curl curl;
+  void* library = nullptr;
+  for (const char* name : CURL_LIBRARIES) {
+    if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+  }
+  if (!library) {
+    std::fprintf(stderr, "zelk: no world records: cannot load libcurl (%s)\n", dlerror());
+    return curl;
+  }
+  // It stays loaded as long as the program runs: a call abandoned by the
+  // game may still be running on its thread at the end.
+  const bool found = Find(library, "curl_global_init", curl.globalInit) &&
+                     Find(library, "curl_easy_init", curl.easyInit) &&
+                     Find(library, "curl_easy_setopt", curl.setopt) &&
+                     Find(library, "curl_easy_perform", curl.perform) &&
+                     Find(library, "curl_easy_getinfo", curl.getinfo) &&
+                     Find(library, "curl_easy_strerror", curl.strerror) &&
+                     Find(library, "curl_easy_cleanup", curl.cleanup) &&
+                     Find(library, "curl_slist_append", curl.slistAppend) &&
+                     Find(library, "curl_slist_free_all", curl.slistFreeAll);
+  if (!found) {
+    std::fprintf(stderr, "zelk: no world records: the libcurl found lacks %s\n", dlerror());
+    return curl;
+  }
+  curl.ready = curl.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return curl;
+}
+
+// Opened once, by the first call's thread; the others wait for it.
+const Curl& TheCurl() {
+  static const Curl curl = OpenCurl();
+  return curl;
+}
+
 void Run(const std::shared_ptr<HttpCall::State>& state) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
+  const Curl& lib = TheCurl();
+  CURL* curl = lib.ready ? lib.easyInit() : nullptr;
   if (!curl) {
     state->reply.problem = "no HTTP client";
     state->done = true;
     return;
   }
-  curl_easy_setopt(curl, CURLOPT_URL, state->url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_SECONDS);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, TOTAL_SECONDS);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "zelk/" ZELK_VERSION);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, state.get());
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, state.get());
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib.setopt(curl, CURLOPT_URL, state->url.c_str());
+  lib.setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.setopt(curl, CURLOPT_CONNECTTIMEOUT, CONNECT_SECONDS);
+  lib.setopt(curl, CURLOPT_TIMEOUT, TOTAL_SECONDS);
+  lib.setopt(curl, CURLOPT_USERAGENT, "zelk/" ZELK_VERSION);
+  lib.setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+  lib.setopt(curl, CURLOPT_WRITEDATA, state.get());
+  lib.setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+  lib.setopt(curl, CURLOPT_XFERINFODATA, state.get());
+  lib.setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_slist* headers = nullptr;
   if (state->post) {
-    headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, state->body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state->body.size()));
+    headers = lib.slistAppend(headers, "Content-Type: application/octet-stream");
+    lib.setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.setopt(curl, CURLOPT_POSTFIELDS, state->body.data());
+    lib.setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state->body.size()));
   }
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = lib.perform(curl);
   if (code == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     state->reply.reached = true;
     state->reply.status = static_cast<int>(status);
   } else {
-    state->reply.problem = curl_easy_strerror(code);
+    state->reply.problem = lib.strerror(code);
     state->reply.body.clear();
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  lib.slistFreeAll(headers);
+  lib.cleanup(curl);
   state->done = true;
 }
 
