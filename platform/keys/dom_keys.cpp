@@ -70,4 +70,16 @@ int UsbUsageFromDomCode(std::string_view code) {
   return found == std::end(NAMED) ? 0 : found->usage;
 }
 
+std::vector<std::pair<std::string, int>> EveryDomCode() {
+  std::vector<std::pair<std::string, int>> codes;
+  for (char c = 'A'; c <= 'Z'; ++c) codes.emplace_back(std::string("Key") + c, 4 + (c - 'A'));
+  for (char c = '0'; c <= '9'; ++c) {
+    codes.emplace_back(std::string("Digit") + c, c == '0' ? 39 : 30 + (c - '1'));
+  }
+  for (char c = '1'; c <= '9'; ++c) codes.emplace_back(std::string("Numpad") + c, 89 + (c - '1'));
+  for (int n = 1; n <= 12; ++n) codes.emplace_back("F" + std::to_string(n), 57 + n);
+  for (const Named& n : NAMED) codes.emplace_back(std::string(n.code), n.usage);
+  return codes;
+}
+
 }  // namespace zelk::platform

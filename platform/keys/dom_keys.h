@@ -3,12 +3,20 @@
 // game's keys stay where its players expect them on every keyboard.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelk::platform {
 
 // The USB HID usage (keyboard page 0x07) of the key a KeyboardEvent.code
 // names, or 0 for a name the PC keyboard has no key for.
 int UsbUsageFromDomCode(std::string_view code);
+
+// Every name UsbUsageFromDomCode knows, with its usage: the page's own
+// script, which must decide at once whether a key event is the game's,
+// is handed them.
+std::vector<std::pair<std::string, int>> EveryDomCode();
 
 }  // namespace zelk::platform

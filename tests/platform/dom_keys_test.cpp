@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "platform/keys/key_map.h"
 
 namespace zelk::platform {
@@ -60,6 +63,21 @@ TEST(DomKeys, NamesWithoutAKeyGiveNothing) {
   // F12 is named, but the page keeps it for its screenshots.
   EXPECT_EQ(UsbUsageFromDomCode("F12"), 69);
   EXPECT_EQ(Set1FromUsbUsage(69), 0);
+}
+
+// The page decides from this list whether a key is the game's: it names
+// each key the game knows by the name the game knows it by, and no other.
+TEST(DomKeys, EveryNameIsListedWithItsKey) {
+  const auto codes = EveryDomCode();
+  std::set<std::string> names;
+  for (const auto& [code, usage] : codes) {
+    EXPECT_EQ(UsbUsageFromDomCode(code), usage) << code;
+    EXPECT_TRUE(names.insert(code).second) << code << " twice";
+  }
+  for (const char* code : {"KeyA", "KeyZ", "Digit0", "Digit9", "Numpad1", "Numpad9", "F1", "F12", "Escape",
+                           "OSRight", "NumpadEqual"}) {
+    EXPECT_EQ(names.count(code), 1U) << code;
+  }
 }
 
 }  // namespace
