@@ -1,46 +1,71 @@
-// The page's side of the web machine (platform/web/web_machine.cpp): the canvas
-// and its size, the console's text, the touch controls, full screen, the
-// sound's output, the game's files in the browser's IndexedDB and the
-// page's own kept offline. The machine reaches it through Module.zelk.
+// The game's side of the page, beside the web machine
+// (platform/web/web_machine.cpp), which reaches it as Module.zelkGame: the
+// canvas drawn, the waits for a display refresh, the queues of the page's
+// keys, touches and pads, the speaker's changes, the game's files in the
+// browser's IndexedDB. It runs where the game runs: in a dedicated Worker
+// drawing to the page's canvas handed over as an OffscreenCanvas, so that
+// the page's main thread does nothing of the game; or, where a browser
+// cannot do that (and for ?replay, ?run and ?mainthread), on the page's
+// main thread. The page's own side (web/zelk-page.js: the document, its
+// events, the sound's output) is `page`, called straight on the main
+// thread or through messages from the worker.
 (function() {
   'use strict';
   const SAVES = '/zelk';      // what the game writes: kept in IndexedDB
   const DATA = '/zelk-data';  // the game's data files, packed into the page
   const RECORD = '/tmp/zelk-record.txt';  // ?record: the run's key events
+  const inWorker = typeof document === 'undefined';
 
-  const canvas = document.getElementById('screen');
-  const consoleView = document.getElementById('console');
-  const loading = document.getElementById('loading');
-  const statusLine = document.getElementById('status');
-  const again = document.getElementById('again');
-  let squarePixels = false;
-
-  const z = Module['zelk'] = {
+  // The figures a test or a benchmark reads (zelk-page.js's Module.zelk):
+  // written straight into the page's object on the main thread, sent to it
+  // from the worker when the page follows them.
+  const figures = inWorker ? {} : Module['zelk'];
+  Object.assign(figures, {
     renderer: null,     // 'webgl' or '2d': what draws the canvas
     shownFrame: 0,      // the retrace whose screen the canvas shows
-    firstFrameMs: 0,    // performance.now() when the first frame was shown
     lostMs: 0,          // time the game gave up when the busy browser came back late
     refreshes: 0,       // the game's waits for a display refresh
     uploads: 0,         // frames drawn, and the bytes their drawing handed to WebGL or the canvas
     uploadBytes: 0,
-    state: 'loading',   // loading, running, ended
     saves: {kept: true, syncs: 0, busy: false, pending: false, error: ''},
-  };
+  });
+  let following = false;
+  let figuresDue = false;
+  let firstFrame = false;
+
+  const z = Module['zelkGame'] = {};
+  let page = inWorker ? null : Module['zelk'];
+  let canvas = inWorker ? null : document.getElementById('screen');
+  let renderer = null;
+  let speaker = null;     // a MessagePort to the speaker's worklet
+  let audioOpen = false;
+  let hidden = false;
+  let focused = true;
 
   // The page's address picks a few of the program's options:
   // ?seed=N, ?autopilot, ?nopause, ?square, ?record, ?records=URL (a world
   // records server that allows this page's origin); ?2d draws without
   // WebGL, as a browser that has none does, ?webgl with it even where the
   // processor draws it.
-  const query = new URLSearchParams(location.search);
-  const args = [];
-  if (query.has('seed')) args.push('--seed', query.get('seed'));
-  if (query.has('autopilot')) args.push('--autopilot');
-  if (query.has('nopause')) args.push('--no-pause');
-  if (query.has('square')) args.push('--square-pixels');
-  if (query.has('record')) args.push('--record', RECORD);
-  if (query.has('records')) args.push('--records', query.get('records'));
-  Module['arguments'] = args;
+  Module['arguments'] = [];
+  function start(search, state) {
+    const query = new URLSearchParams(search);
+    const args = Module['arguments'];
+    if (query.has('seed')) args.push('--seed', query.get('seed'));
+    if (query.has('autopilot')) args.push('--autopilot');
+    if (query.has('nopause')) args.push('--no-pause');
+    if (query.has('square')) args.push('--square-pixels');
+    if (query.has('record')) args.push('--record', RECORD);
+    if (query.has('records')) args.push('--records', query.get('records'));
+    hidden = state.hidden;
+    focused = state.focused;
+    audioOpen = state.audio;
+    speaker = state.speaker;
+    const useWebgl = query.has('webgl') || (!query.has('2d') && !softwareWebgl());
+    renderer = (useWebgl ? webglRenderer() : null) || canvas2dRenderer();
+    figures.renderer = renderer.name;
+    page.drawnBy(renderer.name, inWorker ? 'worker' : 'main');
+  }
 
   // ?record: every key event of the run so far, in the form of an input
   // file (zelk --input replays it).
@@ -56,8 +81,19 @@
   Module['print'] = (line) => console.log(line);
   Module['printErr'] = (line) => {
     console.warn(line);
-    if (z.state === 'loading') z.status(line);
+    if (!firstFrame) page.status(line);
   };
+
+  // The figures, sent after each frame shown and each save while the page
+  // follows them; at once on the main thread.
+  function figuresChanged() {
+    if (!inWorker || !following || figuresDue) return;
+    figuresDue = true;
+    queueMicrotask(() => {
+      figuresDue = false;
+      page.figures(figures);
+    });
+  }
 
   // ---- the screen ----------------------------------------------------------
   // The game hands over its 64,000 screen bytes and its 6-bit palette (in
@@ -121,11 +157,12 @@
     }`;
 
   // WebGL drawn by the processor (no GPU): the browser then reads every
-  // frame back on the page's main thread to composite it, which costs that
-  // thread more than the 2D canvas does. (Asked of a canvas of its own: a
-  // canvas with a WebGL context can have no 2D one.)
+  // frame back to composite it, which costs more than the 2D canvas does.
+  // (Asked of a canvas of its own: a canvas with a WebGL context can have
+  // no 2D one.)
   function softwareWebgl() {
-    const gl = document.createElement('canvas').getContext('webgl');
+    const probe = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
+    const gl = probe.getContext('webgl');
     if (!gl) return false;
     const info = gl.getExtension('WEBGL_debug_renderer_info');
     const drawnBy = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
@@ -281,90 +318,39 @@
     };
   }
 
-  const useWebgl = query.has('webgl') || (!query.has('2d') && !softwareWebgl());
-  const renderer = (useWebgl ? webglRenderer() : null) || canvas2dRenderer();
-  z.renderer = renderer.name;
-
   z.putFrame = function(screen, palette, rects, count, frame) {
     screenAt = screen;
     if (palette) {
       paletteAt = palette;
       takePalette();
     }
-    z.uploadBytes += renderer.draw(rects, count, !!palette);
-    z.uploads++;
-    z.shownFrame = frame;
-    if (!z.firstFrameMs) z.firstFrameMs = performance.now();
-  };
-
-  // What the canvas shows, as 320x200 top-down RGBA (for the tests).
-  z.readCanvas = () => renderer.read();
-
-  // Sharp scaling, centred: a whole number of device pixels per game pixel
-  // (4:3, or 8:5 with square pixels) when that is at least 85 % of the
-  // largest picture that fits; else that largest picture, each game pixel
-  // a nearest-neighbour block of the canvas's scaling.
-  const WHOLE_ENOUGH = 0.85;
-  function fitCanvas() {
-    // The picture's own part of the stage, beside the controls and the key list.
-    const view = document.getElementById('view');
-    const ratio = window.devicePixelRatio || 1;
-    const width = view.clientWidth * ratio;
-    const height = view.clientHeight * ratio;
-    const tall = squarePixels ? 200 : 240;
-    const fit = Math.min(width / 320, height / tall);
-    const whole = Math.floor(fit);
-    const scale = whole >= 1 && whole >= WHOLE_ENOUGH * fit ? whole : fit;
-    canvas.style.width = (320 * scale / ratio) + 'px';
-    canvas.style.height = (tall * scale / ratio) + 'px';
-  }
-
-  // The console's 80 x 25 cells fill the stage.
-  function fitConsole() {
-    const stage = document.getElementById('stage');
-    const size = Math.max(6, Math.floor(Math.min(stage.clientWidth / 80 / 0.6, stage.clientHeight / 25)));
-    consoleView.style.fontSize = size + 'px';
-  }
-
-  window.addEventListener('resize', () => { fitCanvas(); fitConsole(); });
-
-  z.showCanvas = function(shown, square) {
-    squarePixels = square;
-    loading.style.display = 'none';
-    canvas.style.display = shown ? 'block' : 'none';
-    consoleView.style.display = shown ? 'none' : 'block';
-    if (z.state === 'loading') z.state = 'running';
-    fitCanvas();
-    fitConsole();
-  };
-
-  z.showConsole = function(html) {
-    consoleView.innerHTML = html;
-    if (canvas.style.display !== 'block') {
-      loading.style.display = 'none';
-      consoleView.style.display = 'block';
-      fitConsole();
+    figures.uploadBytes += renderer.draw(rects, count, !!palette);
+    figures.uploads++;
+    figures.shownFrame = frame;
+    if (!firstFrame) {
+      firstFrame = true;
+      page.firstFrame(performance.timeOrigin + performance.now());
     }
+    figuresChanged();
   };
 
-  z.setColours = function(css) {
-    const style = document.createElement('style');
-    style.textContent = css;
-    document.head.appendChild(style);
+  z.noteFrame = function(frame) {
+    figures.shownFrame = frame;
+    figuresChanged();
   };
+  z.noteLost = function(ms) { figures.lostMs += ms; };
 
-  z.status = function(text) { statusLine.textContent = text; };
+  // What the canvas shows, as 320x200 top-down RGBA, and the frame it is
+  // (for the tests).
+  z.readCanvas = () => ({frame: figures.shownFrame, rgba: renderer.read()});
 
-  z.ended = function() {
-    z.state = 'ended';
-    loading.style.display = 'none';
-    canvas.style.display = 'none';
-    consoleView.style.display = 'block';
-    fitConsole();
-    again.hidden = false;
-    again.focus();
-  };
-  again.addEventListener('click', () => location.reload());
+  z.showCanvas = (shown, square) => page.showCanvas(shown, square);
+  z.showConsole = (html) => page.showConsole(html);
+  z.setColours = (css) => page.setColours(css);
+  z.status = (text) => page.status(text);
+  z.ended = () => page.ended();
+  z.hasFocus = () => !hidden && focused;
+  z.isHidden = () => hidden;
 
   // Sleeps until the browser's next display refresh, or for `hiddenMs`
   // while the page is hidden (a hidden page gets no display frames). The
@@ -374,7 +360,7 @@
   let frameRequest = 0;
   let timer = 0;
   function woken() {
-    z.refreshes++;
+    figures.refreshes++;
     if (frameRequest) cancelAnimationFrame(frameRequest);
     if (timer) clearTimeout(timer);
     frameRequest = 0;
@@ -391,10 +377,9 @@
     timer = 0;
     woken();
   };
-  document.addEventListener('visibilitychange', () => { if (wake) woken(); });
   z.waitForDisplay = (hiddenMs) => new Promise((done) => {
     wake = done;
-    if (document.visibilityState === 'hidden') {
+    if (hidden) {
       timer = setTimeout(timedOut, hiddenMs);
     } else {
       frameRequest = requestAnimationFrame(refreshed);
@@ -408,235 +393,49 @@
     const two = (n) => String(n).padStart(2, '0');
     const stamp = d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
                   two(d.getMinutes()) + two(d.getSeconds());
-    canvas.toBlob((blob) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = 'zelk-' + stamp + '-320x200.png';
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    }, 'image/png');
+    const picture = canvas.convertToBlob ? canvas.convertToBlob({type: 'image/png'}) :
+                                           new Promise((done) => canvas.toBlob(done, 'image/png'));
+    picture.then((blob) => page.download(blob, 'zelk-' + stamp + '-320x200.png'));
   };
 
-  // ---- touch, full screen, the name's text box ----------------------------
-  // On a touch screen the page shows its controls (index.html's buttons;
-  // data-control is the machine's number for each, see web_touch.h). A
-  // control is held while a finger is on it: a finger may slide from one
-  // to another, and several fingers hold several. A mouse or a screen
-  // reader presses them as well. The machine takes what they did once a
-  // frame (takeTouches) and presses the keys they stand for.
-  const BACKSPACE = 13;  // the text box's deletions
-  const ENTER = 7;
+  // ---- what the page's player did -------------------------------------------
+  // The page queues its keys, focus and touches as lines (see
+  // web_input.cpp and web_touch.cpp); the machine takes them once a frame.
+  const keyEvents = [];
   const touchEvents = [];
-  const controlButtons = [...document.querySelectorAll('[data-control]')];
-  let fingered = new Set();   // the controls fingers are on
-  const clicked = new Set();  // the controls a mouse holds
-
-  function showHeld(control) {
-    const held = fingered.has(control) || clicked.has(control);
-    for (const b of controlButtons) {
-      if (Number(b.dataset.control) === control) b.classList.toggle('down', held);
-    }
-  }
-  function control(control, down) {
-    touchEvents.push((down ? 'D ' : 'U ') + control);
-    showHeld(control);
-  }
-  const controlAt = (x, y) => {
-    const element = document.elementFromPoint(x, y);
-    const button = element && element.closest('[data-control]');
-    return button ? Number(button.dataset.control) : -1;
-  };
-
-  function fingersMoved(e) {
-    e.preventDefault();
-    const now = new Set();
-    for (const t of e.touches) {
-      const c = controlAt(t.clientX, t.clientY);
-      if (c >= 0) now.add(c);
-    }
-    const before = fingered;
-    fingered = now;
-    for (const c of before) if (!now.has(c) && !clicked.has(c)) control(c, false);
-    for (const c of now) if (!before.has(c) && !clicked.has(c)) control(c, true);
-  }
-
-  function showTouch() {
-    if (document.body.classList.contains('touch')) return;
-    document.body.classList.add('touch');
-    fitCanvas();
-    fitConsole();
-  }
-
-  for (const pad of document.querySelectorAll('.pad')) {
-    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
-      pad.addEventListener(type, fingersMoved, {passive: false});
-    }
-    pad.addEventListener('contextmenu', (e) => e.preventDefault());
-  }
-  for (const b of controlButtons) {
-    const c = Number(b.dataset.control);
-    b.addEventListener('pointerdown', (e) => {
-      if (e.pointerType === 'touch' || clicked.has(c)) return;
-      clicked.add(c);
-      b.setPointerCapture(e.pointerId);
-      if (!fingered.has(c)) control(c, true);
-    });
-    const letGo = (e) => {
-      if (e.pointerType === 'touch' || !clicked.has(c)) return;
-      clicked.delete(c);
-      if (!fingered.has(c)) control(c, false);
-    };
-    b.addEventListener('pointerup', letGo);
-    b.addEventListener('pointercancel', letGo);
-    // A screen reader's press, or Enter on a focused button: a tap.
-    b.addEventListener('click', (e) => {
-      if (e.detail !== 0) return;
-      control(c, true);
-      control(c, false);
-    });
-  }
-  // A touch screen shows the controls from the start; one that said it has
-  // none shows them at its first touch.
-  if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
-    document.body.classList.add('touch');
-  }
-  window.addEventListener('touchstart', showTouch, {passive: true, capture: true});
-
-  // The name for the hiscore table: on a touch screen a button brings up
-  // the phone's keyboard through a text box, whose characters, deletions
-  // and Enter the game gets as typed. The box always holds one space, so
-  // that a deletion has something to delete.
-  const textBox = document.getElementById('text-box');
-  const typeName = document.getElementById('type-name');
-  const KEPT = ' ';
-  textBox.value = KEPT;
-  function takeTyped() {
-    const value = textBox.value;
-    if (value.startsWith(KEPT) && value.length > KEPT.length) {
-      touchEvents.push('T ' + value.slice(KEPT.length).replace(/[\r\n]/g, ''));
-    }
-    for (let i = value.length; i < KEPT.length; i++) {
-      control(BACKSPACE, true);
-      control(BACKSPACE, false);
-    }
-    textBox.value = KEPT;
-  }
-  textBox.addEventListener('input', (e) => { if (!e.isComposing) takeTyped(); });
-  textBox.addEventListener('compositionend', takeTyped);
-  textBox.addEventListener('keydown', (e) => {
-    if (e.key !== 'Enter') return;
-    e.preventDefault();
-    takeTyped();
-    control(ENTER, true);
-    control(ENTER, false);
-  });
-  typeName.addEventListener('click', () => {
-    textBox.value = KEPT;
-    textBox.focus();
-  });
-
-  z.takeTouches = function() {
-    if (touchEvents.length === 0) return '';
-    const taken = touchEvents.join('\n');
-    touchEvents.length = 0;
+  let pads = null;     // the page's last reading of its pads, once it has one
+  const take = (queue) => {
+    if (queue.length === 0) return '';
+    const taken = queue.join('\n');
+    queue.length = 0;
     return taken;
   };
-  z.setTyping = function(typing) {
-    document.body.classList.toggle('typing', typing);
-    if (!typing && document.activeElement === textBox) textBox.blur();
+  z.openInput = (keys) => page.openInput(keys);
+  z.closeInput = () => page.closeInput();
+  z.takeInput = () => take(keyEvents);
+  z.takeTouches = () => take(touchEvents);
+  z.setTyping = (typing) => page.setTyping(typing);
+  z.padCount = () => {
+    if (!inWorker) pads = page.readPads();
+    return pads ? pads.length : 0;
   };
-  z.textBoxFocused = () => document.activeElement === textBox;
-
-  // Two players on one tablet: player 1's pedals go over to the left, under
-  // the steering, and player 2's controls show on the right.
-  const twoPlayers = document.getElementById('two-players');
-  const pedals = document.getElementById('pedals');
-  twoPlayers.addEventListener('click', () => {
-    const two = !document.body.classList.contains('two-players');
-    document.body.classList.toggle('two-players', two);
-    if (two) {
-      document.getElementById('pad-left').appendChild(pedals);
-    } else {
-      document.getElementById('pad-right').querySelector('.keys').after(pedals);
-    }
-    twoPlayers.setAttribute('aria-pressed', String(two));
-    twoPlayers.blur();  // Space and Enter are the game's
-    fitCanvas();
-    fitConsole();
-  });
-
-  // Full screen: the picture and the controls fill the screen, the key list
-  // goes; a phone turns to landscape where it lets a page ask.
-  const fullScreen = document.getElementById('fullscreen');
-  const root = document.documentElement;
-  if (!root.requestFullscreen) fullScreen.hidden = true;
-  fullScreen.addEventListener('click', () => {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-      return;
-    }
-    root.requestFullscreen({navigationUI: 'hide'}).then(() => {
-      if (screen.orientation && screen.orientation.lock && document.body.classList.contains('touch')) {
-        screen.orientation.lock('landscape').catch(() => {});
-      }
-    }, (e) => z.status('Full screen is not allowed here: ' + e.message));
-  });
-  document.addEventListener('fullscreenchange', () => {
-    fullScreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
-    fullScreen.blur();  // Space and Enter are the game's
-    fitCanvas();
-    fitConsole();
-  });
+  z.pad = (index) => pads && pads[index];
 
   // ---- the sound -------------------------------------------------------------
-  // The speaker is rendered by an AudioWorklet (zelk-speaker.mjs) on the
-  // browser's audio thread; the game posts it the speaker's changes. The
-  // changes posted before the worklet has loaded wait for it.
-  const SOUND_EVENTS = ['keydown', 'pointerdown', 'pointerup', 'touchend'];
-  z.openAudio = function() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context || !window.AudioWorkletNode) return false;
-    let context;
-    try {
-      context = new Context({sampleRate: 48000, latencyHint: 'interactive'});
-    } catch (e) {
-      return false;
-    }
-    const audio = z.audio = {context: context, node: null, waiting: []};
-    audio.ready = context.audioWorklet.addModule('zelk-speaker.mjs').then(() => {
-      if (z.audio !== audio) return;
-      audio.node = new AudioWorkletNode(context, 'zelk-speaker', {numberOfInputs: 0, outputChannelCount: [1]});
-      audio.node.connect(context.destination);
-      for (const message of audio.waiting) audio.node.port.postMessage(message);
-      audio.waiting = null;
-    }, (e) => console.warn('zelk: no sound: ' + e));
-    // Browsers let a page sound only after a key press or a click.
-    audio.start = () => { if (context.state !== 'running') context.resume(); };
-    for (const type of SOUND_EVENTS) window.addEventListener(type, audio.start, true);
-    return true;
+  // The page made the sound's output (an AudioWorklet, zelk-speaker.mjs, on
+  // the browser's audio thread) and handed the game a port straight to it:
+  // the speaker's changes go there and nowhere else. (The port holds what
+  // is posted before the worklet has loaded.)
+  z.openAudio = () => audioOpen;
+  z.closeAudio = () => {
+    audioOpen = false;
+    speaker = null;
+    page.closeAudio();
   };
-
-  function toSpeaker(message) {
-    const audio = z.audio;
-    if (!audio) return;
-    if (audio.node) {
-      audio.node.port.postMessage(message);
-    } else if (audio.waiting) {
-      audio.waiting.push(message);
-    }
-  }
+  const toSpeaker = (message) => { if (speaker) speaker.postMessage(message); };
   z.speakerChanges = (changes) => toSpeaker({changes: changes});
   z.speakerHold = (hold) => toSpeaker({hold: hold});
   z.speakerVoice = (raw, volume) => toSpeaker({voice: {raw: raw, volume: volume}});
-
-  z.closeAudio = function() {
-    const audio = z.audio;
-    if (!audio) return;
-    z.audio = null;
-    if (audio.node) audio.node.disconnect();
-    audio.context.close();
-    for (const type of SOUND_EVENTS) window.removeEventListener(type, audio.start, true);
-  };
 
   // ---- the game's files ------------------------------------------------------
   // The game finds its data in the packed files and writes its user data
@@ -646,7 +445,7 @@
   // folder is written to IndexedDB (one sync at a time, the next one
   // straight after when more came meanwhile).
   function sync() {
-    const saves = z.saves;
+    const saves = figures.saves;
     if (!saves.kept) return;
     if (saves.busy) {
       saves.pending = true;
@@ -659,10 +458,12 @@
       saves.syncs++;
       if (err) {
         saves.error = String(err);
-        z.status('The hiscores could not be saved in this browser: ' + saves.error);
+        page.status('The hiscores could not be saved in this browser: ' + saves.error);
       }
       if (saves.pending) sync();
+      figuresChanged();
     });
+    figuresChanged();
   }
 
   function inSaves(path) { return typeof path === 'string' && path.startsWith(SAVES + '/'); }
@@ -684,6 +485,8 @@
       };
     }
   }
+  // The page is going away: what is still to be kept goes now.
+  z.leaving = () => { if (figures.saves.pending || figures.saves.busy) sync(); };
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(() => {
@@ -695,9 +498,9 @@
     addRunDependency('zelk-saves');
     FS.syncfs(true, (err) => {
       if (err) {
-        z.saves.kept = false;
-        z.saves.error = String(err);
-        z.status('This browser keeps no files for the page: hiscores last until it is closed.');
+        figures.saves.kept = false;
+        figures.saves.error = String(err);
+        page.status('This browser keeps no files for the page: hiscores last until it is closed.');
       }
       removeRunDependency('zelk-saves');
     });
@@ -705,13 +508,70 @@
 
   Module['onRuntimeInitialized'] = watchWrites;
 
-  window.addEventListener('pagehide', () => { if (z.saves.pending || z.saves.busy) sync(); });
+  // ---- the page's side -------------------------------------------------------
+  // What the page tells the game.
+  const fromPage = {
+    key: (line) => keyEvents.push(line),
+    touch: (line) => touchEvents.push(line),
+    pads: (reading) => { pads = reading; },
+    // The page was shown or hidden, or its window got or lost the focus.
+    // The page going hidden ends a wait for a display refresh at once.
+    shown: (isHidden, isFocused) => {
+      const changed = isHidden !== hidden;
+      hidden = isHidden;
+      focused = isFocused;
+      if (changed && wake) woken();
+    },
+    // At once, not at the next frame (the sound stops then).
+    focusNow: (isFocused) => { if (Module['_zelk_web_focus_now']) Module['_zelk_web_focus_now'](isFocused ? 1 : 0); },
+    leaving: () => z.leaving(),
+  };
 
-  // The page's files kept for offline play (service-worker.js), where the
-  // page is served over HTTP(S).
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('service-worker.js').catch((e) => console.warn('zelk: not kept offline: ' + e));
+  if (!inWorker) {
+    // The page's own thread: the page and the game call one another.
+    Object.assign(page.game, fromPage, {
+      readCanvas: () => z.readCanvas(),
+      recording: () => z.recording(),
+      figures: () => figures,
     });
+    start(location.search, page.startState());
+    return;
   }
+
+  // In the worker: the page's calls come as messages {call, args}, a
+  // question as {ask, id} (answered with {answer, id, value}); the first
+  // message hands over the canvas and the page's state. The game starts
+  // once it has come.
+  page = new Proxy({}, {
+    get: (target, name) => (...args) => postMessage({call: name, args: args}),
+  });
+  const answers = {
+    readCanvas: () => z.readCanvas(),
+    recording: () => z.recording(),
+    figures: () => figures,
+  };
+  let started = false;
+  let startWaits = false;
+  self.addEventListener('message', (e) => {
+    const m = e.data;
+    if (m.start) {
+      canvas = m.start.canvas;
+      start(m.start.search, m.start);
+      started = true;
+      if (startWaits) removeRunDependency('zelk-page');
+    } else if (m.call) {
+      fromPage[m.call].apply(null, m.args);
+    } else if (m.ask) {
+      const value = answers[m.ask]();
+      postMessage({answer: m.id, value: value}, value && value.rgba ? [value.rgba.buffer] : []);
+    } else if (m.follow) {
+      following = true;
+      figuresChanged();
+    }
+  });
+  Module['preRun'].push(() => {
+    if (started) return;
+    startWaits = true;
+    addRunDependency('zelk-page');
+  });
 })();

@@ -3,7 +3,7 @@
 // comes from the network while there is one (the newest game, kept for
 // later), else from what was kept.
 const CACHE = 'zelk-racing';
-const FILES = ['./', 'index.html', 'zelk.js', 'zelk.wasm', 'zelk.data', 'zelk-speaker.mjs', 'manifest.webmanifest',
+const FILES = ['./', 'index.html', 'zelk-page.js', 'zelk.js', 'zelk.wasm', 'zelk.data', 'zelk-speaker.mjs', 'manifest.webmanifest',
                'icon-32.png', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {

@@ -7,17 +7,17 @@ namespace {
 
 // JavaScript inside: clang-format would break its operators.
 // clang-format off
-EM_JS(int, js_audio_open, (), { return Module.zelk.openAudio() ? 1 : 0; });
+EM_JS(int, js_audio_open, (), { return Module.zelkGame.openAudio() ? 1 : 0; });
 
-EM_JS(void, js_audio_close, (), { Module.zelk.closeAudio(); });
+EM_JS(void, js_audio_close, (), { Module.zelkGame.closeAudio(); });
 
 EM_JS(void, js_audio_changes, (const double* changes, int count), {
-  Module.zelk.speakerChanges(HEAPF64.slice(changes >> 3, (changes >> 3) + count));
+  Module.zelkGame.speakerChanges(HEAPF64.slice(changes >> 3, (changes >> 3) + count));
 });
 
-EM_JS(void, js_audio_hold, (int hold), { Module.zelk.speakerHold(!!hold); });
+EM_JS(void, js_audio_hold, (int hold), { Module.zelkGame.speakerHold(!!hold); });
 
-EM_JS(void, js_audio_voice, (int raw, int volume), { Module.zelk.speakerVoice(!!raw, volume); });
+EM_JS(void, js_audio_voice, (int raw, int volume), { Module.zelkGame.speakerVoice(!!raw, volume); });
 // clang-format on
 
 }  // namespace

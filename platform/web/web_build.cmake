@@ -1,8 +1,10 @@
 # The game as a web page, built with Emscripten: the game's code as it is,
 # the web machine (platform/web/) in place of the window, and the data
 # files of a native build packed beside it. The page lands in
-# CMAKE_RUNTIME_OUTPUT_DIRECTORY: index.html, zelk.js, zelk.wasm, zelk.data,
-# zelk-speaker.mjs, service-worker.js, manifest.webmanifest and the icons.
+# CMAKE_RUNTIME_OUTPUT_DIRECTORY: index.html, zelk-page.js (the page's own
+# script), zelk.js, zelk.wasm, zelk.data (the game, which runs in a Worker
+# or on the page's thread), zelk-speaker.mjs, service-worker.js,
+# manifest.webmanifest and the icons.
 
 set(ZELK_DATA_DIR "" CACHE PATH "Folder with the game's data files, made by a native build")
 set(ZELK_DATA_NAMES ZELKburn.bin gfx.bin bana1.lev bana2.lev bana3.lev)
@@ -49,7 +51,8 @@ set(WEB_LINK_OPTIONS
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
-  -sENVIRONMENT=web
+  # The game runs in a dedicated Worker, or on the page's thread.
+  -sENVIRONMENT=web,worker
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_fflush
   -lidbfs.js
@@ -67,7 +70,7 @@ set_target_properties(zelk PROPERTIES LINK_DEPENDS "${WEB_DIR}/page.js;${WEB_DIR
 # Beside the game: the page, its speaker's worklet, its service worker and
 # app manifest, and the icon the data generator paints.
 add_custom_command(TARGET zelk POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/index.html ${WEB_DIR}/zelk-speaker.mjs
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/index.html ${WEB_DIR}/zelk-page.js ${WEB_DIR}/zelk-speaker.mjs
           ${WEB_DIR}/service-worker.js ${WEB_DIR}/manifest.webmanifest $<TARGET_FILE_DIR:zelk>
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELK_DATA_DIR}/icons/zelk-racing-32.png
           $<TARGET_FILE_DIR:zelk>/icon-32.png

@@ -1,15 +1,16 @@
-// The page's keyboard and focus. The browser reports keys while the game
-// sleeps between frames; they wait in a queue and reach the game, in the
-// order they happened, when the machine next pumps (once a display frame).
-// Keys are read by KeyboardEvent.code (where the key is, not what it says);
-// the typed characters of the name entry come from KeyboardEvent.key.
+// The page's keyboard and focus. The page's script (web/zelk-page.js)
+// listens to the browser's key and focus events on the page's main thread,
+// decides at once which are the game's (from the key names handed to it
+// here) and queues what they did; the queue reaches the game, in the order
+// it happened, when the machine next pumps (once a display frame), in
+// whichever thread the game runs. Keys are read by KeyboardEvent.code
+// (where the key is, not what it says); the typed characters of the name
+// entry come from KeyboardEvent.key.
 #pragma once
 
 #include <bitset>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace zelk::platform {
 
@@ -31,34 +32,19 @@ class WebInput {
   WebInput& operator=(const WebInput&) = delete;
   ~WebInput() { Close(); }
 
-  // Listens to the page's window. `onFocus` is called at once (not at the
-  // next pump) when the page gains or loses the focus: the sound stops then.
+  // Hands the page the game's keys and starts its queue. `onFocus` is
+  // called at once (not at the next pump) when the page gains or loses the
+  // focus: the sound stops then.
   void Open(void (*onFocus)(void* user, bool focused), void* user);
   void Close();
   void Pump(WebInputSink& sink);
   // Lets go of every key still held (the page lost the focus).
   void ReleaseAll(WebInputSink& sink);
+  // The page says the focus came or went (see zelk_web_focus_now).
+  static void FocusNow(bool focused);
 
  private:
-  enum class Kind : uint8_t { Down, Up, Text, Focus, Blur, Screenshot };
-  struct Event {
-    Kind kind;
-    uint8_t usage = 0;
-    std::string text;
-  };
-  static int OnKeyDown(int type, const void* event, void* self);
-  static int OnKeyUp(int type, const void* event, void* self);
-  static int OnFocus(int type, const void* event, void* self);
-  static int OnBlur(int type, const void* event, void* self);
-  static int OnVisibility(int type, const void* event, void* self);
-  void FocusNow(bool focused);
-
   bool open_ = false;
-  bool focused_ = true;
-  void (*onFocus_)(void*, bool) = nullptr;
-  void* user_ = nullptr;
-  std::vector<Event> queue_;
-  std::bitset<256> down_;  // by HID usage, as the browser has reported them
   std::bitset<256> held_;  // by HID usage, as the game has been told
 };
 

@@ -1,4 +1,5 @@
-// Gamepads through the browser's Gamepad API, read once a display frame.
+// Gamepads through the browser's Gamepad API, read once a display frame
+// (by the page's script on its main thread, the only one that has it).
 // Pads with the standard layout count (the browser knows most pads that
 // way); the first to show itself drives player 1's car, the next player 2's,
 // and a pad that goes lets go of its keys and frees its player for the next
@@ -12,15 +13,12 @@
 
 #include "platform/keys/pad_keys.h"
 
-struct EmscriptenGamepadEvent;
-
 namespace zelk::platform {
 
 class WebPads {
  public:
   // announce: a line on the page when a pad takes or gives up a player.
   explicit WebPads(void (*announce)(const std::string& line));
-  ~WebPads();
   WebPads(const WebPads&) = delete;
   WebPads& operator=(const WebPads&) = delete;
 
@@ -36,12 +34,8 @@ class WebPads {
   };
 
   void Announce(const Slot& slot, const char* what) const;
-  static int OnConnected(int type, const EmscriptenGamepadEvent* event, void* self);
 
   void (*announce_)(const std::string&);
-  // The pads are read only once the browser has shown the page one: until
-  // then there is nothing to read, and reading costs every frame.
-  bool padSeen_ = false;
   Slot slots_[2] = {Slot{PadKeys(1), -1, {}}, Slot{PadKeys(2), -1, {}}};
 };
 

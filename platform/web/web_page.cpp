@@ -7,36 +7,36 @@ namespace {
 
 // JavaScript inside: clang-format would break its operators.
 // clang-format off
-// The page script (web/page.js) keeps its state in Module.zelk.
+// The game's side of the page (web/page.js) is Module.zelkGame.
 // The rectangles: x, y, width and height, 32 bits each.
 EM_JS(void, js_put_frame, (const uint8_t* screen, const uint8_t* palette, const PixelRect* rects, int count,
                            double frame), {
-  Module.zelk.putFrame(screen, palette, rects, count, frame);
+  Module.zelkGame.putFrame(screen, palette, rects, count, frame);
 });
 
-EM_JS(void, js_show_canvas, (int shown, int squarePixels), { Module.zelk.showCanvas(!!shown, !!squarePixels); });
+EM_JS(void, js_show_canvas, (int shown, int squarePixels), { Module.zelkGame.showCanvas(!!shown, !!squarePixels); });
 
-EM_JS(void, js_console_html, (const char* html), { Module.zelk.showConsole(UTF8ToString(html)); });
+EM_JS(void, js_console_html, (const char* html), { Module.zelkGame.showConsole(UTF8ToString(html)); });
 
-EM_JS(void, js_colours, (const char* css), { Module.zelk.setColours(UTF8ToString(css)); });
+EM_JS(void, js_colours, (const char* css), { Module.zelkGame.setColours(UTF8ToString(css)); });
 
-EM_JS(void, js_status, (const char* text), { Module.zelk.status(UTF8ToString(text)); });
+EM_JS(void, js_status, (const char* text), { Module.zelkGame.status(UTF8ToString(text)); });
 
-EM_JS(void, js_note_frame, (double frame), { Module.zelk.shownFrame = frame; });
+EM_JS(void, js_note_frame, (double frame), { Module.zelkGame.noteFrame(frame); });
 
-EM_JS(void, js_note_lost, (double ms), { Module.zelk.lostMs += ms; });
+EM_JS(void, js_note_lost, (double ms), { Module.zelkGame.noteLost(ms); });
 
-EM_JS(void, js_ended, (), { Module.zelk.ended(); });
+EM_JS(void, js_ended, (), { Module.zelkGame.ended(); });
 
-EM_JS(int, js_has_focus, (), { return document.visibilityState === 'visible' && document.hasFocus() ? 1 : 0; });
+EM_JS(int, js_has_focus, (), { return Module.zelkGame.hasFocus() ? 1 : 0; });
 
-EM_JS(int, js_is_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
+EM_JS(int, js_is_hidden, (), { return Module.zelkGame.isHidden() ? 1 : 0; });
 
 // A call that sleeps: the game's stack is unwound (Asyncify) and rewound
 // when the browser calls back (see waitForDisplay in web/page.js).
-EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), { await Module.zelk.waitForDisplay(hiddenMs); });
+EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), { await Module.zelkGame.waitForDisplay(hiddenMs); });
 
-EM_JS(void, js_save_canvas, (), { Module.zelk.saveCanvas(); });
+EM_JS(void, js_save_canvas, (), { Module.zelkGame.saveCanvas(); });
 // clang-format on
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 // What the controls did, as lines "D n", "U n" (control n down or up) and
 // "T text"; null when nothing happened (malloc'ed).
 EM_JS(char*, js_touch_take, (), {
-  const taken = Module.zelk.takeTouches();
+  const taken = Module.zelkGame.takeTouches();
   if (!taken) return 0;
   const bytes = lengthBytesUTF8(taken) + 1;
   const at = _malloc(bytes);
@@ -23,7 +23,7 @@ EM_JS(char*, js_touch_take, (), {
   return at;
 });
 
-EM_JS(void, js_touch_typing, (int typing), { Module.zelk.setTyping(!!typing); });
+EM_JS(void, js_touch_typing, (int typing), { Module.zelkGame.setTyping(!!typing); });
 // clang-format on
 
 }  // namespace

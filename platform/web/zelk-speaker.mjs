@@ -1,6 +1,7 @@
 // The page's speaker, on the browser's audio thread (an AudioWorklet): the
 // game posts the speaker's changes (the moment in timer input clocks, on or
-// off, the divisor) and this renders them as the window does, the same
+// off, the divisor) through a port of its own, in whichever thread it runs,
+// and this renders them as the window does, the same
 // band-limited square wave sample for sample (platform/sound/square_synth.cpp,
 // which this follows line by line). Nothing of the sound runs on the page's
 // main thread, so a busy page delays no sample.
@@ -223,7 +224,16 @@ if (typeof registerProcessor === 'function') {
       super();
       this.speaker = new Speaker();
       /* global currentFrame */
-      this.port.onmessage = (e) => this.speaker.take(e.data, currentFrame);
+      // The page hands over the game's end of a channel ({game: port}): the
+      // game, in whichever thread it runs, posts its changes straight here.
+      const take = (e) => this.speaker.take(e.data, currentFrame);
+      this.port.onmessage = (e) => {
+        if (e.data.game) {
+          e.data.game.onmessage = take;
+        } else {
+          take(e);
+        }
+      };
     }
 
     process(inputs, outputs) {

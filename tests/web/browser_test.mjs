@@ -116,11 +116,12 @@ function samplesOfWav(bytes) {
 // ---- the page ----------------------------------------------------------------
 
 async function canvas(page) {
-  const shot = await page.evaluate(() => {
-    const data = Module.zelk.readCanvas();
+  // (The picture and the frame it is, read at one moment where the game runs.)
+  const shot = await page.evaluate(async () => {
+    const {frame, rgba} = await Module.zelk.readCanvas();
     let binary = '';
-    for (let i = 0; i < data.length; i++) binary += String.fromCharCode(data[i]);
-    return {frame: Module.zelk.shownFrame, rgba: btoa(binary)};
+    for (let i = 0; i < rgba.length; i++) binary += String.fromCharCode(rgba[i]);
+    return {frame, rgba: btoa(binary)};
   });
   return {frame: shot.frame, rgba: Buffer.from(shot.rgba, 'base64')};
 }
@@ -609,18 +610,24 @@ async function checkFit(page) {
 
 // WebGL draws the page's frames (?webgl: even headless Chromium's, which is
 // drawn by the processor); a browser without it gets the canvas's 2D
-// drawing (?2d asks for that). Either shows the headless machine's frames.
-for (const [renderer, query] of [['webgl', '&webgl'], ['2d', '&2d']]) {
-  test(`the title screen and a race's start drawn by ${renderer} are the headless machine's, pixel for pixel`,
-       async (browser) => {
+// drawing (?2d asks for that). Either shows the headless machine's frames,
+// from the game in its worker or, as a browser without workers that draw
+// has it (?mainthread asks for that), on the page's own thread.
+for (const [renderer, thread, query] of [['webgl', 'worker', '&webgl'], ['2d', 'worker', '&2d'],
+                                         ['2d', 'main', '&2d&mainthread']]) {
+  test(`the title screen and a race's start drawn by ${renderer} in the ${thread} thread are the headless ` +
+       'machine\'s, pixel for pixel', async (browser) => {
          const page = await openPage(browser, `?seed=${SEED}${query}&record`);
          await waitForTitle(page);
-         const drawnBy = await page.evaluate(() => Module.zelk.renderer);
-         if (drawnBy !== renderer) throw new Error(`the page draws with ${drawnBy}, not ${renderer}`);
+         const drawnBy = await page.evaluate(() => [Module.zelk.renderer, Module.zelk.thread]);
+         if (drawnBy.join() !== [renderer, thread].join()) {
+           throw new Error(`the page draws with ${drawnBy[0]} in the ${drawnBy[1]} thread, not ${renderer} in the ` +
+                           `${thread} thread`);
+         }
          const shot = await canvas(page);
-         const reference = headlessRun(`title-${renderer}`, {frames: [shot.frame]});
+         const reference = headlessRun(`title-${renderer}-${thread}`, {frames: [shot.frame]});
          const diff = differences(shot.rgba, reference.frames[shot.frame]);
-         await page.screenshot({path: path.join(shots, `title-${renderer}.png`)});
+         await page.screenshot({path: path.join(shots, `title-${renderer}-${thread}.png`)});
          if (diff !== 0) throw new Error(`frame ${shot.frame}: ${diff} pixels differ from the headless dump`);
          const timing = await page.evaluate(() => Module.zelk.firstFrameMs);
          console.log(`  frame ${shot.frame} matches; first frame at ${timing.toFixed(0)} ms`);
@@ -632,7 +639,7 @@ for (const [renderer, query] of [['webgl', '&webgl'], ['2d', '&2d']]) {
          await waitForFrame(page, space + FIRST_LIGHT_AFTER_SPACE + 35);
          const light = await canvas(page);
          const uploads = await page.evaluate(() => ({count: Module.zelk.uploads, bytes: Module.zelk.uploadBytes}));
-         await expectReplayed(page, `start-${renderer}`, [light]);
+         await expectReplayed(page, `start-${renderer}-${thread}`, [light]);
          console.log(`  ${uploads.count} frames drawn, ${(uploads.bytes / uploads.count).toFixed(0)} bytes ` +
                      'handed over a frame drawn');
          await page.close();
