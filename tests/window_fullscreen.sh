@@ -124,4 +124,45 @@ size() { echo "$(geometry "$1" Width)x$(geometry "$1" Height)+$(geometry "$1" 'A
 [ "$(matching race)" -lt 3 ] || fail "a tap of Space left the title as it was"
 grep -q ' down SPACE$' "$work/record" || fail "the tap's press never reached the game"
 
-echo "window full-screen test passed: 640x480, full screen 1280x1024, 640x480 again; a tap starts the race"
+# Started in full screen (made so before it is shown): the picture fills
+# the screen from the start, and F11 gives the window its own size in the
+# middle.
+rm -f "$work/frame-000150.bin"
+cat >"$work/run-full.sh" <<'RUN'
+cd "$1" || exit 9
+SDL_AUDIODRIVER=dummy timeout 90 "$2" --defaults --fullscreen --scale 2 --dump-frames 150 >game.log 2>&1 &
+game=$!
+for _ in $(seq 1 300); do
+  [ -f frame-000150.bin ] && break
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.05
+done
+window=$(xdotool search --name "ZELK Racing" | head -1)
+take() {
+  sleep 1.5
+  xwininfo -name "ZELK Racing" >"window-$1.txt" 2>&1
+  import -window root "shot-$1.png"
+}
+if [ -n "$window" ] && [ -f frame-000150.bin ]; then
+  take opened-full
+  xdotool windowfocus --sync "$window"
+  xdotool key F11
+  take opened-window
+fi
+kill "$game" 2>/dev/null
+wait "$game"
+RUN
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run-full.sh" "$work" "$zelk"
+cp "$work"/shot-opened-*.png "$shots"/ 2>/dev/null
+[ -f "$work/frame-000150.bin" ] || fail "started in full screen, the game never reached frame 150"
+for state in opened-full opened-window; do
+  [ -f "$work/shot-$state.png" ] || fail "no screenshot of the $state state"
+done
+[ "$(size opened-full)" = "1280x1024+0+0" ] || fail "started in full screen the window is $(size opened-full)"
+[ "$(matching opened-full)" = "$all" ] || fail "started in full screen the picture does not fill the screen"
+[ "$(size opened-window)" = "640x480+320+272" ] ||
+  fail "after F11 the window started in full screen is $(size opened-window), not 640x480 in the middle"
+[ "$(matching opened-window)" = "$all" ] || fail "the window started in full screen shows the title wrongly after F11"
+
+echo "window full-screen test passed: 640x480, full screen 1280x1024, 640x480 again; a tap starts the race;" \
+  "started in full screen, F11 gives 640x480"

@@ -78,14 +78,24 @@ void SetIcon(SDL_Window* window, const std::string& file) {
 void SdlVideo::Open(const std::string& iconFile) {
   if (window_) return;
   const PixelRect size = FirstWindowSize(options_);
-  window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                             SDL_WINDOW_RESIZABLE);
+  // A window that opens in full screen is made so before it is shown: it
+  // appears at the size it keeps.
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
   SetIcon(window_, iconFile);
   // Full screen from a window of its own size, so that F11 has a window to
   // go back to.
-  if (options_.fullscreen) EnterFullscreen();
+  if (options_.fullscreen) {
+    EnterFullscreen();
+    SDL_ShowWindow(window_);
+  }
+  // What the window system has said of the new window (its size in full
+  // screen) is heard before its pixels are first made: SDL makes them anew
+  // at each change of size it hears of, 33 MB at 3840x2160.
+  SDL_PumpEvents();
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
   attached_ = false;
