@@ -14,7 +14,9 @@
 #   (goal: p99 within 0.5 ms), and the pacer's own wake-ups under each way of
 #   asking the scheduler (bench/wake_probe: the game's short slice, the
 #   default one, the real-time round-robin policy where permitted)
-# - time from the launch to the first frame in the window; goal < 150 ms
+# - time from the launch to the first frame in the window; goal < 150 ms (and
+#   to its first picture that is not black: the black before it is the
+#   window's own background)
 # each quiet and with a busy loop on every core (started here)
 # - audio latency from a pitch change to its output (the measured wait for the
 #   audio thread to pick a change up, plus one device buffer); goal < 30 ms
@@ -98,7 +100,8 @@ RUN
     echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core;" \
       "frame interval mean $mean ms against $nominal ms, 99th percentile $(field interval_p99_off_ms "$log") ms off," \
       "worst $(field interval_max_off_ms "$log") ms off; first frame $(calc '%.1f' "($first - $(cat "$work/launch")) / 1e6") ms" \
-      "after the launch (window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms)"
+      "after the launch (window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms," \
+      "its first picture that is not black drawn after $(calc '%.1f' "($(field first_drawn_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms)"
   else
     echo "$name: window run FAILED (status $(cat "$work/status" 2>/dev/null)):"
     sed 's/^/  /' "$work/game.log" | tail -5

@@ -66,6 +66,10 @@ void FrameLog::Presented(int64_t beganNs) {
   began_.push_back(beganNs);
 }
 
+void FrameLog::Drawn() {
+  if (On() && firstDrawnNs_ == 0) firstDrawnNs_ = WallNs();
+}
+
 void FrameLog::Write(const AudioStats& audio) const {
   if (!On()) return;
   FILE* f = std::fopen(path_.c_str(), "w");
@@ -88,6 +92,7 @@ void FrameLog::Write(const AudioStats& audio) const {
   std::fprintf(f, "created_realtime_ns %lld\n", static_cast<long long>(createdNs_));
   std::fprintf(f, "window_open_realtime_ns %lld\n", static_cast<long long>(windowOpenNs_));
   std::fprintf(f, "first_present_realtime_ns %lld\n", static_cast<long long>(firstPresentNs_));
+  std::fprintf(f, "first_drawn_realtime_ns %lld\n", static_cast<long long>(firstDrawnNs_));
   std::fprintf(f, "presents %zu\n", presents_.size());
   std::fprintf(f, "frame_nominal_ms %.4f\n", FRAME_MS);
   std::fprintf(f, "scheduling %s\n", scheduling_);

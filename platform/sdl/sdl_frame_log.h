@@ -23,6 +23,9 @@ class FrameLog {
   // `beganNs` (monotonic) and ends once the window system has it (for X11's
   // shared memory, once the server has answered that it copied the picture).
   void Presented(int64_t beganNs);
+  // A present sent the window system pixels (the first picture that is not
+  // black, where the window's background shows the black).
+  void Drawn();
   void Paused(int64_t ns) { pausedNs_ += ns; }
   void Write(const AudioStats& audio) const;
 
@@ -31,6 +34,7 @@ class FrameLog {
   int64_t createdNs_ = 0;     // wall clock
   int64_t windowOpenNs_ = 0;  // wall clock
   int64_t firstPresentNs_ = 0;
+  int64_t firstDrawnNs_ = 0;
   int64_t pausedNs_ = 0;
   const char* scheduling_ = "normal";
   std::vector<int64_t> presents_;  // monotonic, each picture handed over

@@ -205,9 +205,10 @@ void SdlMachine::OnGraphicsMode(bool on) {
   hadFocus_ = false;
   unfocused_ = false;
   log_.WindowOpened();
-  // Black from the start, and the window's pixels made now rather than at
-  // the first retrace; the time the window took to open is not made up.
-  video_.Present(ShownScreen(), palette_);
+  // Black from the start (the window's own background where it has one,
+  // else the window's pixels, made now rather than at the first retrace);
+  // the time the window took to open is not made up.
+  if (video_.Present(ShownScreen(), palette_)) log_.Drawn();
   resync_ = true;
 }
 
@@ -216,7 +217,7 @@ void SdlMachine::Present() {
   // The interval the frame log keeps is between the pictures handed over,
   // the X server's reply waited for included.
   const int64_t began = log_.On() ? Pacer::MonotonicNs() : 0;
-  video_.Present(ShownScreen(), palette_);
+  if (video_.Present(ShownScreen(), palette_)) log_.Drawn();
   log_.Presented(began);
 }
 

@@ -46,6 +46,46 @@ bool WindowManagerActs(SDL_Window* window) {
 #endif
 }
 
+// The window's background black, where the window system draws it (X11):
+// the window is black from the moment it appears, and a black picture needs
+// no pixels of the game's own. Returns whether it is so.
+bool PaintBackgroundBlack(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  // Pixel value 0 is black in any visual whose pixels are colours (not
+  // indices) without an alpha that would make it transparent.
+  const Uint32 format = SDL_GetWindowPixelFormat(window);
+  if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format) || SDL_ISPIXELFORMAT_ALPHA(format)) {
+    return false;
+  }
+  Display* display = info.info.x11.display;
+  XSetWindowBackground(display, info.info.x11.window, 0);
+  XClearWindow(display, info.info.x11.window);
+  XFlush(display);
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
+// Whether every pixel of the picture is black.
+bool AllBlack(const uint8_t* screen, const uint8_t* palette) {
+  bool black[256];
+  bool any = false;
+  for (int i = 0; i < 256; ++i) {
+    black[i] = palette[3 * i] == 0 && palette[3 * i + 1] == 0 && palette[3 * i + 2] == 0;
+    any = any || black[i];
+  }
+  if (!any) return false;
+  for (int i = 0; i < SCREEN_BYTES; ++i) {
+    if (!black[screen[i]]) return false;
+  }
+  return true;
+}
+
 PixelRect FirstWindowSize(const WindowOptions& options) {
   SDL_Rect desktop{0, 0, 1280, 1024};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
@@ -85,6 +125,7 @@ void SdlVideo::Open(const std::string& iconFile) {
   window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+  blackBackground_ = PaintBackgroundBlack(window_);
   SetIcon(window_, iconFile);
   // Full screen from a window of its own size, so that F11 has a window to
   // go back to.
@@ -144,11 +185,18 @@ bool SdlVideo::Attach() {
   return true;
 }
 
-void SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
-  if (!window_) return;
-  if (!attached_ && !Attach()) return;
+bool SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
+  if (!window_) return false;
+  if (!attached_) {
+    // Until the first picture that is not black (the black the game starts
+    // in, a black moment after the window changed size) the window's own
+    // background shows it: no pixels are made, drawn or sent, 33 MB at
+    // 3840x2160.
+    if (blackBackground_ && AllBlack(screen, palette)) return false;
+    if (!Attach()) return false;
+  }
   const std::vector<PixelRect>& changed = scaler_.Update(screen, palette);
-  if (changed.empty()) return;
+  if (changed.empty()) return false;
   rects_.clear();
   for (const PixelRect& r : changed) {
     SDL_Rect rect{r.x, r.y, r.w, r.h};
@@ -160,6 +208,15 @@ void SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
     // again and draw everything at the next retrace.
     attached_ = false;
   }
+  return true;
+}
+
+PixelRect SdlVideo::View() const {
+  if (attached_) return scaler_.View();
+  int w = 0;
+  int h = 0;
+  if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h);
+  return Letterbox(w, h, options_.squarePixels);
 }
 
 void SdlVideo::ShowPaused(bool paused) {

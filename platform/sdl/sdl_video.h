@@ -28,8 +28,9 @@ class SdlVideo {
   bool IsOpen() const { return window_ != nullptr; }
   uint32_t WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
-  // Shows the screen: draws what changed since the last call.
-  void Present(const uint8_t* screen, const uint8_t* palette);
+  // Shows the screen: draws what changed since the last call. Returns
+  // whether it sent the window system any pixels.
+  bool Present(const uint8_t* screen, const uint8_t* palette);
   // The window's pixels were lost (uncovered): draw all at the next Present.
   void Invalidate() { scaler_.Invalidate(); }
   // The window changed size: its surface is made again at the next Present.
@@ -39,8 +40,8 @@ class SdlVideo {
   // The window's title says whether the game stands still for want of the
   // focus; the picture itself is left as it is.
   void ShowPaused(bool paused);
-  // Where the picture is in the window (empty before the first Present).
-  PixelRect View() const { return attached_ ? scaler_.View() : PixelRect{}; }
+  // Where the picture is in the window.
+  PixelRect View() const;
   bool SquarePixels() const { return options_.squarePixels; }
 
  private:
@@ -60,6 +61,9 @@ class SdlVideo {
   SDL_Surface* surface_ = nullptr;  // the window's own; SDL owns it
   SDL_Surface* staging_ = nullptr;  // 32-bit pixels, when the window's are not
   bool attached_ = false;
+  // The window system draws the window's background black: a black picture
+  // is shown without pixels of the game's own.
+  bool blackBackground_ = false;
   FrameScaler scaler_;
   std::vector<SDL_Rect> rects_;
 };
