@@ -412,8 +412,7 @@
   };
   z.openInput = (keys) => page.openInput(keys);
   z.closeInput = () => page.closeInput();
-  z.takeInput = () => take(keyEvents);
-  z.takeTouches = () => take(touchEvents);
+  z.takeQueue = (queue) => take(queue === 0 ? keyEvents : touchEvents);
   z.setTyping = (typing) => page.setTyping(typing);
   z.padCount = () => {
     if (!inWorker) pads = page.readPads();

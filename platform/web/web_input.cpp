@@ -7,6 +7,7 @@
 
 #include "platform/keys/dom_keys.h"
 #include "platform/keys/key_map.h"
+#include "platform/web/web_page.h"
 
 namespace zelk::platform {
 namespace {
@@ -18,18 +19,6 @@ EM_JS(void, js_input_open, (const char* keys), { Module.zelkGame.openInput(UTF8T
 
 EM_JS(void, js_input_close, (), { Module.zelkGame.closeInput(); });
 
-// What the page's keys and focus did, as lines: "D usage" and "U usage" (a
-// key down, again for each repeat, and up), "T text" (a character typed),
-// "F 1" and "F 0" (the focus came or went), "S" (F12: the picture saved);
-// null when nothing happened (malloc'ed).
-EM_JS(char*, js_input_take, (), {
-  const taken = Module.zelkGame.takeInput();
-  if (!taken) return 0;
-  const bytes = lengthBytesUTF8(taken) + 1;
-  const at = _malloc(bytes);
-  stringToUTF8(taken, at, bytes);
-  return at;
-});
 // clang-format on
 
 void (*focusCallback)(void*, bool) = nullptr;
@@ -61,19 +50,11 @@ void WebInput::FocusNow(bool focused) {
   if (focusCallback) focusCallback(focusUser, focused);
 }
 
+// What the page's keys and focus did, as lines: "D usage" and "U usage" (a
+// key down, again for each repeat, and up), "T text" (a character typed),
+// "F 1" and "F 0" (the focus came or went), "S" (F12: the picture saved).
 void WebInput::Pump(WebInputSink& sink) {
-  char* taken = js_input_take();
-  if (!taken) return;
-  // Copied first: a handler may queue more.
-  const std::string events = taken;
-  std::free(taken);
-  size_t at = 0;
-  while (at < events.size()) {
-    size_t end = events.find('\n', at);
-    if (end == std::string::npos) end = events.size();
-    const std::string_view line(events.data() + at, end - at);
-    at = end + 1;
-    if (line.empty()) continue;
+  page::TakeQueue(page::Queue::Keys, [&](std::string_view line) {
     const std::string_view rest = line.size() > 2 ? line.substr(2) : std::string_view();
     const int usage = line[0] == 'D' || line[0] == 'U' ? std::atoi(std::string(rest).c_str()) : 0;
     switch (line[0]) {
@@ -104,7 +85,7 @@ void WebInput::Pump(WebInputSink& sink) {
       default:
         break;
     }
-  }
+  });
 }
 
 void WebInput::ReleaseAll(WebInputSink& sink) {

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 namespace zelk::platform::page {
 namespace {
 
@@ -37,6 +39,16 @@ EM_JS(int, js_is_hidden, (), { return Module.zelkGame.isHidden() ? 1 : 0; });
 EM_ASYNC_JS(void, js_wait_for_display, (int hiddenMs), { await Module.zelkGame.waitForDisplay(hiddenMs); });
 
 EM_JS(void, js_save_canvas, (), { Module.zelkGame.saveCanvas(); });
+
+// A queue's lines since the last take, null when there are none (malloc'ed).
+EM_JS(char*, js_take_queue, (int queue), {
+  const taken = Module.zelkGame.takeQueue(queue);
+  if (!taken) return 0;
+  const bytes = lengthBytesUTF8(taken) + 1;
+  const at = _malloc(bytes);
+  stringToUTF8(taken, at, bytes);
+  return at;
+});
 // clang-format on
 
 }  // namespace
@@ -57,5 +69,20 @@ bool HasFocus() { return js_has_focus() != 0; }
 bool IsHidden() { return js_is_hidden() != 0; }
 void WaitForDisplay(int hiddenMs) { js_wait_for_display(hiddenMs); }
 void SaveCanvasPicture() { js_save_canvas(); }
+
+void TakeQueue(Queue queue, const std::function<void(std::string_view line)>& line) {
+  char* taken = js_take_queue(static_cast<int>(queue));
+  if (!taken) return;
+  // Copied first: a line's handler may queue more.
+  const std::string lines = taken;
+  std::free(taken);
+  size_t at = 0;
+  while (at < lines.size()) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    if (end > at) line(std::string_view(lines.data() + at, end - at));
+    at = end + 1;
+  }
+}
 
 }  // namespace zelk::platform::page

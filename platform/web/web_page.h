@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/pictures/screen_changes.h"
 
@@ -41,5 +43,9 @@ bool IsHidden();
 void WaitForDisplay(int hiddenMs);
 // Downloads what the canvas shows as a PNG file.
 void SaveCanvasPicture();
+// The page's queues of what the player did (web_input.h, web_touch.h).
+enum class Queue { Keys = 0, Touches = 1 };
+// Calls `line` with each line queued since the last take, in order.
+void TakeQueue(Queue queue, const std::function<void(std::string_view line)>& line);
 
 }  // namespace zelk::platform::page

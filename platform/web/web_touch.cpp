@@ -6,23 +6,13 @@
 #include <string>
 
 #include "platform/pc/scan_codes.h"
+#include "platform/web/web_page.h"
 
 namespace zelk::platform {
 namespace {
 
 // JavaScript inside: clang-format would break its operators.
 // clang-format off
-// What the controls did, as lines "D n", "U n" (control n down or up) and
-// "T text"; null when nothing happened (malloc'ed).
-EM_JS(char*, js_touch_take, (), {
-  const taken = Module.zelkGame.takeTouches();
-  if (!taken) return 0;
-  const bytes = lengthBytesUTF8(taken) + 1;
-  const at = _malloc(bytes);
-  stringToUTF8(taken, at, bytes);
-  return at;
-});
-
 EM_JS(void, js_touch_typing, (int typing), { Module.zelkGame.setTyping(!!typing); });
 // clang-format on
 
@@ -88,26 +78,19 @@ void WebTouch::Press(TouchControl control, bool down, const PadBindings& binding
   }
 }
 
+// What the controls did, as lines "D n", "U n" (control n down or up) and
+// "T text".
 void WebTouch::Pump(const PadBindings& bindings, WebTouchSink& sink) {
-  char* taken = js_touch_take();
-  if (!taken) return;
-  const std::string events = taken;
-  std::free(taken);
-  size_t at = 0;
-  while (at < events.size()) {
-    size_t end = events.find('\n', at);
-    if (end == std::string::npos) end = events.size();
-    const std::string_view line(events.data() + at, end - at);
-    at = end + 1;
-    if (line.size() < 3) continue;
+  page::TakeQueue(page::Queue::Touches, [&](std::string_view line) {
+    if (line.size() < 3) return;
     if (line[0] == 'T') {
       sink.TouchText(line.substr(2));
-      continue;
+      return;
     }
     const int control = std::atoi(std::string(line.substr(2)).c_str());
-    if (control < 0 || control >= static_cast<int>(TouchControl::Count)) continue;
+    if (control < 0 || control >= static_cast<int>(TouchControl::Count)) return;
     Press(static_cast<TouchControl>(control), line[0] == 'D', bindings, sink);
-  }
+  });
 }
 
 void WebTouch::ReleaseAll(WebTouchSink& sink) {
