@@ -22,6 +22,8 @@
 // processor).
 //   node bench/web_bench.mjs PAGE_DIR [SECONDS]
 // Figures only; nothing here passes or fails on the clock.
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 
@@ -166,6 +168,35 @@ async function measure(what, game, floors, thread) {
               `uploaded a frame drawn (goal: 64,000 or less)`);
 }
 
+// Where the game's page spends its time, thread by thread: a trace of a
+// few seconds (Chromium's top-level tasks, each with its processor time),
+// after the figures above, as it adds work of its own. The busiest threads
+// of the browser's processes, a display refresh each.
+const TRACE_SECONDS = 3;
+async function threads(game) {
+  const file = path.join(os.tmpdir(), `zelk-web-bench-${process.pid}.json`);
+  const before = await game.page.evaluate(gameCounter);
+  await game.page.tracing.start({path: file, categories: ['toplevel']});
+  await new Promise((done) => setTimeout(done, TRACE_SECONDS * 1000));
+  await game.page.tracing.stop();
+  const refreshes = (await game.page.evaluate(gameCounter)).refreshes - before.refreshes;
+  const trace = JSON.parse(fs.readFileSync(file, 'utf8'));
+  fs.rmSync(file);
+  const events = trace.traceEvents || trace;
+  const names = new Map();
+  const busy = new Map();
+  for (const e of events) {
+    const thread = `${e.pid}:${e.tid}`;
+    if (e.ph === 'M' && e.name === 'thread_name') names.set(thread, e.args.name);
+    if (e.ph === 'X' && e.tdur && e.name === 'ThreadControllerImpl::RunTask') {
+      busy.set(thread, (busy.get(thread) || 0) + e.tdur);
+    }
+  }
+  const top = [...busy].sort((a, b) => b[1] - a[1]).slice(0, 5);
+  console.log(`    threads (a trace of ${TRACE_SECONDS} s): ` +
+              top.map(([t, us]) => `${names.get(t) || t} ${(us / 1000 / refreshes).toFixed(3)} ms`).join(', '));
+}
+
 for (const run of RUNS) {
   console.log(`${run.what}:`);
   const browsers = [await launch(run.flags), await launch(run.flags), await launch(run.flags)];
@@ -195,11 +226,13 @@ for (const run of RUNS) {
               `(three loads); the canvas ${size.width} x ${size.height} in a ${VIEWPORT.width} x ` +
               `${VIEWPORT.height} page, drawn by ${renderer} in the ${thread} thread`);
   await measure(`${renderer} in the ${thread} thread, the title screen`, game, floors, thread);
+  await threads(game);
   // A race: Space, then the countdown (about 5.5 s) before the cars move.
   await game.page.keyboard.press('Space');
   const space = (await game.page.evaluate(gameCounter)).frames;
   await game.page.waitForFunction(shown, {timeout: 60000, polling: 100}, space + 450);
   await measure(`${renderer} in the ${thread} thread, a race (the autopilot drives)`, game, floors, thread);
+  await threads(game);
   for (const browser of browsers) await browser.close();
 }
 server.close();
