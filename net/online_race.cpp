@@ -95,9 +95,12 @@ RaceRun RunFrames(Connection& link, RaceGame& game, RollbackSession& session, ui
     session.DisplayFrame();
     if (session.CanAdvance()) {
       session.AddLocalInput(LocalInput(game, link, session, race, gaveUp));
-    } else if (dev::KeyDown[dev::KEY_ESC] == 1) {
+    } else if (!gaveUp && dev::KeyDown[dev::KEY_ESC] == 1) {
       // Held for the far side's inputs: Esc still leaves the race (the far
-      // side hears it gave up, if it is there to hear).
+      // side hears it gave up, if it is there to hear). Once the give-up is
+      // in our inputs, the race ends on both machines at its frame: the
+      // key still held while that frame waits for the far side's inputs
+      // must not leave this machine's race on its own, without results.
       link.SendGiveUp(race, session.LocalInputs());
       run.outcome = Outcome::GivenUpWhileHeld;
       break;

@@ -284,14 +284,26 @@ TEST_F(OnlineGame, TwoMachinesRaceAWholeRaceThroughALossyLinkAndAgree) {
   EXPECT_EQ(joinTable.find("HOST"), std::string::npos);
 }
 
-TEST_F(OnlineGame, EitherPlayersEscGivesTheRaceUpOnBoth) {
+// The line between the machines: none but the loopback, or one as slow as
+// a real player's, where the frame of the give-up waits for the far side's
+// inputs while the key that gave up is still held.
+struct GiveUpLine {
+  const char* name;
+  int delayMs;  // each way, through a relay; 0 for none
+  friend void PrintTo(const GiveUpLine& line, std::ostream* out) { *out << line.name; }
+};
+
+class OnlineGiveUp : public OnlineGame, public ::testing::WithParamInterface<GiveUpLine> {};
+
+TEST_P(OnlineGiveUp, EitherPlayersEscGivesTheRaceUpOnBoth) {
   const fs::path hostDir = MakeMachine(temp_.Path(), "host");
   const fs::path joinDir = MakeMachine(temp_.Path(), "join");
   {
     // The joiner's Esc, some seconds into the race (which starts by about
-    // frame 700 of its run and lasts over 2,000 frames).
+    // frame 700 of its run and lasts over 2,000 frames), held as long as a
+    // player's tap of the key.
     std::ofstream keys(joinDir / "keys.txt", std::ios::app);
-    keys << "1200 down ESC\n1205 up ESC\n";
+    keys << "1200 down ESC\n1210 up ESC\n";
   }
   // Every tenth frame from the give-up to well after both are back on the
   // title, for the status line.
@@ -302,8 +314,18 @@ TEST_F(OnlineGame, EitherPlayersEscGivesTheRaceUpOnBoth) {
                GameArgs({"--host", "127.0.0.1:0", "--races", "1", "--results", "results.json",
                          "--dump-frames", dumps}),
                hostDir, "game");
-  const std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
+  std::string port = host.WaitFor("waiting for a player on port (\\d+)", 10000);
   ASSERT_FALSE(port.empty());
+  std::optional<Process> relay;
+  if (GetParam().delayMs > 0) {
+    const std::string delay = std::to_string(GetParam().delayMs);
+    relay.emplace(RELAY,
+                  std::vector<std::string>{"--to", "127.0.0.1:" + port, "--loss", "0", "--delay", delay,
+                                           "--jitter", "0", "--duplicate", "0"},
+                  temp_.Path(), "relay");
+    port = relay->WaitFor("relay listening on port (\\d+)", 5000);
+    ASSERT_FALSE(port.empty()) << relay->Err();
+  }
   Process joiner(GAME,
                  GameArgs({"--join", "127.0.0.1:" + port, "--races", "1", "--results", "results.json",
                            "--dump-frames", dumps}),
@@ -326,13 +348,17 @@ TEST_F(OnlineGame, EitherPlayersEscGivesTheRaceUpOnBoth) {
   const Figures h = ReadFigures(host.Err()), j = ReadFigures(joiner.Err());
   EXPECT_GT(h.frames, 100);
   EXPECT_LT(h.frames, 2000);
-  EXPECT_EQ(h.frames, j.frames);
+  EXPECT_EQ(h.frames, j.frames) << joiner.Err();
   EXPECT_EQ(h.state, j.state);
   for (const fs::path& dir : {hostDir, joinDir}) {
     const std::string line = ReadFile(dir / "results.json");
     EXPECT_NE(line.find(R"("given_up":true,"winner":0)"), std::string::npos) << line;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, OnlineGiveUp,
+                         ::testing::Values(GiveUpLine{"Loopback", 0}, GiveUpLine{"SlowLine", 40}),
+                         [](const ::testing::TestParamInfo<GiveUpLine>& line) { return line.param.name; });
 
 // A run that ends in the middle of a race (its frame limit unwinds the
 // race) still says goodbye: the other machine hears at once that the
