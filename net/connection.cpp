@@ -214,6 +214,12 @@ void OnRefuse(Link& g, const Refuse& r) {
   }
 }
 
+void SayPeerGaveUp(Link& g, uint32_t frame) {
+  if (g.peerGaveUp) return;
+  g.peerGaveUp = true;
+  platform::NetLog(std::string(otherPlayer(g)) + " gives the race up (frame " + std::to_string(frame) + ")");
+}
+
 void OnSession(Link& g, const Message& m) {
   if (const auto* h = std::get_if<Hello>(&m)) {
     if (g.state == LinkState::Greeting) {
@@ -246,11 +252,7 @@ void OnSession(Link& g, const Message& m) {
   } else if (std::holds_alternative<Ready>(m) && host) {
     g.peerReady = true;
   } else if (const auto* gu = std::get_if<GiveUp>(&m)) {
-    if (g.session && gu->race == g.race && !g.peerGaveUp) {
-      g.peerGaveUp = true;
-      platform::NetLog(std::string(otherPlayer(g)) + " gives the race up (frame " +
-                       std::to_string(gu->frame) + ")");
-    }
+    if (g.session && gu->race == g.race) SayPeerGaveUp(g, gu->frame);
   } else if (const auto* c = std::get_if<Checksum>(&m)) {
     if (g.session && c->race == g.race) g.session->RemoteChecksum(c->frame, c->hash);
   } else {
@@ -616,6 +618,7 @@ void Connection::SendRaceTraffic(RollbackSession& session, uint32_t race, double
 }
 
 void Connection::SendGiveUp(uint32_t race, uint32_t frame) { Send(*g_, GiveUp{race, frame}); }
+void Connection::PeerGaveUp(uint32_t frame) { SayPeerGaveUp(*g_, frame); }
 bool Connection::RaceLinkLost() const { return g_->raceLost; }
 
 void Connection::Report(const std::string& statusLine, const std::string& terminal) {

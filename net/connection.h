@@ -102,6 +102,10 @@ class Connection {
   // runs, and checksums.
   void SendRaceTraffic(RollbackSession& session, uint32_t race, double ahead);
   void SendGiveUp(uint32_t race, uint32_t frame);
+  // The far player gave the race up at `frame`: said once a race, by
+  // whichever tells it first, its word or its inputs (they travel apart,
+  // and the inputs may end the race before the word comes).
+  void PeerGaveUp(uint32_t frame);
   // The link went down (or fell silent) during the race.
   bool RaceLinkLost() const;
   // Back on the title after a race: the host hears the joiner is ready.

@@ -226,6 +226,8 @@ void RunOnlineRace(Connection& link) {
   const platform::PitTime since = platform::TheTimer().Now();
   const platform::NetStats before = link.LinkStats();
   const RaceRun run = RunFrames(link, game, session, start.race);
+  const bool otherGaveUp = run.outcome == Outcome::Finished && OtherPlayerGaveUp(game.Race(), session);
+  if (otherGaveUp) link.PeerGaveUp(session.EndFrame());
   LogFigures(link, session, since, before);
   dev::SpeakerOff();
   link.EndRace();
@@ -262,7 +264,7 @@ void RunOnlineRace(Connection& link) {
       race::WriteRaceResult(game.Race(), !game.Race().raceOver);
       race::ShowRaceResults(game.Race());
       race::ReportResultsFileFailure();
-      if (OtherPlayerGaveUp(game.Race(), session)) link.Report("THE OTHER PLAYER GAVE UP", "");
+      if (otherGaveUp) link.Report("THE OTHER PLAYER GAVE UP", "");
       break;
   }
   link.BackOnTitle();
