@@ -61,7 +61,10 @@ uint8_t LocalInput(RaceGame& game, Connection& link, RollbackSession& session, u
   const bool esc = dev::KeyDown[dev::KEY_ESC] == 1;
   if (esc && !gaveUp) {
     gaveUp = true;
-    link.SendGiveUp(race, session.Frame() + session.InputDelay());
+    // The give-up rides on the next of our inputs: the one for the input
+    // delay's frame ahead, or the frame after it when a frame held back
+    // has taken that one already.
+    link.SendGiveUp(race, session.LocalInputs());
   }
   return InputBits(in, gaveUp);
 }

@@ -332,7 +332,6 @@ TEST_P(OnlineGiveUp, EitherPlayersEscGivesTheRaceUpOnBoth) {
                  joinDir, "game");
   ASSERT_EQ(host.Wait(60000), 0) << host.Err();
   ASSERT_EQ(joiner.Wait(20000), 0) << joiner.Err();
-  EXPECT_NE(host.Err().find("player 2 gives the race up"), std::string::npos) << host.Err();
   // Only the player who did not give up is told who did.
   const auto toldOfGiveUp = [](const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -346,6 +345,10 @@ TEST_P(OnlineGiveUp, EitherPlayersEscGivesTheRaceUpOnBoth) {
   EXPECT_TRUE(toldOfGiveUp(hostDir));
   EXPECT_FALSE(toldOfGiveUp(joinDir));
   const Figures h = ReadFigures(host.Err()), j = ReadFigures(joiner.Err());
+  // The host's terminal names who gave up and the frame the race ended on.
+  EXPECT_NE(host.Err().find("player 2 gives the race up (frame " + std::to_string(h.frames) + ")"),
+            std::string::npos)
+      << host.Err();
   EXPECT_GT(h.frames, 100);
   EXPECT_LT(h.frames, 2000);
   EXPECT_EQ(h.frames, j.frames) << joiner.Err();
