@@ -22,6 +22,8 @@ namespace {
 // put back (0: none).
 std::atomic<pid_t> g_realTimeThread{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
+// Its nice value before, to go back to.
+std::atomic<int> g_niceBefore{0};
 
 constexpr char RUNAWAY_MESSAGE[] =
     "zelk: a frame ran too long without waiting; the game goes on at the normal scheduling\n";
@@ -38,7 +40,8 @@ extern "C" void OnRunaway(int sig) {
     std::raise(sig);
     return;
   }
-  SetScheduling(tid, SCHED_OTHER, 0, 0, FRAME_SLICE_NS);
+  if (!SetScheduling(tid, SCHED_OTHER, g_niceBefore.load(), 0, 0, FRAME_SLICE_NS))
+    SetScheduling(tid, SCHED_OTHER, 0, 0, 0, FRAME_SLICE_NS);
   const ssize_t written = write(STDERR_FILENO, RUNAWAY_MESSAGE, sizeof RUNAWAY_MESSAGE - 1);
   (void)written;
 }
@@ -103,9 +106,10 @@ bool RunsRealTime() { return IsRealTimePolicy(sched_getscheduler(0)); }
 FramePriority AskForRealTime(RunawayLimits limits, bool realtimeKit) {
   // A thread started at a real-time policy (chrt) is left as it was asked.
   if (RunsRealTime()) return FramePriority::RealTime;
-  // So is one the player gave a nice value.
+  // So is one the player put in the background with a nice value.
   errno = 0;
-  if (getpriority(PRIO_PROCESS, 0) != 0 || errno != 0) return FramePriority::Normal;
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  if (nice > 0 || errno != 0) return FramePriority::Normal;
 
   // The handler and the limits come first, so that no moment at the
   // real-time policy goes without them; tighter limits set from outside
@@ -125,7 +129,8 @@ FramePriority AskForRealTime(RunawayLimits limits, bool realtimeKit) {
   FramePriority granted = FramePriority::Normal;
   if (KernelGrants()) {
     if (setrlimit(RLIMIT_RTTIME, &limit) == 0 &&
-        SetScheduling(0, SCHED_RR, static_cast<uint32_t>(sched_get_priority_min(SCHED_RR)), RESET_ON_FORK_FLAG, 0)) {
+        SetScheduling(0, SCHED_RR, 0, static_cast<uint32_t>(sched_get_priority_min(SCHED_RR)), RESET_ON_FORK_FLAG,
+                      0)) {
       granted = FramePriority::RealTime;
     }
   } else if (realtimeKit && AskRealtimeKit()) {
@@ -135,6 +140,7 @@ FramePriority AskForRealTime(RunawayLimits limits, bool realtimeKit) {
     if (given.rlim_max > limit.rlim_max) setrlimit(RLIMIT_RTTIME, &limit);
   }
   if (granted != FramePriority::Normal && RunawayLimitSet() && (sched_getscheduler(0) & SCHED_RESET_ON_FORK) != 0) {
+    g_niceBefore.store(nice);
     g_realTimeThread.store(gettid());
     return granted;
   }

@@ -35,7 +35,8 @@ bool RealTimeWanted();
 
 // Asks for the round-robin real-time policy at its lowest priority for the
 // calling thread, reset in every thread and process it starts, with the
-// runaway limits set first. Left alone where the player set a nice value.
+// runaway limits set first. Left alone where the player set a policy, or a
+// nice value above 0 (the game in the background).
 // `realtimeKit`: ask RealtimeKit where the kernel refuses. Where everything
 // refuses, the thread keeps the normal policy and its short slice.
 FramePriority AskForRealTime(RunawayLimits limits = {}, bool realtimeKit = true);

@@ -29,28 +29,30 @@ struct SchedAttr {
 
 }  // namespace
 
-bool SetScheduling(pid_t tid, uint32_t policy, uint32_t priority, uint64_t flags, uint64_t sliceNs) {
+bool SetScheduling(pid_t tid, uint32_t policy, int nice, uint32_t priority, uint64_t flags, uint64_t sliceNs) {
 #ifdef SYS_sched_setattr
   SchedAttr attr{};
   attr.size = sizeof attr;
   attr.policy = policy;
   attr.flags = flags;
+  attr.nice = nice;
   attr.priority = priority;
   attr.runtime = sliceNs;
   return syscall(SYS_sched_setattr, tid, &attr, 0u) == 0;
 #else
-  (void)tid, (void)policy, (void)priority, (void)flags, (void)sliceNs;
+  (void)tid, (void)policy, (void)nice, (void)priority, (void)flags, (void)sliceNs;
   return false;
 #endif
 }
 
 bool AskForSlice(uint64_t ns) {
-  // Only where the thread runs at the normal policy and priority: a
-  // real-time policy or a nice value the player chose is left as it is.
+  // Only where the thread runs at the normal policy (another policy the
+  // player chose is left as it is), at the nice value it has.
   if ((sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) != SCHED_OTHER) return false;
   errno = 0;
-  if (getpriority(PRIO_PROCESS, 0) != 0 || errno != 0) return false;
-  return SetScheduling(0, SCHED_OTHER, 0, 0, ns);
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  if (errno != 0) return false;
+  return SetScheduling(0, SCHED_OTHER, nice, 0, 0, ns);
 }
 
 namespace {

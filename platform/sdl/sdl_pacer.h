@@ -20,13 +20,13 @@ namespace zelk::platform {
 constexpr uint64_t FRAME_SLICE_NS = 100'000;
 
 // Asks the scheduler for time slices of `ns` for the calling thread (0: the
-// kernel's default), at the normal policy and priority; false where it
-// cannot be asked (a nice value set, or a kernel without the call).
+// kernel's default), at the normal policy, its nice value kept; false where
+// it cannot be asked (another policy, or a kernel without the call).
 bool AskForSlice(uint64_t ns);
 // The kernel's sched_setattr for thread `tid` (0: the calling one): its
-// policy, real-time priority, flags and slice. A bare system call, which a
-// signal handler may make.
-bool SetScheduling(pid_t tid, uint32_t policy, uint32_t priority, uint64_t flags, uint64_t sliceNs);
+// policy, nice value (for the normal policy) or real-time priority, flags
+// and slice. A bare system call, which a signal handler may make.
+bool SetScheduling(pid_t tid, uint32_t policy, int nice, uint32_t priority, uint64_t flags, uint64_t sliceNs);
 
 class Pacer {
  public:

@@ -119,8 +119,10 @@ TEST(FramePriority, RealTimeWhereGrantedSafelyAndTheNormalPolicyWhereRefused) {
        [&] { return rtprio(1) && DropNicePrivilege(); }, FramePriority::RealTime, realTime},
       {"an unprivileged user without one", false, [&] { return rtprio(0) && DropNicePrivilege(); },
        FramePriority::Normal, "normal, nice 0, slice short, limits unlimited/unlimited, its threads normal"},
-      {"a nice value the player set", false, [] { return setpriority(PRIO_PROCESS, 0, 5) == 0; },
+      {"a nice value putting the game in the background", false, [] { return setpriority(PRIO_PROCESS, 0, 5) == 0; },
        FramePriority::Normal, "normal, nice 5, slice default, limits unlimited/unlimited, its threads normal"},
+      {"a nice value raising it", true, [] { return setpriority(PRIO_PROCESS, 0, -4) == 0; },
+       FramePriority::RealTime, realTime},
       {"a real-time policy the player set", true,
        [] {
          sched_param param{};
