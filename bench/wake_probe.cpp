@@ -5,13 +5,13 @@
 //
 //   wake_probe [SECONDS]
 //
-// The ways: the pacer as the game runs it (the normal policy, a 100 us
-// slice asked for); a plain absolute sleep and a timerfd, with no margin;
-// the pacer with the kernel's default slice; and the round-robin real-time policy at
-// its lowest priority, where the system permits it (a user with a
-// real-time limit, or a privileged one). Figures only.
+// The ways: the pacer as the game runs it (the round-robin real-time
+// policy at its lowest priority where the system grants it, the normal
+// policy with a 100 us slice where it is refused); the pacer at the normal
+// policy with a 100 us slice; a plain absolute sleep and a timerfd, with no
+// margin; the pacer with the kernel's default slice. Each runs in a thread
+// of its own, at the normal policy until it asks. Figures only.
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,10 +21,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "platform/sdl/frame_priority.h"
 #include "platform/sdl/sdl_pacer.h"
 
 namespace {
@@ -42,9 +44,9 @@ double CpuSeconds() {
 enum class Wait { Pacer, Sleep, TimerFd };
 
 // `after` runs once the pacer has asked for its slice.
-std::vector<int64_t> Frames(int frames, Wait wait, bool (*after)()) {
+std::vector<int64_t> Frames(int frames, Wait wait, void (*after)()) {
   Pacer pacer;
-  if (after != nullptr && !after()) return {};
+  if (after != nullptr) after();
   const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
   std::vector<int64_t> woke;
   woke.reserve(static_cast<size_t>(frames));
@@ -74,7 +76,7 @@ std::vector<int64_t> Frames(int frames, Wait wait, bool (*after)()) {
   return woke;
 }
 
-void Report(const char* name, const std::vector<int64_t>& woke, double cpu, double seconds) {
+void Report(const std::string& name, const std::vector<int64_t>& woke, double cpu, double seconds) {
   const double nominal = 1e3 * static_cast<double>(RETRACE_NUM) / RETRACE_DEN / PIT_CLOCK_HZ;
   std::vector<double> off;
   double sum = 0;
@@ -85,30 +87,25 @@ void Report(const char* name, const std::vector<int64_t>& woke, double cpu, doub
   }
   std::sort(off.begin(), off.end());
   const double p99 = off[std::min(off.size() - 1, off.size() * 99 / 100)];
-  std::printf("%-48s interval mean %.4f ms, 99th percentile %.4f ms off, worst %.3f ms off; %.2f %% of a core\n",
-              name, sum / static_cast<double>(off.size()), p99, off.back(), 100.0 * cpu / seconds);
+  std::printf("%-66s interval mean %.4f ms, 99th percentile %.4f ms off, worst %.3f ms off; %.2f %% of a core\n",
+              name.c_str(), sum / static_cast<double>(off.size()), p99, off.back(), 100.0 * cpu / seconds);
 }
 
-void Probe(const char* name, int frames, Wait wait, bool (*after)() = nullptr) {
-  const double cpu0 = CpuSeconds();
-  const int64_t t0 = Pacer::MonotonicNs();
-  const std::vector<int64_t> woke = Frames(frames, wait, after);
-  const double seconds = static_cast<double>(Pacer::MonotonicNs() - t0) / 1e9;
-  if (woke.size() < 2) return;
-  Report(name, woke, CpuSeconds() - cpu0, seconds);
-}
+// How the game's way came out, for its line.
+FramePriority g_granted = FramePriority::Normal;
 
-bool DefaultSlice() { return AskForSlice(0); }
+void AsTheGame() { g_granted = AskForRealTime(); }
+void DefaultSlice() { AskForSlice(0); }
 
-bool RoundRobin() {
-  sched_param rr{};
-  rr.sched_priority = sched_get_priority_min(SCHED_RR);
-  if (sched_setscheduler(0, SCHED_RR, &rr) == 0) return true;
-  struct rlimit limit {};
-  getrlimit(RLIMIT_RTPRIO, &limit);
-  std::printf("%-48s not permitted here (%s; real-time priority limit %lu)\n", "round-robin real-time policy",
-              std::strerror(errno), static_cast<unsigned long>(limit.rlim_cur));
-  return false;
+void Probe(std::string name, int frames, Wait wait, void (*after)() = nullptr) {
+  std::thread([&] {
+    const double cpu0 = CpuSeconds();
+    const int64_t t0 = Pacer::MonotonicNs();
+    const std::vector<int64_t> woke = Frames(frames, wait, after);
+    const double seconds = static_cast<double>(Pacer::MonotonicNs() - t0) / 1e9;
+    if (after == &AsTheGame) name += FramePriorityName(g_granted);
+    if (woke.size() >= 2) Report(name, woke, CpuSeconds() - cpu0, seconds);
+  }).join();
 }
 
 }  // namespace
@@ -116,10 +113,10 @@ bool RoundRobin() {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int frames = std::max(100, static_cast<int>(seconds * 70.086));
-  Probe("the game's pacer (normal policy, 100 us slice)", frames, Wait::Pacer);
+  Probe("the game's pacer, as the game runs it: ", frames, Wait::Pacer, &AsTheGame);
+  Probe("the pacer, normal policy, 100 us slice", frames, Wait::Pacer);
   Probe("absolute sleeps, no margin (100 us slice)", frames, Wait::Sleep);
   Probe("a timerfd, no margin (100 us slice)", frames, Wait::TimerFd);
   Probe("the pacer with the kernel's default slice", frames, Wait::Pacer, &DefaultSlice);
-  Probe("the pacer, round-robin real-time priority 1", frames, Wait::Pacer, &RoundRobin);
   return 0;
 }

@@ -10,10 +10,13 @@
 #   (the window's own surface, dummy audio driver), beside DOSBox's idle at
 #   its prompt in the same run; goals: the title at most 0.15 x DOSBox's, a
 #   race at most 2 % of a core
-# - frame intervals against the display's 14.268 ms: mean and 99th percentile
-#   (goal: p99 within 0.5 ms), and the pacer's own wake-ups under each way of
-#   asking the scheduler (bench/wake_probe: the game's short slice, the
-#   default one, the real-time round-robin policy where permitted)
+# - frame intervals against the display's 14.268 ms, between the pictures
+#   handed over to the X server (its reply waited for): mean and 99th
+#   percentile (goal: p99 within 0.5 ms), with the same between the presents
+#   begun and the present's own p99; how the frame thread was scheduled (the
+#   game asks for the real-time policy: granted to root, refused to an
+#   unprivileged user, whose 640x400 runs are measured too); and the pacer's
+#   own wake-ups under each way of asking the scheduler (bench/wake_probe)
 # - time from the launch to the first frame in the window; goal < 150 ms (and
 #   to its first picture that is not black: the black before it is the
 #   window's own background)
@@ -24,7 +27,9 @@
 #
 # The data files come from BUILD_DIR or ZELK_DATA_DIR. ZELK_BENCH_SECONDS
 # (default 20) and ZELK_BENCH_HEADLESS_FRAMES (default 300000) change the
-# lengths of the runs.
+# lengths of the runs; ZELK_BENCH_LOAD_SESSION (below) where the load runs;
+# ZELK_BENCH_X_REALTIME=1 puts the X server at the real-time policy too (as
+# a desktop's compositor can have it), where this user may.
 set -uo pipefail
 
 build="${1:-build}"
@@ -45,14 +50,20 @@ field() { sed -n "s/^$1 //p" "$2" | head -1; }
 
 echo "ZELK Racing benchmark"
 echo "machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1), $(uname -sr)"
-echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg); run as $(id -un), nice $(nice)"
 
 # A load generator: a busy loop on every core, at the normal priority, as a
-# build or a video call next to the game would be.
+# build or a video call next to the game would be: in a session of its own,
+# as a build in another terminal is (the scheduler shares the processors
+# between sessions first, then between the threads of each);
+# ZELK_BENCH_LOAD_SESSION=game puts it in the game's session, as a build
+# started in the background of the game's own terminal.
 load_pids=()
 start_load() {
+  local own=setsid
+  [ "${ZELK_BENCH_LOAD_SESSION:-own}" = game ] && own=""
   for _ in $(seq "$(nproc)"); do
-    bash -c 'while :; do :; done' &
+    $own bash -c 'while :; do :; done' &
     load_pids+=($!)
   done
 }
@@ -73,11 +84,16 @@ window_run() {
   local name=$1 screen=$2
   shift 2
   local frames=$(( (seconds + 5) * 70 ))
-  rm -f "$work/frames.log" "$work/status"
+  rm -f "$work/frames.log" "$work/status" "$work/cpu" "$work/x-policy"
   cat >"$work/window.sh" <<RUN
 cd "$work"
+x_policy=normal
+if [ -n "${ZELK_BENCH_X_REALTIME:-}" ] && chrt -r -p 1 "\$(pgrep -P "\$PPID" -x Xvfb)" >/dev/null 2>&1; then
+  x_policy=real-time
+fi
+echo "\$x_policy" >x-policy
 launch=\$(date +%s%N)
-ZELK_FRAME_LOG="$work/frames.log" SDL_AUDIODRIVER=dummy \
+ZELK_FRAME_LOG="$work/frames.log" SDL_AUDIODRIVER=dummy HOME="\${BENCH_HOME:-\$HOME}" \
   "$build/zelk" --no-pause --defaults --frames $frames $* >game.log 2>&1 &
 game=\$!
 echo "\$launch" >launch
@@ -90,7 +106,7 @@ echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >cpu
 wait \$game
 echo \$? >status
 RUN
-  xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/window.sh"
+  $as_user xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/window.sh"
   if [ "$(cat "$work/status" 2>/dev/null)" = 0 ] && [ -f "$work/frames.log" ]; then
     read -r c0 c1 t0 t1 hz <"$work/cpu"
     local log="$work/frames.log" nominal mean first
@@ -99,7 +115,9 @@ RUN
     first=$(field first_present_realtime_ns "$log")
     echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core;" \
       "frame interval mean $mean ms against $nominal ms, 99th percentile $(field interval_p99_off_ms "$log") ms off," \
-      "worst $(field interval_max_off_ms "$log") ms off; first frame $(calc '%.1f' "($first - $(cat "$work/launch")) / 1e6") ms" \
+      "worst $(field interval_max_off_ms "$log") ms off (presents begun: p99 $(field begun_interval_p99_off_ms "$log") ms" \
+      "off; a present p99 $(field present_p99_ms "$log") ms; $(field scheduling "$log") scheduling, the X server's" \
+      "$(cat "$work/x-policy")); first frame $(calc '%.1f' "($first - $(cat "$work/launch")) / 1e6") ms" \
       "after the launch (window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms," \
       "its first picture that is not black drawn after $(calc '%.1f' "($(field first_drawn_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms)"
   else
@@ -119,16 +137,16 @@ cd "$work"
 SDL_AUDIODRIVER=dummy HOME="$work" dosbox $* >dosbox.log 2>&1 &
 box=\$!
 sleep 3
-ticks() { awk '{ print \$14 + \$15 }' /proc/\$box/stat; }
+ticks() { awk '{ print \$14 + \$15 }' /proc/\$box/stat 2>/dev/null; }
 c0=\$(ticks); t0=\$(date +%s%N)
 sleep $seconds
 c1=\$(ticks); t1=\$(date +%s%N)
-echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >dosbox-cpu
-kill \$box; wait \$box 2>/dev/null
+[ -n "\$c0" ] && [ -n "\$c1" ] && echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >dosbox-cpu
+kill \$box 2>/dev/null; wait \$box 2>/dev/null
 RUN
   rm -f "$work/dosbox-cpu"
   xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
-  local c0 c1 t0 t1 hz
+  local c0="" c1="" t0="" t1="" hz=""
   [ -s "$work/dosbox-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/dosbox-cpu"
   if [ -z "$c0" ] || [ -z "$c1" ]; then
     # It ended (or never started) before its CPU time could be read.
@@ -139,16 +157,27 @@ RUN
   echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
 }
 
+# An unprivileged user (nobody, no capabilities, no real-time priority
+# limit) for the runs that show what the game gets where the real-time
+# policy is refused; empty where this user is one already, or cannot be one.
+as_user=""
+unprivileged=""
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  unprivileged="setpriv --reuid=65534 --regid=65534 --clear-groups prlimit --rtprio=0 --"
+  chmod 777 "$work"
+  mkdir -m 777 "$work/home"
+fi
+
 # The pacer's wake-ups alone, under each way of asking the scheduler (the
-# window's figures above are the game's own way); the real-time policy as
-# this user may, and as an unprivileged one where this is a privileged one.
+# window's figures above are the game's own way); as this user, and as an
+# unprivileged one where this is a privileged one.
 wake_probe() {
   [ -x "$build/bench/wake_probe" ] || return 0
   local probe_seconds=$(( seconds / 2 > 2 ? seconds / 2 : 2 ))
   "$build/bench/wake_probe" "$probe_seconds" | sed 's/^/wake-ups: /'
-  if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
-    setpriv --reuid=65534 --regid=65534 --clear-groups "$build/bench/wake_probe" "$probe_seconds" |
-      sed -n 's/^\(round-robin.*\)/wake-ups, as an unprivileged user: \1/p; s/^\(the pacer, round-robin.*\)/wake-ups, as an unprivileged user: \1/p'
+  if [ -n "$unprivileged" ]; then
+    $unprivileged "$build/bench/wake_probe" "$probe_seconds" |
+      sed -n 's/^\(the game.s pacer.*\)/wake-ups, as an unprivileged user: \1/p'
   fi
 }
 
@@ -159,7 +188,8 @@ if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
   # A race: Space starts it, the autopilot drives.
   printf '100 down SPACE\n104 up SPACE\n' >"$work/race-keys"
   for load in quiet loaded; do
-    echo "-- $load$([ "$load" = loaded ] && echo ", a busy loop on each of the $(nproc) cores")"
+    echo "-- $load$([ "$load" = loaded ] && echo ", a busy loop on each of the $(nproc) cores, in" \
+      "$([ "${ZELK_BENCH_LOAD_SESSION:-own}" = game ] && echo "the game's session" || echo "a session of its own")")"
     [ "$load" = loaded ] && start_load
     dosbox_run "DOSBox 640x400, idle at its prompt" 1280x1024
     window_run "window 640x400, title screen" 1280x1024 --scale 2 --square-pixels --no-demo
@@ -167,6 +197,14 @@ if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
     dosbox_run "DOSBox full screen 3840x2160, idle" 3840x2160 -fullscreen
     window_run "window full screen 3840x2160, title screen" 3840x2160 --fullscreen --no-demo
     window_run "window full screen 3840x2160, a race" 3840x2160 --fullscreen --input race-keys --autopilot
+    if [ -n "$unprivileged" ]; then
+      chmod -R a+rwX "$work"
+      as_user="$unprivileged env BENCH_HOME=$work/home"
+      window_run "window 640x400, title screen, as an unprivileged user" 1280x1024 --scale 2 --square-pixels --no-demo
+      window_run "window 640x400, a race, as an unprivileged user" 1280x1024 --scale 2 --square-pixels \
+        --input race-keys --autopilot
+      as_user=""
+    fi
     wake_probe
     [ "$load" = loaded ] && stop_load
   done
