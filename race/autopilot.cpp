@@ -65,60 +65,57 @@ std::list<KeptPlan> keptPlans;  // a plan stays where it is while kept
 
 const AutopilotPlan* plan = nullptr;
 
-struct WayPoint {
-  double x, y;  // in units of travel: screen x, screen y / 0.75
-  double along;
-};
-
 // The trace below takes at most this many steps, each adding one point.
 constexpr int TRACE_STEPS = 1000;
+constexpr int WAY_POINTS = TRACE_STEPS + 1;
+// Distances past the last point that no search along the way goes beyond
+// (the points IndexFiveOn reads from its last start).
+constexpr int WAY_ENDS = 5;
 
 // The way ahead, traced anew every frame into the same room: nothing is
-// allocated while a race runs.
+// allocated while a race runs. Each point is in units of travel (screen x,
+// screen y / 0.75) with its distance along the way, each in a row of its
+// own, so that a search along the way reads one row.
 struct Way {
-  WayPoint points[TRACE_STEPS + 1];
+  double x[WAY_POINTS];
+  double y[WAY_POINTS];
+  double along[WAY_POINTS + WAY_ENDS];
   int count = 0;
   double targetAt = -1;  // how far along the way the current target is reached
 
-  void Clear() {
-    count = 0;
-    targetAt = -1;
-  }
-  void Add(double x, double y, double along) { points[count++] = {x, y, along}; }
-  const WayPoint& Front() const { return points[0]; }
-  const WayPoint& Back() const { return points[count - 1]; }
+  double End() const { return along[count - 1]; }
 };
 
 Way way;
 
 const AutopilotTarget& TargetAt(size_t stage) { return plan->targets[stage % plan->targets.size()]; }
 
-bool Reached(const Car& c, const AutopilotCar& p, const AutopilotTarget& t) {
+RoadPoint Pixel(double x, double y) {
+  return {std::clamp(static_cast<int>(std::lround(x)), 0, gfx::SCREEN_WIDTH - 1),
+          std::clamp(static_cast<int>(std::lround(y)), 0, gfx::SCREEN_HEIGHT - 1)};
+}
+
+// Whether car c, at pixel `at`, has reached target t.
+bool Reached(const Car& c, RoadPoint at, const AutopilotCar& p, const AutopilotTarget& t) {
   switch (t.kind) {
     case TargetKind::FinishLine:
       return c.lapCount != p.lapCount;
     case TargetKind::Checkpoint:
       return c.checkpointPassed[t.checkpoint];
-    case TargetKind::Waypoint: {
-      const int x = std::clamp(static_cast<int>(std::lround(c.x)), 0, gfx::SCREEN_WIDTH - 1);
-      const int y = std::clamp(static_cast<int>(std::lround(c.y)), 0, gfx::SCREEN_HEIGHT - 1);
-      return t.field.At(x, y) < 4.0f;
-    }
+    case TargetKind::Waypoint:
+      return t.field.At(at.x, at.y) < 4.0f;
   }
   return false;
 }
 
 // Moves the car's stage on past every target it has reached.
-void Advance(const Car& c, AutopilotCar& p) {
-  for (size_t n = 0; n < plan->targets.size() && Reached(c, p, TargetAt(p.stage)); ++n) {
-    if (TargetAt(p.stage).kind == TargetKind::FinishLine) p.lapCount = c.lapCount;
+void Advance(const Car& c, RoadPoint at, AutopilotCar& p) {
+  for (size_t n = 0; n < plan->targets.size(); ++n) {
+    const AutopilotTarget& t = TargetAt(p.stage);
+    if (!Reached(c, at, p, t)) break;
+    if (t.kind == TargetKind::FinishLine) p.lapCount = c.lapCount;
     ++p.stage;
   }
-}
-
-RoadPoint Pixel(double x, double y) {
-  return {std::clamp(static_cast<int>(std::lround(x)), 0, gfx::SCREEN_WIDTH - 1),
-          std::clamp(static_cast<int>(std::lround(y)), 0, gfx::SCREEN_HEIGHT - 1)};
 }
 
 // Each row of the screen in units of travel, divided out once: a division a
@@ -202,48 +199,165 @@ int KeptStepsFrom(const TraceSteps& last, int pixel, size_t stage) {
   return -1;
 }
 
-// The way ahead down the fields of the current target and the next ones.
-void TraceWay(const Car& c, size_t stage, Way& w) {
+// A trace as it goes: where it has got to, the points it has laid and the
+// steps it has taken.
+struct Tracer {
+  Way& w;
+  int8_t* steps;
+  RoadPoint p;
+  size_t stage;
+  const DistanceField* field;
+  int points = 1;  // the car's own point first
+  int taken = 0;
+  int switches = 0;
+  double along = 0;
+  double targetAt = -1;
+
+  bool Going() const { return taken < TRACE_STEPS && along < LOOK_AHEAD; }
+
+  // Takes `step` (p is already moved by it); false once the trace ends at
+  // it: a pixel that cannot reach the target, or the last target reached.
+  bool Take(int step) {
+    steps[taken++] = static_cast<int8_t>(step);
+    if (step >= 0) {
+      Lay(step);
+      return true;
+    }
+    if (step == TRACE_CUT_OFF) return false;
+    // The field is looked up only when the target changes.
+    if (targetAt < 0) targetAt = along;
+    if (++switches > MAX_TARGETS_AHEAD) return false;
+    field = &TargetAt(++stage).field;
+    return true;
+  }
+  void Lay(int step) {
+    along += STEP_LENGTH[step];
+    w.x[points] = static_cast<double>(p.x);
+    w.y[points] = ROW_UNITS[p.y];
+    w.along[points] = along;
+    ++points;
+  }
+
+  // Most of a trace is runs of steps to a neighbour, taken below with the
+  // trace's state in registers: as each step is kept as a byte, and a byte
+  // may be any object's, the compiler would otherwise read the state back
+  // from memory at every step. Each run stops before a step that is not
+  // to a neighbour, or once the way is long enough, and says how many it
+  // took.
+
+  // The last trace's steps from[0], from[1]... (`limit` of them at most).
+  int TakeKeptRun(const int8_t* from, int limit) {
+    int x = p.x;
+    int y = p.y;
+    int n = points;
+    double a = along;
+    double* const xs = w.x;
+    double* const ys = w.y;
+    double* const as = w.along;
+    int i = 0;
+    for (; i < limit && a < LOOK_AHEAD; ++i) {
+      const int step = from[i];
+      if (step < 0) break;
+      x += STEP_X[step];
+      y += STEP_Y[step];
+      a += STEP_LENGTH[step];
+      xs[n] = static_cast<double>(x);
+      ys[n] = ROW_UNITS[y];
+      as[n] = a;
+      ++n;
+    }
+    std::memcpy(steps + taken, from, static_cast<size_t>(i));
+    Ran(i, x, y, n, a);
+    return i;
+  }
+  // Down the field.
+  int TakeFieldRun(int limit) {
+    RoadPoint q = p;
+    int n = points;
+    double a = along;
+    double* const xs = w.x;
+    double* const ys = w.y;
+    double* const as = w.along;
+    int8_t* const out = steps + taken;
+    const DistanceField& f = *field;
+    int i = 0;
+    for (; i < limit && a < LOOK_AHEAD; ++i) {
+      RoadPoint next = q;
+      const int step = f.DescendStep(next);
+      if (step < 0) break;
+      q = next;
+      out[i] = static_cast<int8_t>(step);
+      a += STEP_LENGTH[step];
+      xs[n] = static_cast<double>(q.x);
+      ys[n] = ROW_UNITS[q.y];
+      as[n] = a;
+      ++n;
+    }
+    Ran(i, q.x, q.y, n, a);
+    return i;
+  }
+  void Ran(int run, int x, int y, int n, double a) {
+    taken += run;
+    p = {x, y};
+    points = n;
+    along = a;
+  }
+};
+
+// Where each of the first steps of a trace was taken from, the pixel and
+// the stage, worked out again from its start and its steps (the next trace
+// looks for its own among them).
+void KeepFirstPixels(TraceSteps& now, RoadPoint at, size_t stage) {
+  const int first = std::min(now.count, MEMO_WINDOW);
+  for (int n = 0; n < first; ++n) {
+    now.pixel[n] = at.y * gfx::SCREEN_WIDTH + at.x;
+    now.stage[n] = stage;
+    const int step = now.steps[n];
+    if (step >= 0) {
+      at.x += STEP_X[step];
+      at.y += STEP_Y[step];
+    } else {
+      ++stage;  // a target reached (the trace ends at any other)
+    }
+  }
+}
+
+// The way ahead down the fields of the current target and the next ones,
+// from the car's pixel `at`.
+void TraceWay(const Car& c, RoadPoint at, size_t stage, Way& w) {
   TraceMemo& memo = MemoFor(c);
   const TraceSteps& last = memo.traces[memo.last];
   TraceSteps& now = memo.traces[memo.last ^ 1];
-  now.count = 0;
+  w.x[0] = c.x;
+  w.y[0] = c.y / gfx::VERTICAL_SCALE;
+  w.along[0] = 0;
+  Tracer t{w, now.steps, at, stage, &TargetAt(stage).field};
+  // Down the field until a step is taken from a pixel the last trace took
+  // one of its first steps from, towards the same stage.
   int kept = -1;  // the next step of the last trace to take, once on it
-  w.Clear();
-  RoadPoint p = Pixel(c.x, c.y);
-  w.Add(c.x, c.y / gfx::VERTICAL_SCALE, 0);
-  int switches = 0;
-  double along = 0;
-  // The field is looked up only when the target changes.
-  const DistanceField* field = &TargetAt(stage).field;
-  for (int guard = 0; guard < TRACE_STEPS && along < LOOK_AHEAD; ++guard) {
-    const int pixel = p.y * gfx::SCREEN_WIDTH + p.x;
-    if (kept < 0 && now.count < MEMO_WINDOW) kept = KeptStepsFrom(last, pixel, stage);
-    int step;
-    if (kept >= 0 && kept < last.count) {
-      step = last.steps[kept++];
-      if (step >= 0) {
-        p.x += STEP_X[step];
-        p.y += STEP_Y[step];
-      }
-    } else {
-      step = field->DescendStep(p);
-    }
-    if (now.count < MEMO_WINDOW) {
-      now.pixel[now.count] = pixel;
-      now.stage[now.count] = stage;
-    }
-    now.steps[now.count++] = static_cast<int8_t>(step);
-    if (step == TRACE_CUT_OFF) break;
-    if (step == DistanceField::REACHED) {
-      if (w.targetAt < 0) w.targetAt = along;
-      if (++switches > MAX_TARGETS_AHEAD) break;
-      field = &TargetAt(++stage).field;
-      continue;
-    }
-    along += STEP_LENGTH[step];
-    w.Add(static_cast<double>(p.x), ROW_UNITS[p.y], along);
+  bool going = true;
+  while (going && t.taken < MEMO_WINDOW && t.Going()) {
+    kept = KeptStepsFrom(last, t.p.y * gfx::SCREEN_WIDTH + t.p.x, t.stage);
+    if (kept >= 0) break;
+    going = t.Take(t.field->DescendStep(t.p));
   }
+  // On the last trace's steps from there, while they last: most of a trace.
+  if (kept >= 0) {
+    while (going && kept < last.count && t.Going()) {
+      kept += t.TakeKeptRun(last.steps + kept, std::min(last.count - kept, TRACE_STEPS - t.taken));
+      if (kept < last.count && t.Going()) going = t.Take(last.steps[kept++]);
+    }
+  }
+  // Down the field again where they end.
+  while (going && t.Going()) {
+    t.TakeFieldRun(TRACE_STEPS - t.taken);
+    if (t.Going()) going = t.Take(t.field->DescendStep(t.p));
+  }
+  w.count = t.points;
+  w.targetAt = t.targetAt;
+  for (int i = 0; i < WAY_ENDS; ++i) w.along[t.points + i] = HUGE_VAL;
+  now.count = t.taken;
+  KeepFirstPixels(now, at, stage);
   memo.last ^= 1;
 }
 
@@ -251,21 +365,37 @@ void TraceWay(const Car& c, size_t stage, Way& w) {
 // searched on from `from`: the points lie in order of distance.
 int IndexAt(const Way& w, double along, int from = 0) {
   int i = from;
-  while (i < w.count - 1 && w.points[i].along < along) ++i;
+  while (i < w.count - 1 && w.along[i] < along) ++i;
   return i;
 }
 
-const WayPoint& PointAt(const Way& w, double along) { return w.points[IndexAt(w, along)]; }
+// The same for a point five units on from the last one found: `from` is
+// the first at least `along` - 5 down and the way reaches `along`. Each
+// point lies a unit or more past the one before and under two units on,
+// so the point sought is one of from + 2 .. from + 5: three comparisons,
+// made at once, with no branch to guess wrong.
+int IndexFiveOn(const Way& w, double along, int from) {
+  const double* a = w.along + from;
+  return from + 2 + (a[2] < along) + (a[3] < along) + (a[4] < along);
+}
 
 double Wrap180(double degrees) {
-  double d = std::fmod(degrees, 360.0);
+  // Within a turn the remainder is the angle itself.
+  double d = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
   if (d > 180.0) d -= 360.0;
   if (d < -180.0) d += 360.0;
   return d;
 }
 
-double DirectionDeg(const WayPoint& from, const WayPoint& to) {
-  return math::Atan2(to.y - from.y, to.x - from.x) * RAD_TO_DEG;
+// The direction in degrees of the way from its point i to its point j.
+double DirectionDeg(const Way& w, int i, int j) { return math::Atan2(w.y[j] - w.y[i], w.x[j] - w.x[i]) * RAD_TO_DEG; }
+
+// True when (x, y) is under half a unit long: the sum of the squares tells
+// but within a hair of the border, where the correctly rounded length does.
+bool UnderHalfAUnit(double x, double y) {
+  const double squares = x * x + y * y;
+  if (squares < 0.25 * (1.0 - 1e-9)) return true;
+  return !(squares > 0.25 * (1.0 + 1e-9)) && math::Hypot(x, y) < 0.5;
 }
 
 // The angle in degrees (0..180) between two directions, from their cross
@@ -292,41 +422,83 @@ double CorneringSpeed(double rate) {
   return std::min(SPEED_LIMIT, (1.0 + std::sqrt(1.0 + 4.0 * rate)) / (2.0 * rate));
 }
 
+// The bends looked at lie at s = BEND_FROM, BEND_FROM + BEND_STEP... up to
+// the way's end; a way is at most LOOK_AHEAD and a step long.
+constexpr int BENDS = static_cast<int>((LOOK_AHEAD + 2.0 - BEND_FROM) / BEND_STEP) + 1;
+
+// The bound of TargetSpeed below, written out: a bend `over` degrees past
+// the slack at s leaves a target with `need` to spare when
+// (s^2 + 3 over s) (1 - 1e-9) >= need over (s + 2 over).
+bool LeavesTarget(double s, double over, double need) {
+  return (s * s + 3.0 * over * s) * (1.0 - 1e-9) >= need * over * (s + 2.0 * over);
+}
+
+// For each bend looked at, the tangent of a bend there that surely leaves
+// every target: a bend with |cross| <= GENTLE[j] dot takes neither the angle
+// nor the bound. The bound's left side less its right is a parabola in
+// `over` open downwards and positive at 0, and it falls as `need` grows, so
+// it holds from 0 up to its root for the greatest need (the target still
+// at the speed limit), here with a margin: the root taken with the right
+// side a trillionth larger (far beyond either side's rounding), then less
+// a tenth of a degree (the angle's polynomial is within 0.012 degrees).
+// Never below the slack's own tangent, and kept under 89 degrees.
+struct GentleBends {
+  double tangent[BENDS];
+  GentleBends() {
+    for (int j = 0; j < BENDS; ++j) {
+      const double s = BEND_FROM + BEND_STEP * j;
+      const double need = (SPEED_LIMIT - BRAKE_PER_UNIT * s) * (1.0 + 1e-12);
+      // -2 need over^2 + (3 s (1 - 1e-9) - need s) over + s^2 (1 - 1e-9) = 0
+      const double b = 3.0 * s * (1.0 - 1e-9) - need * s;
+      const double c = s * s * (1.0 - 1e-9);
+      const double root = need > 0 ? (b + std::sqrt(b * b + 8.0 * need * c)) / (4.0 * need) : 180.0;
+      const double degrees = std::min(89.0, BEND_SLACK + root - 0.1);
+      tangent[j] = degrees <= BEND_SLACK ? TAN_BEND_SLACK
+                                         : std::max(TAN_BEND_SLACK, math::Tan(degrees * gfx::DEG_TO_RAD) * (1.0 - 1e-9));
+    }
+  }
+};
+const GentleBends GENTLE;
+
 // The speed to drive at now, so that every bend ahead can still be taken
-// after braking for it. Both ends of the span move forward with s, so the
-// points are found by walking on from where they were.
+// after braking for it. Both ends of the span move forward with s, five
+// units a bend, so the points are found from where they were.
 double TargetSpeed(const Car& c, const Way& w) {
   double target = SPEED_LIMIT;
-  const double end = w.Back().along;
-  int behind = 0;
-  int ahead = 0;
+  const double end = w.End();
+  if (BEND_FROM + TANGENT_SPAN > end) return std::max(target, MIN_TARGET_SPEED);
+  static_assert(BEND_STEP == 5.0 && BEND_FROM - TANGENT_SPAN == 2.0, "IndexFiveOn finds the ends");
+  int behind = 0;  // the first point at least 2 down is point 2, the search's first
+  int ahead = IndexAt(w, BEND_FROM + TANGENT_SPAN);
   // The bend is the angle between the way there and the car's heading,
   // from the two directions' cross and dot products.
   const double angle = c.heading * gfx::DEG_TO_RAD;
   const double hx = math::Cos(angle);
   const double hy = math::Sin(angle);
-  for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP) {
+  int j = 0;
+  for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP, ++j) {
     // What a bend this far on must leave for the cornering speed to lower
     // the target. A bend's speed is never below nothing, so once the braking
     // distance alone reaches the target no bend further on can lower it.
     const double need = target - BRAKE_PER_UNIT * s;
     if (need <= 0) break;
-    behind = IndexAt(w, s - TANGENT_SPAN, behind);
-    ahead = IndexAt(w, s + TANGENT_SPAN, ahead);
-    const double dx = w.points[ahead].x - w.points[behind].x;
-    const double dy = w.points[ahead].y - w.points[behind].y;
+    behind = IndexFiveOn(w, s - TANGENT_SPAN, behind);
+    if (j > 0) ahead = IndexFiveOn(w, s + TANGENT_SPAN, ahead);
+    const double dx = w.x[ahead] - w.x[behind];
+    const double dy = w.y[ahead] - w.y[behind];
     const double cross = hx * dy - hy * dx;
     const double dot = hx * dx + hy * dy;
-    // Within the slack the bend is driven flat out: no angle is needed.
-    if (dot > 0 && std::fabs(cross) <= TAN_BEND_SLACK * dot) continue;
+    // Within the slack the bend is driven flat out; a gentle one (most of
+    // them) leaves the target too.
+    if (dot > 0 && std::fabs(cross) <= (j < BENDS ? GENTLE.tangent[j] : TAN_BEND_SLACK) * dot) continue;
     const double over = AngleBetween(cross, dot) - BEND_SLACK;
-    // A bend within the slack, or one whose cornering speed is surely at
-    // least `need`, leaves the target as it is: the speed, at turning rate
-    // x = over / s, is above (1 + 3x) / (x (1 + 2x)) (as the root of
-    // 1 + 4x is above (1 + 4x) / (1 + 2x)), which is compared multiplied
-    // out, with a margin far wider than the roundings of either side. Only
-    // the bends that may lower it take a root and a division.
-    if (over <= 0 || (s * s + 3.0 * over * s) * (1.0 - 1e-9) >= need * over * (s + 2.0 * over)) continue;
+    // A bend whose cornering speed is surely at least `need` leaves the
+    // target as it is: the speed, at turning rate x = over / s, is above
+    // (1 + 3x) / (x (1 + 2x)) (as the root of 1 + 4x is above (1 + 4x) /
+    // (1 + 2x)), which is compared multiplied out, with a margin far wider
+    // than the roundings of either side. Only the bends that may lower it
+    // take a root and a division.
+    if (over <= 0 || LeavesTarget(s, over, need)) continue;
     target = std::min(target, CorneringSpeed(over / s) + BRAKE_PER_UNIT * s);
   }
   return std::max(target, MIN_TARGET_SPEED);
@@ -334,8 +506,7 @@ double TargetSpeed(const Car& c, const Way& w) {
 
 // Watches the cost left to the current target; true once the car has got
 // no nearer for STUCK_FRAMES.
-bool Stuck(const Car& c, AutopilotCar& p, uint32_t stageBefore) {
-  const RoadPoint at = Pixel(c.x, c.y);
+bool Stuck(RoadPoint at, AutopilotCar& p, uint32_t stageBefore) {
   const float left = TargetAt(p.stage).field.At(at.x, at.y);
   if (p.stage != stageBefore || left < p.bestLeft - PROGRESS_STEP) {
     p.bestLeft = left;
@@ -351,18 +522,16 @@ double Steer(const Car& c, const Way& w, CarInput& keys) {
   double aim = std::clamp(AIM_MIN + AIM_PER_SPEED * std::fabs(c.speed), AIM_MIN, AIM_MAX);
   // Never cut past the line it is heading for.
   if (w.targetAt >= 0) aim = std::min(aim, w.targetAt + 4.0);
-  const WayPoint& target = PointAt(w, aim);
-  const WayPoint& here = w.Front();
-  if (math::Hypot(target.x - here.x, target.y - here.y) < 0.5) return 0;
-  const double wanted = c.heading + Wrap180(DirectionDeg(here, target) - c.heading);
+  const int target = IndexAt(w, aim);
+  if (UnderHalfAUnit(w.x[target] - w.x[0], w.y[target] - w.y[0])) return 0;
+  const double wanted = c.heading + Wrap180(DirectionDeg(w, 0, target) - c.heading);
   keys.right = c.facing < wanted - STEER_DEADBAND;
   keys.left = c.facing > wanted + STEER_DEADBAND;
   return wanted - c.facing;
 }
 
 // The car's reference point on rough ground, as the track picture shows it.
-bool OnRoughGround(const Car& c) {
-  const RoadPoint at = Pixel(c.x, c.y);
+bool OnRoughGround(RoadPoint at) {
   return gfx::IsRoughGround(gfx::BackgroundBuffer[at.y * gfx::SCREEN_WIDTH + at.x]);
 }
 
@@ -415,13 +584,14 @@ CarInput DecideInput(RaceState& race, int k, double topSpeed) {
     return keys;
   }
   AutopilotCar& p = race.drivers.autopilot[k];
+  const RoadPoint at = Pixel(c.x, c.y);
   const uint32_t stageBefore = p.stage;
-  Advance(c, p);
-  if (p.backingAway == 0 && Stuck(c, p, stageBefore)) {
+  Advance(c, at, p);
+  if (p.backingAway == 0 && Stuck(at, p, stageBefore)) {
     p.backingAway = BACK_AWAY_FRAMES;
     p.framesWithoutProgress = 0;
   }
-  TraceWay(c, p.stage, way);
+  TraceWay(c, at, p.stage, way);
   if (way.count < 2) {
     // Nowhere to go from here: creep on and hope for a way.
     keys.accelerate = c.speed < MIN_TARGET_SPEED;
@@ -440,7 +610,7 @@ CarInput DecideInput(RaceState& race, int k, double topSpeed) {
   // drives), rather than a circle deeper in. The road is the place to turn.
   // Once begun it goes on until the way is well ahead, so it does not dither.
   const double off = std::fabs(turn);
-  const bool inRough = OnRoughGround(c) || gfx::IsRoughGround(race.noseColour[k]);  // the car, or its nose
+  const bool inRough = OnRoughGround(at) || gfx::IsRoughGround(race.noseColour[k]);  // the car, or its nose
   p.backingOut =
       inRough && c.speed < BACK_OUT_SPEED && (off > BACK_OUT_FROM || (p.backingOut && off > BACK_OUT_UNTIL));
   if (p.backingOut) {
