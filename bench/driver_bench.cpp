@@ -4,14 +4,18 @@
 // (the goal is none).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/settings.h"
@@ -142,10 +146,78 @@ void BM_ClockReadings(benchmark::State& state) {
 BENCHMARK(BM_ClockReadings)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 // The argument is the track; goal: under 1.5 us a decision in the worst of
-// the twelve, no allocation.
-BENCHMARK(BM_AutopilotDecision)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_RookieDecision)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_ProDecision)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_AceDecision)->DenseRange(1, 3)->UseManualTime()->Unit(benchmark::kNanosecond);
+// the twelve, no allocation. On a shared machine one run's figure moves
+// with whatever else runs, so each case is run five times and the median
+// shown, with the fastest and slowest run beside it.
+double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+double Slowest(const std::vector<double>& runs) { return *std::max_element(runs.begin(), runs.end()); }
+
+void FiveRuns(benchmark::internal::Benchmark* b) {
+  b->DenseRange(1, 3)
+      ->UseManualTime()
+      ->Unit(benchmark::kNanosecond)
+      ->MinTime(0.1)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("fastest", Fastest)
+      ->ComputeStatistics("slowest", Slowest);
+}
+BENCHMARK(BM_AutopilotDecision)->Apply(FiveRuns);
+BENCHMARK(BM_RookieDecision)->Apply(FiveRuns);
+BENCHMARK(BM_ProDecision)->Apply(FiveRuns);
+BENCHMARK(BM_AceDecision)->Apply(FiveRuns);
+
+// One line a case (its median, the fastest and slowest of its runs, the
+// most allocations a decision made in any run), then the worst case's.
+class WorstCase : public benchmark::ConsoleReporter {
+ public:
+  WorstCase() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate) {
+        ConsoleReporter::ReportRuns({run});  // a case without repetitions
+        continue;
+      }
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      Case& c = cases_[name];
+      const double ns = run.GetAdjustedRealTime();
+      if (run.aggregate_name == "median") c.median = ns;
+      if (run.aggregate_name == "fastest") c.fastest = ns;
+      if (run.aggregate_name == "slowest") {
+        c.slowest = ns;
+        const auto allocs = run.counters.find("allocs_per_frame");
+        const double most = allocs == run.counters.end() ? 0 : allocs->second.value;
+        std::printf("%-26s median %5.0f ns   runs %5.0f to %5.0f ns   allocations %g\n", name.c_str(), c.median,
+                    c.fastest, c.slowest, most);
+        std::fflush(stdout);
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const std::pair<const std::string, Case>* worst = nullptr;
+    for (const auto& c : cases_) {
+      if (worst == nullptr || c.second.median > worst->second.median) worst = &c;
+    }
+    if (worst == nullptr) return;
+    std::printf("worst case: %s, median of 5 runs %.0f ns (runs %.0f to %.0f ns)\n", worst->first.c_str(),
+                worst->second.median, worst->second.fastest, worst->second.slowest);
+  }
+
+ private:
+  struct Case {
+    double median = 0, fastest = 0, slowest = 0;
+  };
+  std::map<std::string, Case> cases_;
+};
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  WorstCase reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
