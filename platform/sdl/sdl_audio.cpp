@@ -15,6 +15,9 @@ constexpr int BUFFER_SAMPLES = 512;
 bool SdlAudio::Open(SpeakerVoice voice) {
   if (device_ != 0) return true;
   synth_.SetVoice(voice);  // before the audio thread starts
+  // A change made before the device opened is picked up as it starts, not
+  // a delay of the audio thread's.
+  changedAtNs_.store(0, std::memory_order_relaxed);
   SDL_AudioSpec want{};
   want.freq = SquareSynth::SAMPLE_RATE;
   want.format = AUDIO_S16SYS;

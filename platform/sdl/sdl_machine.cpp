@@ -76,6 +76,7 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   void PadKey(int player, uint8_t code) override { QueuePadKey(player, code); }
   void PadText(int, std::string_view utf8) override { QueueText(utf8); }
   void UpdatePads();
+  void OpenSoundAndPads();
   void PauseWhileUnfocused();
 
   WindowOptions options_;
@@ -86,6 +87,7 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   SdlPads pads_;
   FrameLog log_;
   bool resync_ = false;
+  bool devicesOpen_ = false;
   bool released_ = false;
   bool closing_ = false;
   bool hadFocus_ = false;
@@ -110,15 +112,22 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", APP_ID, 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   RefuseInvisibleDisplay();
+  // This thread runs the frames. Asked for once SDL has made its D-Bus
+  // connection, which RealtimeKit is asked over; the threads SDL makes
+  // after (the sound's) keep the normal policy.
+  if (RealTimeWanted()) log_.Scheduled(FramePriorityName(AskForRealTime()));
+}
+
+// The sound and the pads, opened once the first frame is out: the window
+// waits neither for a sound server's answer nor for the pads' search. The
+// speaker's state set meanwhile is what the sound starts with.
+void SdlMachine::OpenSoundAndPads() {
+  devicesOpen_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open(Config().speaker)) {
     std::fprintf(stderr, "zelk: no sound: %s\n", SDL_GetError());
   }
   if (!pads_.Open(Config().paths.SettingsFile(PAD_MAPPINGS)))
     std::fprintf(stderr, "zelk: no gamepads: %s\n", SDL_GetError());
-  // This thread runs the frames. Asked for once SDL has made its own
-  // threads (they keep the normal policy) and its D-Bus connection, which
-  // RealtimeKit is asked over.
-  if (RealTimeWanted()) log_.Scheduled(FramePriorityName(AskForRealTime()));
 }
 
 void SdlMachine::Release() {
@@ -219,6 +228,7 @@ void SdlMachine::Present() {
   const int64_t began = log_.On() ? Pacer::MonotonicNs() : 0;
   if (video_.Present(ShownScreen(), palette_)) log_.Drawn();
   log_.Presented(began);
+  if (!devicesOpen_) OpenSoundAndPads();
 }
 
 void SdlMachine::CloseRequested() {

@@ -51,7 +51,13 @@ class PadMachine : public platform::HeadlessMachine, private platform::PadKeySin
 // long as it lives (or until Unplug).
 class VirtualPad {
  public:
+  // It needs SDL's joysticks, which the machine may open only later.
   VirtualPad() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+      ADD_FAILURE() << "no joysticks: " << SDL_GetError();
+      return;
+    }
+    joysticks_ = true;
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
     joystick_ = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
@@ -61,7 +67,10 @@ class VirtualPad {
     }
     id_ = SDL_JoystickInstanceID(joystick_);
   }
-  ~VirtualPad() { Unplug(); }
+  ~VirtualPad() {
+    Unplug();
+    if (joysticks_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
   VirtualPad(const VirtualPad&) = delete;
   VirtualPad& operator=(const VirtualPad&) = delete;
 
@@ -88,6 +97,7 @@ class VirtualPad {
  private:
   SDL_Joystick* joystick_ = nullptr;
   SDL_JoystickID id_ = -1;
+  bool joysticks_ = false;
 };
 
 }  // namespace zelk::testing
