@@ -10,10 +10,11 @@
 # SQLite and libpqxx; its tests use curl as the client.
 set -euo pipefail
 what=${1:-game}
-# libx11-dev: the window asks X11 itself whether a window manager runs;
+# libx11-dev, libxext-dev: the window asks X11 itself whether a window
+# manager runs, and sends its pixels through the X server's shared memory;
 # pkg-config finds the records server's libraries; libcurl carries the
 # game's calls to a records server.
-packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev nlohmann-json3-dev zlib1g-dev libxxhash-dev
   libenet-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libpqxx-dev)
 web=(emscripten python3)
 # The validators of the menu entry, the metadata and the manual page, and

@@ -139,6 +139,7 @@ void SdlVideo::Open(const std::string& iconFile) {
   SDL_PumpEvents();
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
+  x11_.Open(window_);
   attached_ = false;
 }
 
@@ -146,6 +147,7 @@ void SdlVideo::Close() {
   if (!window_) return;
   SDL_StopTextInput();
   Detach();
+  x11_.Close();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   coversDisplay_ = false;
@@ -159,8 +161,28 @@ void SdlVideo::Detach() {
   attached_ = false;
 }
 
+// The X server's shared image at the window's size; when it cannot be had,
+// SDL's window surface from then on.
+bool SdlVideo::AttachX11() {
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  if (!x11_.Resize(w, h)) {
+    x11_.Close();
+    return false;
+  }
+  scaler_.SetTarget(x11_.Pixels(), x11_.Pitch(), w, h, x11_.Layout(), options_.squarePixels);
+  attached_ = true;
+  return true;
+}
+
 bool SdlVideo::Attach() {
   Detach();
+  if (x11_.IsOpen()) {
+    if (AttachX11()) return true;
+    if (x11_.IsOpen()) return false;  // a window of no size yet
+  }
   surface_ = SDL_GetWindowSurface(window_);
   if (!surface_ || surface_->w <= 0 || surface_->h <= 0) {
     surface_ = nullptr;
@@ -195,8 +217,14 @@ bool SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
     if (blackBackground_ && AllBlack(screen, palette)) return false;
     if (!Attach()) return false;
   }
+  // The image is the server's to read until it says it has.
+  if (x11_.IsOpen()) x11_.WaitUntilRead();
   const std::vector<PixelRect>& changed = scaler_.Update(screen, palette);
   if (changed.empty()) return false;
+  if (x11_.IsOpen()) {
+    x11_.Send(changed.data(), static_cast<int>(changed.size()));
+    return true;
+  }
   rects_.clear();
   for (const PixelRect& r : changed) {
     SDL_Rect rect{r.x, r.y, r.w, r.h};

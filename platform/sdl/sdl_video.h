@@ -1,7 +1,8 @@
 // The game's window: opens in the graphics mode, shows the 320x200 screen
 // letterboxed at the shape of a VGA monitor, and sends the display only the
-// parts of the picture that changed. It draws into the window's own surface
-// (no renderer), so presenting costs next to nothing without a GPU.
+// parts of the picture that changed. It draws into memory it shares with the
+// X server (x11_present.h), or else into SDL's window surface: no renderer,
+// so presenting costs next to nothing without a GPU.
 #pragma once
 
 #include <SDL.h>
@@ -11,6 +12,7 @@
 
 #include "platform/pictures/frame_scaler.h"
 #include "platform/sdl/sdl_machine.h"
+#include "platform/sdl/x11_present.h"
 
 namespace zelk::platform {
 
@@ -46,6 +48,7 @@ class SdlVideo {
 
  private:
   bool Attach();
+  bool AttachX11();
   void Detach();
   bool IsFullscreen() const;
   void EnterFullscreen();
@@ -58,7 +61,10 @@ class SdlVideo {
   // Full screen made by hand: a borderless window over the whole display,
   // where no window manager acts on the full-screen request.
   bool coversDisplay_ = false;
-  SDL_Surface* surface_ = nullptr;  // the window's own; SDL owns it
+  // The window's pixels shared with the X server, where it can; else the
+  // window's surface, which SDL owns.
+  X11Present x11_;
+  SDL_Surface* surface_ = nullptr;
   SDL_Surface* staging_ = nullptr;  // 32-bit pixels, when the window's are not
   bool attached_ = false;
   // The window system draws the window's background black: a black picture

@@ -1,0 +1,57 @@
+// The window's pixels sent to an X server through shared memory, without
+// waiting for its reply. SDL's own window surface waits for the server
+// once a frame (a round trip: a second sleep and wake-up of the game's
+// thread a display frame); here the server's note that it has read a frame
+// (its completion event) comes back on its own, and is only looked for
+// before the next frame is drawn into the same memory, some 14 ms later,
+// when it is nearly always there already.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/pictures/frame_scaler.h"
+#include "platform/pictures/pixel_rect.h"
+
+namespace zelk::platform {
+
+class X11Present {
+ public:
+  X11Present();
+  ~X11Present();
+  X11Present(const X11Present&) = delete;
+  X11Present& operator=(const X11Present&) = delete;
+
+  // Takes up the window's X connection. False where the window is not an X
+  // one, or the server cannot share memory with the game (a display on
+  // another machine): SDL's window surface is used then.
+  bool Open(SDL_Window* window);
+  void Close();
+  bool IsOpen() const;
+
+  // An image of width x height pixels, the window's size, in place of the
+  // last one. False when it cannot be made (nothing of it is left then).
+  bool Resize(int width, int height);
+  uint32_t* Pixels() const;
+  int Pitch() const;
+  PixelLayout Layout() const;
+
+  // Returns once the server has read the last frame sent, so that the image
+  // may be drawn into: at once, nearly always; else after a round trip.
+  void WaitUntilRead();
+  // Sends these parts of the image to the window, and returns at once.
+  void Send(const PixelRect* rects, int count);
+
+  // Takes the server's completion notes out of the front of the X event
+  // queue, reading what the connection has without waiting; true when other
+  // X events wait there for SDL's pump.
+  bool EventsWaiting();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zelk::platform
