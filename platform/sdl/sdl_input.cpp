@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_input.h"
 
+#include <algorithm>
+
 #include "platform/keys/key_map.h"
 
 namespace zelk::platform {
@@ -14,12 +16,25 @@ bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
   return (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
+// Pumps (display frames, in the window) that fetch from the window system
+// after the last event whatever the news, and between two such fetches.
+constexpr int KEEP_FETCHING = 35;
+constexpr int FETCH_EVERY = 70;
+
 }  // namespace
 
-void SdlInput::Pump(InputSink& sink) {
-  SDL_PumpEvents();
+void SdlInput::Pump(InputSink& sink, bool news) {
+  if (news || quiet_ < KEEP_FETCHING || --untilFetch_ <= 0) {
+    SDL_PumpEvents();
+    untilFetch_ = FETCH_EVERY;
+  }
   SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e, sink);
+  bool any = false;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    Handle(e, sink);
+    any = true;
+  }
+  quiet_ = news || any ? 0 : std::min(quiet_ + 1, KEEP_FETCHING);
 }
 
 void SdlInput::Handle(const SDL_Event& e, InputSink& sink) {

@@ -32,8 +32,14 @@ class InputSink {
 
 class SdlInput {
  public:
-  // Takes every event waiting in SDL's queue and hands it on.
-  void Pump(InputSink& sink);
+  // Takes every event waiting in SDL's queue and hands it on. `news` says
+  // whether the window system may have sent something since the last pump
+  // (always, where it cannot tell): without news SDL's own fetch, a few
+  // system calls, is skipped, except for a while after the last event (SDL
+  // finishes some changes, as a focus change, some time after their event)
+  // and once in a while regardless (for SDL's own timers: the screen saver
+  // held off, a gamepad plugged in).
+  void Pump(InputSink& sink, bool news = true);
   // Sends a release for every key still held (the window lost the focus).
   void ReleaseAll(InputSink& sink);
 
@@ -42,6 +48,10 @@ class SdlInput {
   void KeyDown(const SDL_KeyboardEvent& key, InputSink& sink);
   void KeyUp(const SDL_KeyboardEvent& key, InputSink& sink);
 
+  // Pumps without news since the last event (up to KEEP_FETCHING), and
+  // pumps left until the next fetch regardless.
+  int quiet_ = 0;
+  int untilFetch_ = 0;
   std::bitset<SDL_NUM_SCANCODES> held_;  // by SDL scancode
   bool unfocused_ = false;               // keys go elsewhere: none for the game
 };

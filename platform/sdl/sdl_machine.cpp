@@ -156,7 +156,7 @@ void SdlMachine::WaitUntil(PitTime due) {
     // server costs. The keys of the frame go before the retrace itself.
     BeginInputForNextRetrace();
     DeliverHeldBackKeys();
-    input_.Pump(*this);
+    input_.Pump(*this, video_.EventsWaiting() || pads_.Plugged());
     UpdatePads();
     audio_.Idle(Pacer::MonotonicNs());
     if (unfocused_ && options_.pauseOnFocusLoss && video_.IsOpen()) PauseWhileUnfocused();

@@ -44,6 +44,9 @@ class SdlPads {
   // ask for in `mode` now.
   void Update(PadMode mode, const PadBindings& bindings, PitTime now, PadKeySink& sink);
 
+  // Whether a joystick is plugged in: its state comes with each of SDL's
+  // fetches of events.
+  bool Plugged() const { return open_ && SDL_NumJoysticks() > 0; }
   // The joystick instance that drives player 1 or 2, or -1.
   SDL_JoystickID PadOf(int player) const;
   // The lines said of joysticks SDL has no mapping for (each names it and

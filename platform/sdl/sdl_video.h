@@ -30,6 +30,9 @@ class SdlVideo {
   bool IsOpen() const { return window_ != nullptr; }
   uint32_t WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
+  // Whether the window system may have sent events since this was last
+  // asked (always, where it cannot tell); reads without waiting.
+  bool EventsWaiting() { return !x11_.IsOpen() || x11_.EventsWaiting(); }
   // Shows the screen: draws what changed since the last call. Returns
   // whether it sent the window system any pixels.
   bool Present(const uint8_t* screen, const uint8_t* palette);
