@@ -86,29 +86,12 @@ const std::vector<PixelRect>& FrameScaler::Update(const uint8_t* screen, const u
     return changed_;
   }
   // Runs of changed rows, each drawn across the columns that changed in it.
-  int runStart = -1;
-  int firstCol = SCREEN_WIDTH;
-  int lastCol = -1;
-  for (int y = 0; y <= SCREEN_HEIGHT; ++y) {
-    const uint8_t* now = screen + y * SCREEN_WIDTH;
-    uint8_t* shown = shownScreen_ + y * SCREEN_WIDTH;
-    if (y < SCREEN_HEIGHT && std::memcmp(now, shown, SCREEN_WIDTH) != 0) {
-      int a = 0;
-      while (now[a] == shown[a]) ++a;
-      int b = SCREEN_WIDTH - 1;
-      while (now[b] == shown[b]) --b;
-      firstCol = std::min(firstCol, a);
-      lastCol = std::max(lastCol, b);
-      std::memcpy(shown, now, SCREEN_WIDTH);
-      if (runStart < 0) runStart = y;
-      continue;
-    }
-    if (runStart >= 0) {
-      DrawRows(screen, runStart, y - 1, firstCol, lastCol);
-      runStart = -1;
-      firstCol = SCREEN_WIDTH;
-      lastCol = -1;
-    }
+  changes_.Take(screen);
+  if (!changes_.Changed()) return changed_;
+  const int count = changes_.HandOver(rects_);
+  for (int i = 0; i < count; ++i) {
+    const PixelRect& r = rects_[i];
+    DrawRows(screen, r.y, r.y + r.h - 1, r.x, r.x + r.w - 1);
   }
   return changed_;
 }
@@ -125,7 +108,8 @@ void FrameScaler::DrawAll(const uint8_t* screen) {
       std::fill(row + view_.x + view_.w, row + width_, black);
     }
   }
-  std::memcpy(shownScreen_, screen, SCREEN_BYTES);
+  changes_.Take(screen, true);
+  changes_.HandOver(rects_);
   DrawRows(screen, 0, SCREEN_HEIGHT - 1, 0, SCREEN_WIDTH - 1);
   changed_.clear();
 }

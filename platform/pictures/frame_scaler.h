@@ -10,6 +10,7 @@
 
 #include "platform/pc/hardware.h"
 #include "platform/pictures/pixel_rect.h"
+#include "platform/pictures/screen_changes.h"
 
 namespace zelk::platform {
 
@@ -57,7 +58,8 @@ class FrameScaler {
   std::vector<int> sourceColumn_;  // for each target column of the view
   std::vector<int> firstRow_;      // for each source row (and one past the last): its first target row
   uint32_t colours_[256] = {};
-  uint8_t shownScreen_[SCREEN_BYTES] = {};
+  ScreenChanges changes_;  // the screen as last drawn, and what differs from it
+  PixelRect rects_[ScreenChanges::MAX_RECTS] = {};
   uint8_t shownPalette_[PALETTE_BYTES] = {};
   std::vector<PixelRect> changed_;
 };

@@ -6,18 +6,20 @@
 namespace zelk::platform {
 namespace {
 
-// Eight bytes at a time: most rows of most frames are the same, and a C
-// library's memcmp may go a byte at a time (the page's does).
+// Eight bytes at a time, all of the row without a branch (which compilers
+// turn into vector compares): most rows of most frames are the same, and a
+// C library's memcmp may go a byte at a time (the page's does).
 bool SameRow(const uint8_t* a, const uint8_t* b) {
   static_assert(SCREEN_WIDTH % 8 == 0);
+  uint64_t differ = 0;
   for (int x = 0; x < SCREEN_WIDTH; x += 8) {
     uint64_t u = 0;
     uint64_t v = 0;
     std::memcpy(&u, a + x, 8);
     std::memcpy(&v, b + x, 8);
-    if (u != v) return false;
+    differ |= u ^ v;
   }
-  return true;
+  return differ == 0;
 }
 
 }  // namespace
