@@ -92,7 +92,21 @@ constexpr int kGlyphIndex[LAST_INDEXED - FIRST_INDEXED + 1] = {
 
 }  // namespace
 
-uint8_t GlyphPixel(int glyph, int row, int column) { return PixelCode(kGlyphs[glyph][row][column]); }
+// The pictures' characters as pixel codes, worked out by the compiler: text
+// is drawn a pixel at a time, the scroller of the title screen every frame.
+constexpr GlyphPixels MakePixels() {
+  GlyphPixels pixels{};
+  for (int g = 0; g < GLYPH_COUNT; ++g) {
+    for (int row = 0; row < GLYPH_HEIGHT; ++row) {
+      for (int column = 0; column < GLYPH_WIDTH; ++column) {
+        pixels[g][row][column] = PixelCode(kGlyphs[g][row][column]);
+      }
+    }
+  }
+  return pixels;
+}
+
+constexpr GlyphPixels GLYPH_PIXELS = MakePixels();
 
 std::optional<int> GlyphIndex(uint8_t code) {
   switch (code) {
