@@ -135,8 +135,10 @@ void SdlVideo::Open(const std::string& iconFile) {
   }
   // What the window system has said of the new window (its size in full
   // screen) is heard before its pixels are first made: SDL makes them anew
-  // at each change of size it hears of, 33 MB at 3840x2160.
-  SDL_PumpEvents();
+  // at each change of size it hears of, 33 MB at 3840x2160. Behind a black
+  // background they are made at the first picture that is not black, long
+  // after the first look at the window's events.
+  if (!blackBackground_) SDL_PumpEvents();
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
   x11_.Open(window_);
