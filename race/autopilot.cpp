@@ -434,28 +434,41 @@ bool LeavesTarget(double s, double over, double need) {
 }
 
 // For each bend looked at, the tangent of a bend there that surely leaves
-// every target: a bend with |cross| <= GENTLE[j] dot takes neither the angle
+// the target: a bend with |cross| <= tangent * dot takes neither the angle
 // nor the bound. The bound's left side less its right is a parabola in
 // `over` open downwards and positive at 0, and it falls as `need` grows, so
-// it holds from 0 up to its root for the greatest need (the target still
-// at the speed limit), here with a margin: the root taken with the right
-// side a trillionth larger (far beyond either side's rounding), then less
-// a tenth of a degree (the angle's polynomial is within 0.012 degrees).
-// Never below the slack's own tangent, and kept under 89 degrees.
+// it holds from 0 up to its root for the greatest need the target allows,
+// here with a margin: the root taken with the right side a trillionth
+// larger (far beyond either side's rounding), then less a tenth of a
+// degree (the angle's polynomial is within 0.012 degrees). Never below the
+// slack's own tangent, and kept under 89 degrees. A table for each of a
+// few targets: the one for the lowest at or above the target found so far
+// is used, the bends growing gentler as it falls.
+constexpr double GENTLE_TARGETS[] = {SPEED_LIMIT, 2.2, 1.9, 1.6, 1.3, 1.0, 0.8};
+constexpr int GENTLE_LEVELS = sizeof GENTLE_TARGETS / sizeof GENTLE_TARGETS[0];
 struct GentleBends {
-  double tangent[BENDS];
+  double tangent[GENTLE_LEVELS][BENDS];
   GentleBends() {
-    for (int j = 0; j < BENDS; ++j) {
-      const double s = BEND_FROM + BEND_STEP * j;
-      const double need = (SPEED_LIMIT - BRAKE_PER_UNIT * s) * (1.0 + 1e-12);
-      // -2 need over^2 + (3 s (1 - 1e-9) - need s) over + s^2 (1 - 1e-9) = 0
-      const double b = 3.0 * s * (1.0 - 1e-9) - need * s;
-      const double c = s * s * (1.0 - 1e-9);
-      const double root = need > 0 ? (b + std::sqrt(b * b + 8.0 * need * c)) / (4.0 * need) : 180.0;
-      const double degrees = std::min(89.0, BEND_SLACK + root - 0.1);
-      tangent[j] = degrees <= BEND_SLACK ? TAN_BEND_SLACK
-                                         : std::max(TAN_BEND_SLACK, math::Tan(degrees * gfx::DEG_TO_RAD) * (1.0 - 1e-9));
+    for (int level = 0; level < GENTLE_LEVELS; ++level) {
+      for (int j = 0; j < BENDS; ++j) {
+        const double s = BEND_FROM + BEND_STEP * j;
+        const double need = (GENTLE_TARGETS[level] - BRAKE_PER_UNIT * s) * (1.0 + 1e-12);
+        // -2 need over^2 + (3 s (1 - 1e-9) - need s) over + s^2 (1 - 1e-9) = 0
+        const double b = 3.0 * s * (1.0 - 1e-9) - need * s;
+        const double c = s * s * (1.0 - 1e-9);
+        const double root = need > 0 ? (b + std::sqrt(b * b + 8.0 * need * c)) / (4.0 * need) : 180.0;
+        const double degrees = std::min(89.0, BEND_SLACK + root - 0.1);
+        tangent[level][j] = degrees <= BEND_SLACK
+                                ? TAN_BEND_SLACK
+                                : std::max(TAN_BEND_SLACK, math::Tan(degrees * gfx::DEG_TO_RAD) * (1.0 - 1e-9));
+      }
     }
+  }
+  // The table for a target: that of the lowest level at or above it.
+  const double* For(double target) const {
+    int level = 0;
+    while (level + 1 < GENTLE_LEVELS && GENTLE_TARGETS[level + 1] >= target) ++level;
+    return tangent[level];
   }
 };
 const GentleBends GENTLE;
@@ -475,6 +488,7 @@ double TargetSpeed(const Car& c, const Way& w) {
   const double angle = c.heading * gfx::DEG_TO_RAD;
   const double hx = math::Cos(angle);
   const double hy = math::Sin(angle);
+  const double* gentle = GENTLE.For(target);
   int j = 0;
   for (double s = BEND_FROM; s + TANGENT_SPAN <= end; s += BEND_STEP, ++j) {
     // What a bend this far on must leave for the cornering speed to lower
@@ -490,7 +504,7 @@ double TargetSpeed(const Car& c, const Way& w) {
     const double dot = hx * dx + hy * dy;
     // Within the slack the bend is driven flat out; a gentle one (most of
     // them) leaves the target too.
-    if (dot > 0 && std::fabs(cross) <= (j < BENDS ? GENTLE.tangent[j] : TAN_BEND_SLACK) * dot) continue;
+    if (dot > 0 && std::fabs(cross) <= (j < BENDS ? gentle[j] : TAN_BEND_SLACK) * dot) continue;
     const double over = AngleBetween(cross, dot) - BEND_SLACK;
     // A bend whose cornering speed is surely at least `need` leaves the
     // target as it is: the speed, at turning rate x = over / s, is above
@@ -500,6 +514,7 @@ double TargetSpeed(const Car& c, const Way& w) {
     // take a root and a division.
     if (over <= 0 || LeavesTarget(s, over, need)) continue;
     target = std::min(target, CorneringSpeed(over / s) + BRAKE_PER_UNIT * s);
+    gentle = GENTLE.For(target);
   }
   return std::max(target, MIN_TARGET_SPEED);
 }
