@@ -49,8 +49,11 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // How long a wait for the page's game to get somewhere (a frame, a screen,
 // a file kept) may take. A busy machine gives the browser less time and the
 // game then gives up the time it cannot make up, so these waits are long;
-// each ends as soon as the game gets there.
+// each ends as soon as the game gets there. A wait for a frame is bounded
+// by the game's progress instead: it fails only when the game has shown
+// no frame in PROGRESS_FRAMES for this long, however many it waits for.
 const WAIT_MS = 180000;
+const PROGRESS_FRAMES = 700;
 
 // The display's rate (a retrace every 1796/125875 s) and the sound's, as
 // the game's machines have them.
@@ -129,7 +132,10 @@ async function canvas(page) {
 const frameOf = (page) => page.evaluate(() => Module.zelk.shownFrame);
 
 async function waitForFrame(page, frame) {
-  await page.waitForFunction((f) => Module.zelk.shownFrame >= f, {}, frame);
+  for (let at = await frameOf(page); at < frame; at = await frameOf(page)) {
+    await page.waitForFunction((f) => Module.zelk.shownFrame >= f, {timeout: WAIT_MS},
+                               Math.min(frame, at + PROGRESS_FRAMES));
+  }
 }
 
 // Lets the game run `frames` frames: a pause between two of a player's
@@ -162,20 +168,25 @@ function differences(rgba, rgb, first = 0, last = 199, skip = null) {
   return count;
 }
 
-// Waits until the canvas shows `rgb` in rows first..last; returns that shot.
-async function waitForScreen(page, rgb, what, {first = 0, last = 199, skip = null, timeoutMs = WAIT_MS} = {}) {
-  const until = Date.now() + timeoutMs;
+// Waits until the canvas shows `rgb` in rows first..last, within
+// `withinFrames` of the game's frames; returns that shot. The canvas is
+// read every READ_EVERY_FRAMES frames, not by the clock: a read takes the
+// game's thread for a while, and read too often it would make a busy
+// game give up time and run slower still.
+const READ_EVERY_FRAMES = 35;
+async function waitForScreen(page, rgb, what, {first = 0, last = 199, skip = null, withinFrames = 700} = {}) {
+  const until = (await frameOf(page)) + withinFrames;
   let best = Infinity;
   for (;;) {
     const shot = await canvas(page);
     const diff = differences(shot.rgba, rgb, first, last, skip);
     if (diff === 0) return shot;
     best = Math.min(best, diff);
-    if (Date.now() > until) {
+    if (shot.frame >= until) {
       await page.screenshot({path: path.join(shots, 'failed.png')});
-      throw new Error(`${what}: the canvas never showed it (at best ${best} pixels differ)`);
+      throw new Error(`${what}: the canvas did not show it in ${withinFrames} frames (at best ${best} pixels differ)`);
     }
-    await sleep(100);
+    await waitForFrame(page, shot.frame + READ_EVERY_FRAMES);
   }
 }
 
@@ -697,7 +708,7 @@ test('a hiscore made in a race and named on a phone is still in the table after 
   await waitForTitle(page);
   await tap(page, 'Space');
   // The results screen (its times depend on the frame that saw Space) ...
-  const shown = await waitForScreen(page, results, 'the race results', {skip: TIMES_COLUMN});
+  const shown = await waitForScreen(page, results, 'the race results', {skip: TIMES_COLUMN, withinFrames: 4000});
   await page.screenshot({path: path.join(shots, 'results.png')});
   // ... is the whole screen of the headless replay, times and all.
   await expectReplayed(page, 'results-replay', [shown], {autopilot: true});
