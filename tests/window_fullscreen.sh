@@ -42,10 +42,14 @@ rm -rf "$shots"
 mkdir -p "$shots"
 
 # The game saves its title at frame 150; the states are taken after that.
+#   run.sh WORK ZELK PLAN OPTIONS...: PLAN names the states taken and the
+#   keys pressed between them.
 cat >"$work/run.sh" <<'RUN'
 cd "$1" || exit 9
-SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout 90 "$2" --scale 2 --dump-frames 150 --record record \
-  >game.log 2>&1 &
+zelk=$2
+plan=$3
+shift 3
+SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy timeout 90 "$zelk" "$@" --dump-frames 150 >game.log 2>&1 &
 game=$!
 for _ in $(seq 1 300); do
   [ -f frame-000150.bin ] && break
@@ -59,21 +63,31 @@ take() {
   import -window root "shot-$1.png"
 }
 if [ -n "$window" ] && [ -f frame-000150.bin ]; then
-  xdotool windowfocus --sync "$window"
-  take window
-  xdotool key F11
-  take full
-  xdotool key F11
-  take back
-  xdotool key --delay 0 space
-  take race
-  xdotool key Escape
+  case "$plan" in
+    from-window)
+      xdotool windowfocus --sync "$window"
+      take window
+      xdotool key F11
+      take full
+      xdotool key F11
+      take back
+      xdotool key --delay 0 space
+      take race
+      xdotool key Escape
+      ;;
+    from-full-screen)
+      take opened-full
+      xdotool windowfocus --sync "$window"
+      xdotool key F11
+      take opened-window
+      ;;
+  esac
 fi
 kill "$game" 2>/dev/null
 wait "$game"
 RUN
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk" from-window --scale 2 --record record
 cp "$work"/shot-*.png "$shots"/ 2>/dev/null
 [ -f "$work/frame-000150.bin" ] || fail "the game never reached frame 150"
 for state in window full back race; do
@@ -128,31 +142,8 @@ grep -q ' down SPACE$' "$work/record" || fail "the tap's press never reached the
 # the screen from the start, and F11 gives the window its own size in the
 # middle.
 rm -f "$work/frame-000150.bin"
-cat >"$work/run-full.sh" <<'RUN'
-cd "$1" || exit 9
-SDL_AUDIODRIVER=dummy timeout 90 "$2" --defaults --fullscreen --scale 2 --dump-frames 150 >game.log 2>&1 &
-game=$!
-for _ in $(seq 1 300); do
-  [ -f frame-000150.bin ] && break
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.05
-done
-window=$(xdotool search --name "ZELK Racing" | head -1)
-take() {
-  sleep 1.5
-  xwininfo -name "ZELK Racing" >"window-$1.txt" 2>&1
-  import -window root "shot-$1.png"
-}
-if [ -n "$window" ] && [ -f frame-000150.bin ]; then
-  take opened-full
-  xdotool windowfocus --sync "$window"
-  xdotool key F11
-  take opened-window
-fi
-kill "$game" 2>/dev/null
-wait "$game"
-RUN
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run-full.sh" "$work" "$zelk"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk" from-full-screen --defaults --fullscreen \
+  --scale 2
 cp "$work"/shot-opened-*.png "$shots"/ 2>/dev/null
 [ -f "$work/frame-000150.bin" ] || fail "started in full screen, the game never reached frame 150"
 for state in opened-full opened-window; do
