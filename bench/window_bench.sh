@@ -7,9 +7,9 @@
 #
 # - CPU time of the window on the title screen and in a race, at 640x400 and
 #   in full screen at 3840x2160, as a share of one core, over 20 s under Xvfb
-#   (the window's own surface, dummy audio driver), beside DOSBox's idle at
-#   its prompt in the same run; goals: the title at most 0.15 x DOSBox's, a
-#   race at most 2 % of a core
+#   (the window's pixels shared with the X server, dummy audio driver),
+#   beside DOSBox's idle at its prompt in the same run; goals: the title at
+#   most 0.15 x DOSBox's, a race at most 2 % of a core
 # - frame intervals against the display's 14.268 ms, between the pictures
 #   handed over to the X server (its reply waited for): mean and 99th
 #   percentile (goal: p99 within 0.5 ms), with the same between the presents
@@ -77,9 +77,10 @@ trap 'stop_load; rm -rf "$work"' EXIT
 # One window run under Xvfb: CPU counted from second 3 (after start-up and
 # the fade-in) for $seconds seconds; the game ends by itself after that.
 #   window_run NAME SCREEN ARGS...
-# The window draws through its own surface (SDL_GetWindowSurface and
-# SDL_UpdateWindowSurface, the picture scaled by the game's own scaler), so
-# no SDL renderer is in the path and SDL_RENDER_DRIVER changes nothing.
+# The window draws into an image it shares with the X server (MIT-SHM, sent
+# without waiting for the server's reply; platform/sdl/x11_present.h), the
+# picture scaled by the game's own scaler, so no SDL renderer is in the path
+# and SDL_RENDER_DRIVER changes nothing.
 window_run() {
   local name=$1 screen=$2
   shift 2
@@ -116,7 +117,8 @@ RUN
     echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core;" \
       "frame interval mean $mean ms against $nominal ms, 99th percentile $(field interval_p99_off_ms "$log") ms off," \
       "worst $(field interval_max_off_ms "$log") ms off (presents begun: p99 $(field begun_interval_p99_off_ms "$log") ms" \
-      "off; a present p99 $(field present_p99_ms "$log") ms; $(field scheduling "$log") scheduling, the X server's" \
+      "off; a present p99 $(field present_p99_ms "$log") ms; frames the X server had not read by the next:" \
+      "$(field server_waits "$log"); $(field scheduling "$log") scheduling, the X server's" \
       "$(cat "$work/x-policy")); first frame $(calc '%.1f' "($first - $(cat "$work/launch")) / 1e6") ms" \
       "after the launch (window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms," \
       "its first picture that is not black drawn after $(calc '%.1f' "($(field first_drawn_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms)"

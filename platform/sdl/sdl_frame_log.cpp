@@ -106,6 +106,7 @@ void FrameLog::Write(const AudioStats& audio) const {
   std::fprintf(f, "present_mean_ms %.4f\n", presentingMean);
   std::fprintf(f, "present_p99_ms %.4f\n", presentingP99);
   std::fprintf(f, "paused_ms %.1f\n", pausedNs_ / 1e6);
+  std::fprintf(f, "server_waits %llu\n", static_cast<unsigned long long>(serverWaits_));
   std::fprintf(f, "audio_buffer_samples %d\n", audio.bufferSamples);
   std::fprintf(f, "audio_rate %d\n", audio.sampleRate);
   std::fprintf(f, "audio_changes %llu\n", static_cast<unsigned long long>(audio.changesHeard));

@@ -20,13 +20,16 @@ class FrameLog {
   // How the frame thread is scheduled, for the log.
   void Scheduled(const char* how) { scheduling_ = how; }
   // A picture handed over to the window system, now: its present began at
-  // `beganNs` (monotonic) and ends once the window system has it (for X11's
-  // shared memory, once the server has answered that it copied the picture).
+  // `beganNs` (monotonic) and ends once the window system has it (sent to
+  // the X server through the memory the window shares with it; through
+  // SDL's window surface, once the server has answered that it copied it).
   void Presented(int64_t beganNs);
   // A present sent the window system pixels (the first picture that is not
   // black, where the window's background shows the black).
   void Drawn();
   void Paused(int64_t ns) { pausedNs_ += ns; }
+  // The frames the X server had not read when the next one was drawn.
+  void ServerWaits(uint64_t frames) { serverWaits_ = frames; }
   void Write(const AudioStats& audio) const;
 
  private:
@@ -36,6 +39,7 @@ class FrameLog {
   int64_t firstPresentNs_ = 0;
   int64_t firstDrawnNs_ = 0;
   int64_t pausedNs_ = 0;
+  uint64_t serverWaits_ = 0;
   const char* scheduling_ = "normal";
   std::vector<int64_t> presents_;  // monotonic, each picture handed over
   std::vector<int64_t> began_;     // monotonic, each present begun

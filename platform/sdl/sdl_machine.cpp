@@ -138,6 +138,7 @@ void SdlMachine::Release() {
   pads_.Close();
   video_.Close();
   SDL_Quit();
+  log_.ServerWaits(video_.ServerWaits());
   log_.Write(audio);
 }
 
@@ -223,8 +224,9 @@ void SdlMachine::OnGraphicsMode(bool on) {
 
 void SdlMachine::Present() {
   if (!video_.IsOpen()) return;
-  // The interval the frame log keeps is between the pictures handed over,
-  // the X server's reply waited for included.
+  // The interval the frame log keeps is between the pictures handed over
+  // (sent, where the window shares its pixels with the X server; the
+  // server's reply waited for, where SDL's window surface waits for it).
   const int64_t began = log_.On() ? Pacer::MonotonicNs() : 0;
   if (video_.Present(ShownScreen(), palette_)) log_.Drawn();
   log_.Presented(began);

@@ -48,6 +48,8 @@ class SdlVideo {
   // Where the picture is in the window.
   PixelRect View() const;
   bool SquarePixels() const { return options_.squarePixels; }
+  // The frames the X server had not read when the next one was drawn.
+  uint64_t ServerWaits() const { return x11_.Waits(); }
 
  private:
   bool Attach();

@@ -185,7 +185,10 @@ void X11Present::WaitUntilRead() {
   if (!state_ || !state_->unread) return;
   State& s = *state_;
   if (!s.Read()) XEventsQueued(s.display, QueuedAfterReading);
-  if (!s.Read()) XSync(s.display, False);
+  if (!s.Read()) {
+    ++waits_;
+    XSync(s.display, False);
+  }
   s.unread = false;
 }
 

@@ -44,6 +44,10 @@ class X11Present {
   // Sends these parts of the image to the window, and returns at once.
   void Send(const PixelRect* rects, int count);
 
+  // The frames the server had not read yet when the next one was to be
+  // drawn, so that it was waited for (a server that falls behind).
+  uint64_t Waits() const { return waits_; }
+
   // Takes the server's completion notes out of the front of the X event
   // queue, reading what the connection has without waiting; true when other
   // X events wait there for SDL's pump.
@@ -52,6 +56,7 @@ class X11Present {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  uint64_t waits_ = 0;
 };
 
 }  // namespace zelk::platform
