@@ -388,7 +388,9 @@ double Wrap180(double degrees) {
 }
 
 // The direction in degrees of the way from its point i to its point j.
-double DirectionDeg(const Way& w, int i, int j) { return math::Atan2(w.y[j] - w.y[i], w.x[j] - w.x[i]) * RAD_TO_DEG; }
+double DirectionDeg(const Way& w, int i, int j) {
+  return math::Atan2(w.y[j] - w.y[i], w.x[j] - w.x[i]) * RAD_TO_DEG;
+}
 
 // True when (x, y) is under half a unit long: the sum of the squares tells
 // but within a hair of the border, where the correctly rounded length does.
@@ -458,9 +460,10 @@ struct GentleBends {
         const double c = s * s * (1.0 - 1e-9);
         const double root = need > 0 ? (b + std::sqrt(b * b + 8.0 * need * c)) / (4.0 * need) : 180.0;
         const double degrees = std::min(89.0, BEND_SLACK + root - 0.1);
-        tangent[level][j] = degrees <= BEND_SLACK
-                                ? TAN_BEND_SLACK
-                                : std::max(TAN_BEND_SLACK, math::Tan(degrees * gfx::DEG_TO_RAD) * (1.0 - 1e-9));
+        tangent[level][j] =
+            degrees <= BEND_SLACK
+                ? TAN_BEND_SLACK
+                : std::max(TAN_BEND_SLACK, math::Tan(degrees * gfx::DEG_TO_RAD) * (1.0 - 1e-9));
       }
     }
   }
