@@ -104,6 +104,11 @@ class Track {
   std::optional<race::RaceRunner> runner_;
 };
 
+// A decision takes microseconds; one that took this long was interrupted
+// (the thread put off a processor on a busy machine), and what it shows is
+// the scheduler's wait, not the decision's work.
+constexpr double INTERRUPTED = 50e-6;
+
 void Decisions(benchmark::State& state, race::Driver driver) {
   Track track(static_cast<int>(state.range(0)), driver);
   if (!track.Loaded()) {
@@ -113,6 +118,8 @@ void Decisions(benchmark::State& state, race::Driver driver) {
   track.Start();
   race::CarInput input;
   size_t decisions = 0;
+  size_t interrupted = 0;
+  double uninterruptedTime = 0;
   zelk::testing::allocationsCounted = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -121,12 +128,21 @@ void Decisions(benchmark::State& state, race::Driver driver) {
     zelk::testing::countingAllocations = false;
     const auto end = Clock::now();
     benchmark::DoNotOptimize(input);
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
     ++decisions;
+    if (seconds < INTERRUPTED) {
+      uninterruptedTime += seconds;
+    } else {
+      ++interrupted;
+    }
     if (!track.Frame(input)) track.Start();
   }
   state.counters["allocs_per_frame"] =
       static_cast<double>(zelk::testing::allocationsCounted) / static_cast<double>(decisions);
+  // The mean of the decisions that ran on, and how many in a million did not.
+  state.counters["uninterrupted_ns"] = 1e9 * uninterruptedTime / static_cast<double>(decisions - interrupted);
+  state.counters["interrupted_ppm"] = 1e6 * static_cast<double>(interrupted) / static_cast<double>(decisions);
 }
 
 void BM_AutopilotDecision(benchmark::State& state) { Decisions(state, race::Driver::Autopilot); }
@@ -167,8 +183,10 @@ BENCHMARK(BM_RookieDecision)->Apply(FiveRuns);
 BENCHMARK(BM_ProDecision)->Apply(FiveRuns);
 BENCHMARK(BM_AceDecision)->Apply(FiveRuns);
 
-// One line a case (its median, the fastest and slowest of its runs, the
-// most allocations a decision made in any run), then the worst case's.
+// One line a case: the median of its runs' means with the fastest and
+// slowest run, the same for the decisions that were not interrupted, how
+// many in a million were (at the median), and the most allocations a
+// decision made in any run; then the worst case's.
 class WorstCase : public benchmark::ConsoleReporter {
  public:
   WorstCase() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
@@ -180,15 +198,20 @@ class WorstCase : public benchmark::ConsoleReporter {
       }
       const std::string name = run.run_name.function_name + "/" + run.run_name.args;
       Case& c = cases_[name];
-      const double ns = run.GetAdjustedRealTime();
-      if (run.aggregate_name == "median") c.median = ns;
-      if (run.aggregate_name == "fastest") c.fastest = ns;
-      if (run.aggregate_name == "slowest") {
-        c.slowest = ns;
-        const auto allocs = run.counters.find("allocs_per_frame");
-        const double most = allocs == run.counters.end() ? 0 : allocs->second.value;
-        std::printf("%-26s median %5.0f ns   runs %5.0f to %5.0f ns   allocations %g\n", name.c_str(), c.median,
-                    c.fastest, c.slowest, most);
+      Figures* f = run.aggregate_name == "median"    ? &c.median
+                   : run.aggregate_name == "fastest" ? &c.fastest
+                   : run.aggregate_name == "slowest" ? &c.slowest
+                                                     : nullptr;
+      if (f == nullptr) continue;
+      f->ns = run.GetAdjustedRealTime();
+      f->uninterrupted = Counter(run, "uninterrupted_ns");
+      f->interrupted = Counter(run, "interrupted_ppm");
+      f->allocations = Counter(run, "allocs_per_frame");
+      if (f == &c.slowest) {
+        std::printf("%-22s %5.0f ns (%5.0f to %5.0f)", name.c_str(), c.median.ns, c.fastest.ns, c.slowest.ns);
+        std::printf("   uninterrupted %5.0f ns (%5.0f to %5.0f), %4.0f ppm not", c.median.uninterrupted,
+                    c.fastest.uninterrupted, c.slowest.uninterrupted, c.median.interrupted);
+        std::printf("   allocations %g\n", c.slowest.allocations);
         std::fflush(stdout);
       }
     }
@@ -197,17 +220,27 @@ class WorstCase : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const std::pair<const std::string, Case>* worst = nullptr;
     for (const auto& c : cases_) {
-      if (worst == nullptr || c.second.median > worst->second.median) worst = &c;
+      if (worst == nullptr || c.second.median.ns > worst->second.median.ns) worst = &c;
     }
     if (worst == nullptr) return;
-    std::printf("worst case: %s, median of 5 runs %.0f ns (runs %.0f to %.0f ns)\n", worst->first.c_str(),
-                worst->second.median, worst->second.fastest, worst->second.slowest);
+    const Case& c = worst->second;
+    std::printf("worst case: %s, median of 5 runs %.0f ns (runs %.0f to %.0f ns)", worst->first.c_str(),
+                c.median.ns, c.fastest.ns, c.slowest.ns);
+    std::printf("; uninterrupted %.0f ns (%.0f to %.0f)\n", c.median.uninterrupted, c.fastest.uninterrupted,
+                c.slowest.uninterrupted);
   }
 
  private:
-  struct Case {
-    double median = 0, fastest = 0, slowest = 0;
+  struct Figures {
+    double ns = 0, uninterrupted = 0, interrupted = 0, allocations = 0;
   };
+  struct Case {
+    Figures median, fastest, slowest;
+  };
+  static double Counter(const Run& run, const char* name) {
+    const auto counter = run.counters.find(name);
+    return counter == run.counters.end() ? 0 : counter->second.value;
+  }
   std::map<std::string, Case> cases_;
 };
 
