@@ -345,19 +345,28 @@ const STICK_X = 0;
 // last this many of the game's frames, however busy the browser is.
 const PAD_HOLD_FRAMES = 14;
 
-async function padButton(page, index, button, holdFrames = PAD_HOLD_FRAMES, value = 1) {
-  await page.evaluate((i, b, v) => testPads.button(i, b, v), index, button, value);
-  await waitFrames(page, holdFrames);
-  await page.evaluate((i, b) => testPads.button(i, b, 0), index, button);
+// Sets a pad's control, and puts it back after `frames` of the game's
+// frames. Both happen in the page: a round trip to this script between
+// them, long on a busy machine, would hold the control longer than asked
+// (and a D-pad arrow held half a second repeats on the screens).
+async function padHold(page, index, control, number, value, frames) {
+  await page.evaluate((i, c, n, v, f) => new Promise((done) => {
+    testPads[c](i, n, v);
+    const until = Module.zelk.shownFrame + f;
+    const wait = () => {
+      if (Module.zelk.shownFrame < until) return requestAnimationFrame(wait);
+      testPads[c](i, n, 0);
+      done();
+    };
+    requestAnimationFrame(wait);
+  }), index, control, number, value, frames);
   await waitFrames(page, PAD_HOLD_FRAMES);
 }
 
-async function padStick(page, index, value, holdFrames = PAD_HOLD_FRAMES) {
-  await page.evaluate((i, a, v) => testPads.axis(i, a, v), index, STICK_X, value);
-  await waitFrames(page, holdFrames);
-  await page.evaluate((i, a) => testPads.axis(i, a, 0), index, STICK_X);
-  await waitFrames(page, PAD_HOLD_FRAMES);
-}
+const padButton = (page, index, button, holdFrames = PAD_HOLD_FRAMES, value = 1) =>
+  padHold(page, index, 'button', button, value, holdFrames);
+const padStick = (page, index, value, holdFrames = PAD_HOLD_FRAMES) =>
+  padHold(page, index, 'axis', STICK_X, value, holdFrames);
 
 // The downs and ups of a record from `frame` on, as "down A up A ...".
 const keysFrom = (record, frame) =>
