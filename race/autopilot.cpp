@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <memory>
 
 #include "core/pictures.h"
 #include "gfx/buffers.h"
 #include "gfx/car_rasterizer.h"
 #include "gfx/geometry.h"
 #include "math/trig.h"
+#include "platform/faces/host.h"
 #include "race/autopilot_plan.h"
 #include "race/car.h"
 #include "race/car_dynamics.h"
@@ -64,6 +66,13 @@ constexpr size_t KEPT_PLANS = 4;
 std::list<KeptPlan> keptPlans;  // a plan stays where it is while kept
 
 const AutopilotPlan* plan = nullptr;
+
+// A plan being made aside (PlanTrackAhead), with its own copy of the track.
+struct PlanInMaking {
+  KeptPlan made;
+  std::future<void> done;
+};
+std::unique_ptr<PlanInMaking> making;
 
 // The trace below takes at most this many steps, each adding one point.
 constexpr int TRACE_STEPS = 1000;
@@ -555,21 +564,30 @@ bool OnRoughGround(RoadPoint at) {
 
 }  // namespace
 
-const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track) {
-  const uint32_t crc = core::TrackCrc(picture, gfx::SCREEN_BYTES);
+namespace {
+
+bool SameTrack(const KeptPlan& kept, uint32_t crc, const uint8_t* picture, const TrackData& track) {
+  return kept.crc == crc && kept.track == track && std::memcmp(kept.picture.data(), picture, gfx::SCREEN_BYTES) == 0;
+}
+
+KeptPlan* FindKept(uint32_t crc, const uint8_t* picture, const TrackData& track) {
   for (auto kept = keptPlans.begin(); kept != keptPlans.end(); ++kept) {
-    if (kept->crc != crc || !(kept->track == track) ||
-        std::memcmp(kept->picture.data(), picture, gfx::SCREEN_BYTES) != 0) {
-      continue;
-    }
+    if (!SameTrack(*kept, crc, picture, track)) continue;
     keptPlans.splice(keptPlans.begin(), keptPlans, kept);
-    return keptPlans.front().plan;
+    return &keptPlans.front();
   }
+  return nullptr;
+}
+
+KeptPlan TrackToPlan(uint32_t crc, const uint8_t* picture, const TrackData& track) {
   KeptPlan made;
   made.crc = crc;
   made.picture.assign(picture, picture + gfx::SCREEN_BYTES);
   made.track = track;
-  made.plan = MakeAutopilotPlan(picture, track);
+  return made;
+}
+
+const AutopilotPlan& Keep(KeptPlan made) {
   ForgetTraces();
   if (keptPlans.size() == KEPT_PLANS) {
     if (plan == &keptPlans.back().plan) plan = nullptr;
@@ -577,6 +595,38 @@ const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track) {
   }
   keptPlans.push_front(std::move(made));
   return keptPlans.front().plan;
+}
+
+// The plan made aside, waited for (if it is still being made) and kept.
+const AutopilotPlan& KeepMade() {
+  making->done.get();
+  std::unique_ptr<PlanInMaking> made = std::move(making);
+  return Keep(std::move(made->made));
+}
+
+}  // namespace
+
+const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track) {
+  const uint32_t crc = core::TrackCrc(picture, gfx::SCREEN_BYTES);
+  if (KeptPlan* kept = FindKept(crc, picture, track)) return kept->plan;
+  if (making && SameTrack(making->made, crc, picture, track)) return KeepMade();
+  KeptPlan made = TrackToPlan(crc, picture, track);
+  made.plan = MakeAutopilotPlan(picture, track);
+  return Keep(std::move(made));
+}
+
+void PlanTrackAhead(const uint8_t* picture, const TrackData& track) {
+  const uint32_t crc = core::TrackCrc(picture, gfx::SCREEN_BYTES);
+  if (FindKept(crc, picture, track)) return;
+  if (making) {
+    if (SameTrack(making->made, crc, picture, track)) return;
+    KeepMade();
+  }
+  making = std::make_unique<PlanInMaking>();
+  making->made = TrackToPlan(crc, picture, track);
+  KeptPlan* made = &making->made;  // stays where it is until the work is done
+  making->done = platform::TheHost().StartAside(
+      [made] { made->plan = MakeAutopilotPlan(made->picture.data(), made->track); });
 }
 
 void PrepareAutopilot(RaceState& race) {

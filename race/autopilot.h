@@ -12,6 +12,10 @@ namespace zelk::race {
 // The plan of a track (its picture's 64,000 bytes and its data): made the
 // first time it is asked for, then kept.
 const AutopilotPlan& PlanTrack(const uint8_t* picture, const TrackData& track);
+// Begins the plan of a track not planned yet beside the game (where the
+// machine can), so that PlanTrack, asked for it later, only waits for what
+// is left of it; the same plan either way.
+void PlanTrackAhead(const uint8_t* picture, const TrackData& track);
 struct ComputerDrivers;
 struct RaceState;
 

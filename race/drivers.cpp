@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/pictures.h"
+#include "gfx/buffers.h"
 #include "race/autopilot.h"
 #include "race/race_state.h"
 #include "race/rival.h"
@@ -29,6 +30,21 @@ Driver DriverOf(int k) {
 }
 
 Driver DriverOf(const RaceState& race, int k) { return DriverFor(k, race.players, race.rival, race.whoDrives); }
+
+WhoDrives WithSettingsAutopilot(const WhoDrives& who) {
+  WhoDrives all = who;
+  for (int k = 1; k <= 2; ++k) all.autopilot[k] = who.autopilot[k] || core::gameSettings.autopilot[k];
+  return all;
+}
+
+void PlanAheadFor(const WhoDrives& who) {
+  const core::GameSettings& settings = core::gameSettings;
+  const WhoDrives all = WithSettingsAutopilot(who);
+  if (Computer(DriverFor(1, settings.players, settings.rival, all)) ||
+      Computer(DriverFor(2, settings.players, settings.rival, all))) {
+    PlanTrackAhead(gfx::BackgroundBuffer, TrackDataOf(gfx::BackgroundBuffer));
+  }
+}
 
 void PrepareDrivers(RaceState& race) {
   ForgetAutopilotPlan();

@@ -18,6 +18,7 @@ static_assert(static_cast<int>(Driver::Ace) - static_cast<int>(Driver::Rookie) =
               static_cast<int>(core::RivalLevel::Ace) - static_cast<int>(core::RivalLevel::Rookie));
 
 struct RaceState;
+struct WhoDrives;
 
 // The driver of car k (1 or 2), from the settings: the players, the rival
 // of a one-player race and the autopilot where it is engaged.
@@ -29,6 +30,13 @@ Driver DriverOf(int k);
 // rivals.
 Driver DriverOf(const RaceState& race, int k);
 
+// Who drives a race set up now: `who`, with the cars the settings give the
+// autopilot.
+WhoDrives WithSettingsAutopilot(const WhoDrives& who);
+// The track of a race about to be set up is loaded (gfx::BackgroundBuffer):
+// where computer drivers will race it, their plan of it is begun now, to be
+// made while the track fades in.
+void PlanAheadFor(const WhoDrives& who);
 // The race about to start: the computer drivers, if any, plan the track now,
 // before the countdown, so that the racing never waits for them.
 void PrepareDrivers(RaceState& race);

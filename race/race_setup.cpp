@@ -54,6 +54,7 @@ void DrawRaceCar(RaceState& race, int k) {
 void PrepareRace(RaceState& race, const WhoDrives& who) {
   dev::ClearKeys();
   core::LoadTrack(core::gameSettings.trackFileName);
+  PlanAheadFor(who);
   core::ShowPicture(gfx::BackgroundBuffer);
   SetUpRace(race, who);
 }
@@ -67,8 +68,7 @@ void SetUpRace(RaceState& race, const WhoDrives& who) {
   race.laps = settings.laps;
   race.lakrisOn = settings.lakrisOn;
   race.rival = settings.rival;
-  race.whoDrives = who;
-  for (int k = 1; k <= 2; ++k) race.whoDrives.autopilot[k] = who.autopilot[k] || settings.autopilot[k];
+  race.whoDrives = WithSettingsAutopilot(who);
   race.twoCars = DriverOf(race, 2) != Driver::None;
   PutCarsOnGrid(race);
   KeepTrackPicture(race);

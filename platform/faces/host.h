@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "platform/faces/timer.h"
@@ -50,6 +51,11 @@ class HostFace {
   // game on the network that runs ahead of the other slows so, a fraction
   // of a frame at a time. Nothing changes for the game but the wall time.
   virtual void FallBehind(PitTime clocks) = 0;
+  // Work whose result the game needs a moment later (a track's plan while
+  // the track fades in), begun where it holds up no frame: the window runs
+  // it beside the game's thread, a machine without one when the result is
+  // asked for. The work touches only what it owns.
+  virtual std::future<void> StartAside(std::function<void()> work) = 0;
 
  protected:
   ~HostFace() = default;

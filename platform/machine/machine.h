@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -159,6 +161,11 @@ class Machine : public ScreenFace,
   // game on the network that runs ahead of the other slows so, a fraction
   // of a frame at a time. Nothing changes for the game but the wall time.
   void FallBehind(PitTime clocks) override { (void)clocks; }
+  // Here, the work runs when its result is asked for: a headless run stays
+  // one thread, and the page has no other.
+  std::future<void> StartAside(std::function<void()> work) override {
+    return std::async(std::launch::deferred, std::move(work));
+  }
 
   // Delivers a set-1 byte now, as if the key had been pressed or released
   // (and records it with --record).

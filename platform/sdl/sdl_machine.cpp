@@ -54,6 +54,11 @@ class SdlMachine final : public Machine, private InputSink, private PadKeySink {
   ~SdlMachine() override { Release(); }
   void Release() override;
   void FallBehind(PitTime clocks) override { pacer_.Drop(clocks); }
+  // On a thread of its own, at the normal policy whatever the frame
+  // thread's (the real-time policy is not passed on).
+  std::future<void> StartAside(std::function<void()> work) override {
+    return std::async(std::launch::async, std::move(work));
+  }
 
  protected:
   void WaitUntil(PitTime due) override;

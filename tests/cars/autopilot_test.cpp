@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "cars_fixture.h"
+#include "platform/headless/headless_machine.h"
+#include "race/autopilot_plan.h"
 #include "race/track_data.h"
 #include "race_driver.h"
 #include "synthetic_track.h"
@@ -112,6 +115,63 @@ TEST_F(AutopilotTest, KeepsEachTracksPlan) {
   moved.finishLine.x = static_cast<uint16_t>(moved.finishLine.x + 1);
   EXPECT_NE(&race::PlanTrack(gfx::BackgroundBuffer, moved), first);
   EXPECT_EQ(&race::PlanTrack(gfx::BackgroundBuffer, track), first) << "kept while others are made";
+}
+
+// A machine with a thread to spare, as the window is: the work set aside
+// runs at once beside the test's thread.
+class SpareThreadMachine : public platform::HeadlessMachine {
+ public:
+  SpareThreadMachine() : HeadlessMachine(QuietConfig()) {}
+  std::future<void> StartAside(std::function<void()> work) override {
+    ++started;
+    return std::async(std::launch::async, std::move(work));
+  }
+  int started = 0;
+};
+
+void ExpectSamePlan(const race::AutopilotPlan& got, const race::AutopilotPlan& want) {
+  ASSERT_EQ(got.targets.size(), want.targets.size());
+  for (size_t t = 0; t < want.targets.size(); ++t) {
+    const race::AutopilotTarget& g = got.targets[t];
+    const race::AutopilotTarget& w = want.targets[t];
+    EXPECT_EQ(g.kind, w.kind) << "target " << t;
+    EXPECT_EQ(g.checkpoint, w.checkpoint) << "target " << t;
+    ASSERT_EQ(g.area.size(), w.area.size()) << "target " << t;
+    for (size_t i = 0; i < w.area.size(); ++i) {
+      EXPECT_TRUE(g.area[i].x == w.area[i].x && g.area[i].y == w.area[i].y) << "target " << t;
+    }
+    for (int y = 0; y < gfx::SCREEN_HEIGHT; ++y) {
+      for (int x = 0; x < gfx::SCREEN_WIDTH; ++x) {
+        ASSERT_EQ(g.field.At(x, y), w.field.At(x, y)) << "target " << t << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A plan begun ahead on another thread is the plan made at once, taken by
+// the race that asks for it; a track planned meanwhile is planned at once,
+// and a track kept or begun already is not begun again.
+TEST_F(AutopilotTest, APlanBegunAheadIsThePlanMadeAtOnce) {
+  SpareThreadMachine spare;
+  platform::SetMachine(&spare);
+  std::vector<uint8_t> ahead = SyntheticTrack();
+  ahead[150 * 320 + 7] ^= 2;  // a track no other test has planned
+  const race::TrackData track = race::TrackDataOf(ahead.data());
+  race::PlanTrackAhead(ahead.data(), track);
+  race::PlanTrackAhead(ahead.data(), track);
+  EXPECT_EQ(spare.started, 1);
+
+  std::vector<uint8_t> other = SyntheticTrack();
+  other[120 * 320 + 9] ^= 2;
+  const race::TrackData otherTrack = race::TrackDataOf(other.data());
+  ExpectSamePlan(race::PlanTrack(other.data(), otherTrack), race::MakeAutopilotPlan(other.data(), otherTrack));
+
+  const race::AutopilotPlan* taken = &race::PlanTrack(ahead.data(), track);
+  ExpectSamePlan(*taken, race::MakeAutopilotPlan(ahead.data(), track));
+  EXPECT_EQ(&race::PlanTrack(ahead.data(), track), taken);
+  race::PlanTrackAhead(ahead.data(), track);
+  EXPECT_EQ(spare.started, 1) << "a kept plan is not made again";
+  platform::SetMachine(&Machine());
 }
 
 }  // namespace
