@@ -7,14 +7,26 @@ namespace {
 
 constexpr uint32_t ON_BIT = 1u << 16;
 constexpr uint32_t HOLD_BIT = 1u << 17;
+constexpr uint32_t PARK_BIT = 1u << 18;
+constexpr uint32_t RAW_VOICE_BIT = 1u << 16;
 // 512 samples at 48 kHz: a buffer lasts 10.7 ms.
 constexpr int BUFFER_SAMPLES = 512;
+
+uint32_t VoiceWord(SpeakerVoice voice) {
+  return (voice.raw ? RAW_VOICE_BIT : 0) | static_cast<uint16_t>(voice.volume);
+}
+
+SpeakerVoice VoiceOf(uint32_t word) {
+  return SpeakerVoice{.raw = (word & RAW_VOICE_BIT) != 0, .volume = static_cast<int>(word & 0xFFFF)};
+}
 
 }  // namespace
 
 bool SdlAudio::Open(SpeakerVoice voice) {
   if (device_ != 0) return true;
   synth_.SetVoice(voice);  // before the audio thread starts
+  voiceHeard_ = VoiceWord(voice);
+  voice_.store(voiceHeard_, std::memory_order_relaxed);
   // A change made before the device opened is picked up as it starts, not
   // a delay of the audio thread's.
   changedAtNs_.store(0, std::memory_order_relaxed);
@@ -34,8 +46,7 @@ bool SdlAudio::Open(SpeakerVoice voice) {
 
 void SdlAudio::Close() {
   if (device_ == 0) return;
-  if (parked_) SDL_UnlockAudioDevice(device_);
-  parked_ = false;
+  Unpark();
   SDL_CloseAudioDevice(device_);  // waits for the audio thread to finish
   device_ = 0;
 }
@@ -45,10 +56,9 @@ void SdlAudio::SetVoice(SpeakerVoice voice) {
     synth_.SetVoice(voice);
     return;
   }
-  // The synth is the audio thread's: it waits for the buffer in hand.
-  SDL_LockAudioDevice(device_);
-  synth_.SetVoice(voice);
-  SDL_UnlockAudioDevice(device_);
+  // The synth is the audio thread's: it takes the voice up at its next
+  // buffer, as it does the speaker's state (a parked one once it goes on).
+  voice_.store(VoiceWord(voice), std::memory_order_release);
 }
 
 void SdlAudio::Set(bool on, uint16_t divisor) {
@@ -72,20 +82,37 @@ void SdlAudio::Publish() {
   shared_.store(state_, std::memory_order_release);
   if (parked_) {
     parked_ = false;
-    SDL_UnlockAudioDevice(device_);
+    shared_.notify_one();  // a wake-up: it does not wait for the audio thread
   }
+}
+
+void SdlAudio::Unpark() {
+  if (!parked_) return;
+  parked_ = false;
+  shared_.store(state_, std::memory_order_release);
+  shared_.notify_one();
 }
 
 void SdlAudio::Idle(int64_t nowNs) {
   if (device_ == 0 || parked_ || nowNs - publishedAtNs_ < PARK_AFTER_NS) return;
   if (restingIn_.load(std::memory_order_acquire) != state_) return;
-  SDL_LockAudioDevice(device_);
   parked_ = true;
+  shared_.store(state_ | PARK_BIT, std::memory_order_release);
 }
 
 void SdlAudio::Fill(void* self, Uint8* stream, int bytes) {
   SdlAudio& audio = *static_cast<SdlAudio*>(self);
-  const uint32_t state = audio.shared_.load(std::memory_order_acquire);
+  uint32_t state = audio.shared_.load(std::memory_order_acquire);
+  // Parked: the sound has died away, and nothing is played until the word
+  // changes (the device gets no buffers meanwhile).
+  while ((state & PARK_BIT) != 0) {
+    audio.shared_.wait(state, std::memory_order_acquire);
+    state = audio.shared_.load(std::memory_order_acquire);
+  }
+  if (const uint32_t voice = audio.voice_.load(std::memory_order_acquire); voice != audio.voiceHeard_) {
+    audio.voiceHeard_ = voice;
+    audio.synth_.SetVoice(VoiceOf(voice));
+  }
   if (state != audio.heard_) {
     audio.heard_ = state;
     const bool on = (state & ON_BIT) != 0 && (state & HOLD_BIT) == 0;

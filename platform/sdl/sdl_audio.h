@@ -2,9 +2,11 @@
 // game's thread only stores the speaker's state in one atomic word; the audio
 // thread picks it up at its next buffer and renders the square wave. Once the
 // speaker has been off a while and the sound has died away, the audio thread
-// is parked on the device's lock, so that a silent game does not wake it a
-// hundred times a second to hear nothing; the next change of the speaker
-// lets it go at once.
+// is parked: it waits on that word at the start of its next buffer, so that
+// a silent game does not wake it a hundred times a second to hear nothing;
+// the next change of the speaker lets it go at once. The game's thread never
+// takes the device's lock: an audio thread held up in its buffer (preempted,
+// while a real-time frame thread waits) holds up no frame.
 #pragma once
 
 #include <SDL.h>
@@ -36,17 +38,17 @@ class SdlAudio {
   bool Open(SpeakerVoice voice);
   void Close();
   bool IsOpen() const { return device_ != 0; }
+  SDL_AudioDeviceID Device() const { return device_; }
 
   // The speaker's state (game thread; never waits on the audio thread).
   void Set(bool on, uint16_t divisor);
-  // The speaker's voice from now on (game thread).
+  // The speaker's voice from the next buffer on (game thread; never waits).
   void SetVoice(SpeakerVoice voice);
   // Silence without changing the speaker's state (the game is paused).
   void Hold(bool hold);
-  // Once a display frame (game thread): parks the audio thread when the
-  // speaker has been silent for PARK_AFTER_NS and the audio thread has
-  // rendered it to rest. The lock is taken between two of its buffers, a
-  // wait of the callback's few microseconds at most.
+  // Once a display frame (game thread; never waits): parks the audio thread
+  // when the speaker has been silent for PARK_AFTER_NS and the audio thread
+  // has rendered it to rest. It stops before its next buffer.
   void Idle(int64_t nowNs);
   bool Parked() const { return parked_; }
   static constexpr int64_t PARK_AFTER_NS = 500'000'000;
@@ -55,13 +57,19 @@ class SdlAudio {
  private:
   static void Fill(void* self, Uint8* stream, int bytes);
   void Publish();
+  // Lets a parked audio thread go, the speaker's state unchanged.
+  void Unpark();
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   // Game thread's copy of the state, and the word the audio thread reads:
-  // bit 17 hold, bit 16 speaker on, bits 0..15 the divisor.
+  // bit 18 parked (the audio thread waits for the word to change), bit 17
+  // hold, bit 16 speaker on, bits 0..15 the divisor.
   uint32_t state_ = 0;
   std::atomic<uint32_t> shared_{0};
+  // The voice, for the audio thread's next buffer: bit 16 raw, bits 0..15
+  // the volume.
+  std::atomic<uint32_t> voice_{0};
   std::atomic<int64_t> changedAtNs_{0};  // the first change not yet heard
   int64_t publishedAtNs_ = 0;
   bool parked_ = false;
@@ -71,6 +79,7 @@ class SdlAudio {
   // Audio thread only.
   SquareSynth synth_;
   uint32_t heard_ = 0;
+  uint32_t voiceHeard_ = 0;
   std::atomic<uint64_t> pickups_{0};
   std::atomic<int64_t> pickupSumNs_{0};
   std::atomic<int64_t> pickupMaxNs_{0};

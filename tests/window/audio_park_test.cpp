@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/sdl/sdl_audio.h"
@@ -63,6 +64,37 @@ TEST_F(AudioPark, ParksOnceSilentAndWakesForTheNextChange) {
   audio_.Hold(false);
   EXPECT_FALSE(audio_.Parked());
   EXPECT_TRUE(Heard(5));
+}
+
+// The audio thread held up in a buffer (preempted, the device's lock in its
+// hand) holds up none of the game thread's calls: parking it, a change of
+// voice, the speaker's changes. Once it goes on, it plays what they left.
+TEST_F(AudioPark, TheGameThreadNeverWaitsForTheAudioThread) {
+  // The silence rendered to rest, so that the first Idle below parks.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::promise<void> locked;
+  std::promise<void> release;
+  std::thread audioHeldUp([&] {
+    SDL_LockAudioDevice(audio_.Device());
+    locked.set_value();
+    release.get_future().wait();
+    SDL_UnlockAudioDevice(audio_.Device());
+  });
+  locked.get_future().wait();
+  auto calls = std::async(std::launch::async, [this] {
+    audio_.Idle(Pacer::MonotonicNs() + SdlAudio::PARK_AFTER_NS);
+    audio_.SetVoice(SpeakerVoice{.raw = true, .volume = 3});
+    audio_.Set(true, 1193);
+    audio_.Hold(true);
+    audio_.Hold(false);
+  });
+  const bool returned = calls.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  release.set_value();
+  audioHeldUp.join();
+  calls.wait();
+  EXPECT_TRUE(returned) << "a call of the game thread waited for the audio thread";
+  EXPECT_FALSE(audio_.Parked());
+  EXPECT_TRUE(Heard(1));
 }
 
 // Closing a parked device lets its thread go first: no hang.
