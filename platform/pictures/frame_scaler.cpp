@@ -78,11 +78,14 @@ int FrameScaler::FirstTargetColumn(int c) const {
 const std::vector<PixelRect>& FrameScaler::Update(const uint8_t* screen, const uint8_t* palette) {
   changed_.clear();
   if (!pixels_ || view_.w <= 0 || view_.h <= 0) return changed_;
-  if (full_ || std::memcmp(palette, shownPalette_, PALETTE_BYTES) != 0) {
+  const bool borders = full_;
+  if (borders || std::memcmp(palette, shownPalette_, PALETTE_BYTES) != 0) {
+    // A new palette (a fade step) changes every pixel of the picture, but
+    // never the black around it.
     MakeColours(palette);
-    DrawAll(screen);
+    DrawAll(screen, borders);
     full_ = false;
-    changed_.push_back({0, 0, width_, height_});
+    changed_.push_back(borders ? PixelRect{0, 0, width_, height_} : view_);
     return changed_;
   }
   // Runs of changed rows, each drawn across the columns that changed in it.
@@ -96,16 +99,17 @@ const std::vector<PixelRect>& FrameScaler::Update(const uint8_t* screen, const u
   return changed_;
 }
 
-void FrameScaler::DrawAll(const uint8_t* screen) {
-  // Black borders around the picture.
-  const uint32_t black = layout_.opaque;
-  for (int y = 0; y < height_; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels_) + int64_t{y} * pitch_);
-    if (y < view_.y || y >= view_.y + view_.h) {
-      std::fill(row, row + width_, black);
-    } else {
-      std::fill(row, row + view_.x, black);
-      std::fill(row + view_.x + view_.w, row + width_, black);
+void FrameScaler::DrawAll(const uint8_t* screen, bool borders) {
+  if (borders) {
+    const uint32_t black = layout_.opaque;
+    for (int y = 0; y < height_; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels_) + int64_t{y} * pitch_);
+      if (y < view_.y || y >= view_.y + view_.h) {
+        std::fill(row, row + width_, black);
+      } else {
+        std::fill(row, row + view_.x, black);
+        std::fill(row + view_.x + view_.w, row + width_, black);
+      }
     }
   }
   changes_.Take(screen, true);

@@ -2,7 +2,8 @@
 // (crisp pixel art), letterboxed, and incremental. Each Update draws only the
 // rows that changed since the last one, narrowed to the columns that changed,
 // and names the rectangles of the target that need to reach the display; a
-// new palette, a new target or Invalidate() draws everything again.
+// new palette draws the whole picture again, and a new target or
+// Invalidate() the black borders around it too.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,7 @@ class FrameScaler {
   const PixelRect& View() const { return view_; }
 
  private:
-  void DrawAll(const uint8_t* screen);
+  void DrawAll(const uint8_t* screen, bool borders);
   void DrawRows(const uint8_t* screen, int firstRow, int lastRow, int firstCol, int lastCol);
   void MakeColours(const uint8_t* palette);
   int FirstTargetColumn(int sourceColumn) const;

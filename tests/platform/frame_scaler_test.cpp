@@ -146,18 +146,41 @@ TEST(FrameScaler, DrawsAndReportsOnlyWhatChanged) {
   EXPECT_EQ(touched, 4 * 5 + 1280 * 38);
 }
 
-TEST(FrameScaler, RedrawsEverythingOnANewPaletteOrWhenAsked) {
+TEST(FrameScaler, ANewPaletteRedrawsThePictureAndInvalidateAllOfIt) {
   Picture p;
   Target t(1000, 1000);
   FrameScaler s;
   s.SetTarget(t.pixels.data(), t.stride * 4, t.w, t.h, RGBA, false);
   s.Update(p.screen.data(), p.palette.data());
-  p.palette[3 * p.screen[0]] ^= 63;  // a fade step
-  ASSERT_EQ(s.Update(p.screen.data(), p.palette.data()).size(), 1u);
   ExpectShows(t, s, p.screen.data(), p.palette.data());
+
+  // A fade step: the whole picture, but not the black borders around it.
+  const std::vector<uint32_t> before = t.pixels;
+  std::fill(t.pixels.begin(), t.pixels.end(), Target::GUARD);
+  p.palette[3 * p.screen[0]] ^= 63;
+  const std::vector<PixelRect> faded = s.Update(p.screen.data(), p.palette.data());
+  ASSERT_EQ(faded.size(), 1u);
+  EXPECT_EQ(faded[0].x, s.View().x);
+  EXPECT_EQ(faded[0].y, s.View().y);
+  EXPECT_EQ(faded[0].w, s.View().w);
+  EXPECT_EQ(faded[0].h, s.View().h);
+  const PixelRect v = s.View();
+  for (int y = 0; y < t.h; ++y) {
+    for (int x = 0; x < t.w; ++x) {
+      const bool inView = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+      if (inView) continue;
+      ASSERT_EQ(t.At(x, y), Target::GUARD) << "border pixel " << x << "," << y;
+      t.pixels[static_cast<size_t>(y) * t.stride + x] = before[static_cast<size_t>(y) * t.stride + x];
+    }
+  }
+  ExpectShows(t, s, p.screen.data(), p.palette.data());
+
   std::fill(t.pixels.begin(), t.pixels.end(), Target::GUARD);
   s.Invalidate();  // the window was uncovered
-  ASSERT_EQ(s.Update(p.screen.data(), p.palette.data()).size(), 1u);
+  const std::vector<PixelRect> all = s.Update(p.screen.data(), p.palette.data());
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].w, t.w);
+  EXPECT_EQ(all[0].h, t.h);
   ExpectShows(t, s, p.screen.data(), p.palette.data());
 }
 
