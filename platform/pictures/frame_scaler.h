@@ -37,6 +37,12 @@ class FrameScaler {
  public:
   // The target: 32-bit pixels, `pitch` bytes from one row to the next.
   void SetTarget(uint32_t* pixels, int pitch, int width, int height, PixelLayout layout, bool squarePixels);
+  // Another buffer of the same target's size and layout to draw into from
+  // now on, its rows `pitch` bytes apart as before. What it holds already is
+  // left as it is: only what the next Update draws into it (and reports)
+  // is the picture, so a display that sends just the reported rectangles
+  // may draw in turn into buffers that each miss the others' changes.
+  void SetPixels(uint32_t* pixels) { pixels_ = pixels; }
   void Invalidate() { full_ = true; }
   // Draws what changed since the last Update; the rectangles it returns are
   // the parts of the target that changed (empty when nothing did).

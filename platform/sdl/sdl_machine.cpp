@@ -149,6 +149,10 @@ void SdlMachine::Release() {
 
 void SdlMachine::WaitUntil(PitTime due) {
   const bool retrace = due == RetraceStart(Frame() + 1);
+  // The screen the game has drawn for this retrace goes into the window's
+  // next picture now, before the sleep: at the retrace only what changed
+  // since (normally nothing) is left to draw before the picture is sent.
+  if (retrace && !released_) video_.DrawAhead(ShownScreen(), palette_);
   const PitTime now = pacer_.Now();
   if (now > due + (resync_ ? 0 : MAX_LAG)) {
     pacer_.Drop(now - due);

@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -161,6 +162,8 @@ void SdlVideo::Detach() {
   staging_ = nullptr;
   surface_ = nullptr;
   attached_ = false;
+  drawn_.clear();
+  drawing_ = false;
 }
 
 // The X server's shared image at the window's size; when it cannot be had,
@@ -209,6 +212,29 @@ bool SdlVideo::Attach() {
   return true;
 }
 
+// Draws the screen's changes into the next picture, adding them to what it
+// has to send. The X server's image is drawn into once the server has read
+// it (sent the frame before last: nearly always long ago); SDL's window
+// surface is free whenever the game runs, SDL having waited for the server
+// as it sent the last frame.
+void SdlVideo::Draw(const uint8_t* screen, const uint8_t* palette) {
+  if (!drawing_ && x11_.IsOpen()) {
+    x11_.WaitUntilRead();
+    scaler_.SetPixels(x11_.Pixels());
+  }
+  drawing_ = true;
+  for (const PixelRect& r : scaler_.Update(screen, palette)) {
+    const bool covered = std::any_of(drawn_.begin(), drawn_.end(), [&](const PixelRect& d) {
+      return r.x >= d.x && r.y >= d.y && r.x + r.w <= d.x + d.w && r.y + r.h <= d.y + d.h;
+    });
+    if (!covered) drawn_.push_back(r);
+  }
+}
+
+void SdlVideo::DrawAhead(const uint8_t* screen, const uint8_t* palette) {
+  if (window_ && attached_) Draw(screen, palette);
+}
+
 bool SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
   if (!window_) return false;
   if (!attached_) {
@@ -219,20 +245,23 @@ bool SdlVideo::Present(const uint8_t* screen, const uint8_t* palette) {
     if (blackBackground_ && AllBlack(screen, palette)) return false;
     if (!Attach()) return false;
   }
-  // The image is the server's to read until it says it has.
-  if (x11_.IsOpen()) x11_.WaitUntilRead();
-  const std::vector<PixelRect>& changed = scaler_.Update(screen, palette);
-  if (changed.empty()) return false;
+  // What changed since the picture was drawn ahead (a timer tick's or a
+  // key's drawing, normally nothing) goes with it.
+  Draw(screen, palette);
+  drawing_ = false;
+  if (drawn_.empty()) return false;
   if (x11_.IsOpen()) {
-    x11_.Send(changed.data(), static_cast<int>(changed.size()));
+    x11_.Send(drawn_.data(), static_cast<int>(drawn_.size()));
+    drawn_.clear();
     return true;
   }
   rects_.clear();
-  for (const PixelRect& r : changed) {
+  for (const PixelRect& r : drawn_) {
     SDL_Rect rect{r.x, r.y, r.w, r.h};
     if (staging_) SDL_BlitSurface(staging_, &rect, surface_, &rect);
     rects_.push_back(rect);
   }
+  drawn_.clear();
   if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) != 0) {
     // The surface went stale (a resize we have not heard of yet): make it
     // again and draw everything at the next retrace.

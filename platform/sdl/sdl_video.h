@@ -33,8 +33,13 @@ class SdlVideo {
   // Whether the window system may have sent events since this was last
   // asked (always, where it cannot tell); reads without waiting.
   bool EventsWaiting() { return !x11_.IsOpen() || x11_.EventsWaiting(); }
-  // Shows the screen: draws what changed since the last call. Returns
-  // whether it sent the window system any pixels.
+  // Draws what changed on the screen into the window's next picture, ahead
+  // of its moment (before the wait for it), so that Present has next to
+  // nothing left to draw. Nothing is shown until then.
+  void DrawAhead(const uint8_t* screen, const uint8_t* palette);
+  // Shows the screen: draws what changed since the last call (or since
+  // DrawAhead) and sends all that was drawn. Returns whether it sent the
+  // window system any pixels.
   bool Present(const uint8_t* screen, const uint8_t* palette);
   // The window's pixels were lost (uncovered): draw all at the next Present.
   void Invalidate() { scaler_.Invalidate(); }
@@ -54,6 +59,7 @@ class SdlVideo {
  private:
   bool Attach();
   bool AttachX11();
+  void Draw(const uint8_t* screen, const uint8_t* palette);
   void Detach();
   bool IsFullscreen() const;
   void EnterFullscreen();
@@ -76,6 +82,10 @@ class SdlVideo {
   // is shown without pixels of the game's own.
   bool blackBackground_ = false;
   FrameScaler scaler_;
+  // What has been drawn into the next picture and not sent yet, and whether
+  // that picture's pixels are the scaler's target already.
+  std::vector<PixelRect> drawn_;
+  bool drawing_ = false;
   std::vector<SDL_Rect> rects_;
 };
 

@@ -36,6 +36,17 @@ int ShiftOf(unsigned long mask) {
 
 }  // namespace
 
+// One image the server reads the window's pixels from.
+struct Shared {
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  bool attached = false;  // the server has the segment
+  // The serial of the last request that sent from it, and whether the
+  // server may still be reading it for that.
+  unsigned long sent = 0;
+  bool unread = false;
+};
+
 struct X11Present::State {
   Display* display = nullptr;
   Window window = 0;
@@ -43,31 +54,35 @@ struct X11Present::State {
   int depth = 0;
   GC gc = nullptr;
   int completion = 0;  // the type of the server's completion event
-  XImage* image = nullptr;
-  XShmSegmentInfo segment{};
-  bool attached = false;  // the server has the segment
-  // The serial of the last frame's last request, and whether the server
-  // may still be reading the image for it.
-  unsigned long sent = 0;
-  bool unread = false;
+  // Two images drawn into in turn: one is drawn while the server may still
+  // be reading the other. `count` is 1 where the second could not be made.
+  Shared images[2];
+  int count = 0;
+  int current = 0;  // the one drawn into next
 
-  bool Read() const { return static_cast<long>(LastKnownRequestProcessed(display) - sent) >= 0; }
+  Shared& Current() { return images[current]; }
+  bool Read(const Shared& s) const { return static_cast<long>(LastKnownRequestProcessed(display) - s.sent) >= 0; }
 
-  void FreeImage() {
-    if (!image) return;
-    if (attached) {
+  bool Make(Shared& s, int width, int height);
+
+  void Free(Shared& s) {
+    if (!s.image) return;
+    if (s.attached) {
       // The server still has its own mapping for a frame it has not read
       // yet, and lets the segment go when it comes to the detach.
-      XShmDetach(display, &segment);
+      XShmDetach(display, &s.segment);
       XFlush(display);
     }
-    if (segment.shmaddr != nullptr) shmdt(segment.shmaddr);
-    image->data = nullptr;  // the segment's, not the image's to free
-    XDestroyImage(image);
-    image = nullptr;
-    segment = {};
-    attached = false;
-    unread = false;
+    if (s.segment.shmaddr != nullptr) shmdt(s.segment.shmaddr);
+    s.image->data = nullptr;  // the segment's, not the image's to free
+    XDestroyImage(s.image);
+    s = {};
+  }
+
+  void FreeImages() {
+    for (Shared& s : images) Free(s);
+    count = 0;
+    current = 0;
   }
 };
 
@@ -107,7 +122,7 @@ bool X11Present::Open(SDL_Window* window) {
 
 void X11Present::Close() {
   if (!state_) return;
-  state_->FreeImage();
+  state_->FreeImages();
   XFreeGC(state_->display, state_->gc);
   XFlush(state_->display);
   state_.reset();
@@ -118,58 +133,65 @@ bool X11Present::IsOpen() const { return state_ != nullptr; }
 bool X11Present::Resize(int width, int height) {
   if (!state_) return false;
   State& s = *state_;
-  s.FreeImage();
-  if (width <= 0 || height <= 0) return false;
-  s.image = XShmCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, nullptr, &s.segment,
+  s.FreeImages();
+  if (width <= 0 || height <= 0 || !s.Make(s.images[0], width, height)) return false;
+  // Without room for a second image the one is drawn once the server has
+  // read it, as each frame is sent.
+  s.count = s.Make(s.images[1], width, height) ? 2 : 1;
+  return true;
+}
+
+bool X11Present::State::Make(Shared& s, int width, int height) {
+  s.image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &s.segment,
                             static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!s.image) return false;
   const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   if (s.image->bits_per_pixel != 32 || s.image->byte_order != nativeOrder || ShiftOf(s.image->red_mask) < 0 ||
       ShiftOf(s.image->green_mask) < 0 || ShiftOf(s.image->blue_mask) < 0) {
-    s.FreeImage();
+    Free(s);
     return false;
   }
   const size_t bytes = static_cast<size_t>(s.image->bytes_per_line) * static_cast<size_t>(s.image->height);
   s.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (s.segment.shmid < 0) {
-    s.FreeImage();
+    Free(s);
     return false;
   }
   void* memory = shmat(s.segment.shmid, nullptr, 0);
   if (memory == reinterpret_cast<void*>(-1)) {
     shmctl(s.segment.shmid, IPC_RMID, nullptr);
-    s.FreeImage();
+    Free(s);
     return false;
   }
   s.segment.shmaddr = s.image->data = static_cast<char*>(memory);
   s.segment.readOnly = False;
   // Errors of earlier requests are not this attach's: they come first.
-  XSync(s.display, False);
+  XSync(display, False);
   g_trapped = false;
   const auto before = XSetErrorHandler(&TrapError);
-  XShmAttach(s.display, &s.segment);
-  XSync(s.display, False);
+  XShmAttach(display, &s.segment);
+  XSync(display, False);
   XSetErrorHandler(before);
   // The segment goes once both sides have let it go.
   shmctl(s.segment.shmid, IPC_RMID, nullptr);
   s.attached = !g_trapped;
   if (!s.attached) {
-    s.FreeImage();
+    Free(s);
     return false;
   }
   return true;
 }
 
 uint32_t* X11Present::Pixels() const {
-  return state_ && state_->image ? reinterpret_cast<uint32_t*>(state_->image->data) : nullptr;
+  return state_ && state_->count > 0 ? reinterpret_cast<uint32_t*>(state_->Current().image->data) : nullptr;
 }
 
-int X11Present::Pitch() const { return state_ && state_->image ? state_->image->bytes_per_line : 0; }
+int X11Present::Pitch() const { return state_ && state_->count > 0 ? state_->Current().image->bytes_per_line : 0; }
 
 PixelLayout X11Present::Layout() const {
   PixelLayout layout;
-  if (!state_ || !state_->image) return layout;
-  const XImage& image = *state_->image;
+  if (!state_ || state_->count == 0) return layout;
+  const XImage& image = *state_->Current().image;
   layout.redShift = ShiftOf(image.red_mask);
   layout.greenShift = ShiftOf(image.green_mask);
   layout.blueShift = ShiftOf(image.blue_mask);
@@ -182,30 +204,33 @@ PixelLayout X11Present::Layout() const {
 }
 
 void X11Present::WaitUntilRead() {
-  if (!state_ || !state_->unread) return;
+  if (!state_ || state_->count == 0 || !state_->Current().unread) return;
   State& s = *state_;
-  if (!s.Read()) XEventsQueued(s.display, QueuedAfterReading);
-  if (!s.Read()) {
+  Shared& image = s.Current();
+  if (!s.Read(image)) XEventsQueued(s.display, QueuedAfterReading);
+  if (!s.Read(image)) {
     ++waits_;
     XSync(s.display, False);
   }
-  s.unread = false;
+  image.unread = false;
 }
 
 void X11Present::Send(const PixelRect* rects, int count) {
-  if (!state_ || !state_->attached || count <= 0) return;
+  if (!state_ || state_->count == 0 || count <= 0) return;
   State& s = *state_;
+  Shared& image = s.Current();
   for (int i = 0; i < count; ++i) {
     const PixelRect& r = rects[i];
     const bool last = i == count - 1;
-    if (last) s.sent = NextRequest(s.display);
+    if (last) image.sent = NextRequest(s.display);
     // Only the frame's last request asks for the completion event: the
     // server reads a client's requests in order.
-    XShmPutImage(s.display, s.window, s.gc, s.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+    XShmPutImage(s.display, s.window, s.gc, image.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
                  static_cast<unsigned>(r.h), last ? True : False);
   }
-  s.unread = true;
+  image.unread = true;
   XFlush(s.display);
+  s.current = (s.current + 1) % s.count;
 }
 
 bool X11Present::EventsWaiting() {

@@ -2,9 +2,10 @@
 // waiting for its reply. SDL's own window surface waits for the server
 // once a frame (a round trip: a second sleep and wake-up of the game's
 // thread a display frame); here the server's note that it has read a frame
-// (its completion event) comes back on its own, and is only looked for
-// before the next frame is drawn into the same memory, some 14 ms later,
-// when it is nearly always there already.
+// (its completion event) comes back on its own. There are two images, drawn
+// into in turn: the next frame is drawn into the one sent the frame before
+// last, which the server has nearly always read long before, so the game
+// can draw a frame ahead, while the last one may still be read.
 #pragma once
 
 #include <SDL.h>
@@ -31,17 +32,20 @@ class X11Present {
   void Close();
   bool IsOpen() const;
 
-  // An image of width x height pixels, the window's size, in place of the
-  // last one. False when it cannot be made (nothing of it is left then).
+  // The images, of width x height pixels (the window's size), in place of
+  // the last ones. False when none can be made (nothing is left then).
   bool Resize(int width, int height);
+  // The image to draw into next; both have the same pitch and layout.
   uint32_t* Pixels() const;
   int Pitch() const;
   PixelLayout Layout() const;
 
-  // Returns once the server has read the last frame sent, so that the image
-  // may be drawn into: at once, nearly always; else after a round trip.
+  // Returns once the server has read what was last sent from the image to
+  // draw into next, so that it may be drawn into: at once, nearly always;
+  // else after a round trip.
   void WaitUntilRead();
-  // Sends these parts of the image to the window, and returns at once.
+  // Sends these parts of the image drawn into to the window, and returns
+  // at once; the next frame is drawn into the other image (Pixels()).
   void Send(const PixelRect* rects, int count);
 
   // The frames the server had not read yet when the next one was to be

@@ -184,6 +184,44 @@ TEST(FrameScaler, ANewPaletteRedrawsThePictureAndInvalidateAllOfIt) {
   ExpectShows(t, s, p.screen.data(), p.palette.data());
 }
 
+// Two buffers drawn into in turn, only what each Update reports sent from
+// the one it drew into (as the window's two shared images are): the window
+// they are sent to shows the screen after every frame, though neither
+// buffer holds the whole picture.
+TEST(FrameScaler, BuffersDrawnInTurnShowTheScreenWhereTheirReportsAreSent) {
+  Picture p;
+  Target window(777, 600);
+  Target buffers[2] = {Target(777, 600), Target(777, 600)};
+  FrameScaler s;
+  s.SetTarget(buffers[0].pixels.data(), buffers[0].stride * 4, window.w, window.h, RGBA, false);
+  auto send = [&](const Target& from, const std::vector<PixelRect>& rects) {
+    for (const PixelRect& r : rects) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          window.pixels[static_cast<size_t>(y) * window.stride + x] = from.At(x, y);
+        }
+      }
+    }
+  };
+  send(buffers[0], s.Update(p.screen.data(), p.palette.data()));
+  std::mt19937 random(5);
+  for (int frame = 1; frame <= 12; ++frame) {
+    Target& into = buffers[frame % 2];
+    s.SetPixels(into.pixels.data());
+    for (int k = 0; k < 40; ++k) p.screen[random() % SCREEN_BYTES] = static_cast<uint8_t>(random());
+    if (frame == 5) p.palette[3 * p.screen[100]] ^= 21;  // a fade step
+    if (frame == 8) s.Invalidate();
+    // Drawn ahead, then again at the moment it is sent: both sets go.
+    std::vector<PixelRect> rects = s.Update(p.screen.data(), p.palette.data());
+    p.screen[random() % SCREEN_BYTES] ^= 1;
+    const std::vector<PixelRect>& late = s.Update(p.screen.data(), p.palette.data());
+    rects.insert(rects.end(), late.begin(), late.end());
+    send(into, rects);
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ExpectShows(window, s, p.screen.data(), p.palette.data());
+  }
+}
+
 TEST(FrameScaler, RandomChangesLeaveNoStalePixels) {
   Picture p;
   Target t(777, 555);
