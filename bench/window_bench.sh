@@ -19,7 +19,8 @@
 #   own wake-ups under each way of asking the scheduler (bench/wake_probe)
 # - time from the launch to the first frame in the window; goal < 150 ms (and
 #   to its first picture that is not black: the black before it is the
-#   window's own background)
+#   window's own background), with the processor time and the waits (the
+#   times the game gave up the processor) it took
 # each quiet and with a busy loop on every core (started here)
 # - audio latency from a pitch change to its output (the measured wait for the
 #   audio thread to pick a change up, plus one device buffer); goal < 30 ms
@@ -120,7 +121,10 @@ RUN
       "off; a present p99 $(field present_p99_ms "$log") ms; frames the X server had not read by the next:" \
       "$(field server_waits "$log"); $(field scheduling "$log") scheduling, the X server's" \
       "$(cat "$work/x-policy")); first frame $(calc '%.1f' "($first - $(cat "$work/launch")) / 1e6") ms" \
-      "after the launch (window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms," \
+      "after the launch (SDL's video up after $(calc '%.1f' "($(field video_ready_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms," \
+      "window open after $(calc '%.1f' "($(field window_open_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms;" \
+      "to the first frame $(field first_present_cpu_ms "$log") ms of processor time and" \
+      "$(field first_present_waits "$log") waits for the X server, files and children;" \
       "its first picture that is not black drawn after $(calc '%.1f' "($(field first_drawn_realtime_ns "$log") - $(cat "$work/launch")) / 1e6") ms)"
   else
     echo "$name: window run FAILED (status $(cat "$work/status" 2>/dev/null)):"

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_frame_log.h"
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -55,13 +56,26 @@ FrameLog::FrameLog() {
   }
 }
 
+void FrameLog::VideoReady() {
+  if (On() && videoReadyNs_ == 0) videoReadyNs_ = WallNs();
+}
+
 void FrameLog::WindowOpened() {
   if (On() && windowOpenNs_ == 0) windowOpenNs_ = WallNs();
 }
 
 void FrameLog::Presented(int64_t beganNs) {
   if (!On()) return;
-  if (firstPresentNs_ == 0) firstPresentNs_ = WallNs();
+  if (firstPresentNs_ == 0) {
+    firstPresentNs_ = WallNs();
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const auto ns = [](const timeval& t) {
+      return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
+    };
+    firstPresentCpuNs_ = ns(used.ru_utime) + ns(used.ru_stime);
+    firstPresentWaits_ = used.ru_nvcsw;
+  }
   presents_.push_back(Pacer::MonotonicNs());
   began_.push_back(beganNs);
 }
@@ -90,9 +104,12 @@ void FrameLog::Write(const AudioStats& audio) const {
 
   std::fprintf(f, "# zelk frame log (window backend)\n");
   std::fprintf(f, "created_realtime_ns %lld\n", static_cast<long long>(createdNs_));
+  std::fprintf(f, "video_ready_realtime_ns %lld\n", static_cast<long long>(videoReadyNs_));
   std::fprintf(f, "window_open_realtime_ns %lld\n", static_cast<long long>(windowOpenNs_));
   std::fprintf(f, "first_present_realtime_ns %lld\n", static_cast<long long>(firstPresentNs_));
   std::fprintf(f, "first_drawn_realtime_ns %lld\n", static_cast<long long>(firstDrawnNs_));
+  std::fprintf(f, "first_present_cpu_ms %.1f\n", firstPresentCpuNs_ / 1e6);
+  std::fprintf(f, "first_present_waits %lld\n", static_cast<long long>(firstPresentWaits_));
   std::fprintf(f, "presents %zu\n", presents_.size());
   std::fprintf(f, "frame_nominal_ms %.4f\n", FRAME_MS);
   std::fprintf(f, "scheduling %s\n", scheduling_);

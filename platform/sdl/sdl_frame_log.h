@@ -16,6 +16,8 @@ class FrameLog {
  public:
   FrameLog();
   bool On() const { return !path_.empty(); }
+  // SDL's video is up (its connection to the window system made).
+  void VideoReady();
   void WindowOpened();
   // How the frame thread is scheduled, for the log.
   void Scheduled(const char* how) { scheduling_ = how; }
@@ -35,9 +37,17 @@ class FrameLog {
  private:
   std::string path_;
   int64_t createdNs_ = 0;     // wall clock
+  int64_t videoReadyNs_ = 0;  // wall clock
   int64_t windowOpenNs_ = 0;  // wall clock
   int64_t firstPresentNs_ = 0;
   int64_t firstDrawnNs_ = 0;
+  // The program's processor time and its waits (the times it gave up the
+  // processor: each a round trip to the window system, a file read, a
+  // child waited for) from its start to the first frame. On a busy machine
+  // every wait costs a turn behind the others, so the two tell what the
+  // start-up's time is made of.
+  int64_t firstPresentCpuNs_ = 0;
+  int64_t firstPresentWaits_ = 0;
   int64_t pausedNs_ = 0;
   uint64_t serverWaits_ = 0;
   const char* scheduling_ = "normal";

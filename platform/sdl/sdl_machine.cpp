@@ -117,6 +117,7 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", APP_ID, 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   RefuseInvisibleDisplay();
+  log_.VideoReady();
   // This thread runs the frames. Asked for once SDL has made its D-Bus
   // connection, which RealtimeKit is asked over; the threads SDL makes
   // after (the sound's) keep the normal policy.
