@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_pacer.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/sdl/start_environment.h"
 
 namespace zelk::platform {
 namespace {
@@ -115,7 +116,16 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   // from outside is left as it is.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", APP_ID, 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", APP_ID, 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  {
+    StartEnvironment start;
+    // SDL_Init connects to the session bus first. Where there is none to
+    // find, D-Bus is given an address it refuses at once (no transport of
+    // that name) rather than fork the game to look for dbus-launch; SDL
+    // then goes without D-Bus for the run, as it does when that search
+    // fails, and never asks again.
+    if (!SessionBusFindable(ReadSessionBusLookup())) start.SetIfUnset("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  }
   RefuseInvisibleDisplay();
   log_.VideoReady();
   // This thread runs the frames. Asked for once SDL has made its D-Bus
