@@ -68,6 +68,7 @@ PathEnvironment ReadPathEnvironment() {
   env.dataDir = Variable("ZELK_DATA_DIR");
   env.xdgDataHome = Variable("XDG_DATA_HOME");
   env.xdgConfigHome = Variable("XDG_CONFIG_HOME");
+  env.xdgCacheHome = Variable("XDG_CACHE_HOME");
   env.home = Variable("HOME");
   if (!env.home || env.home->empty()) {
     struct passwd entry;
@@ -83,15 +84,18 @@ PathEnvironment ReadPathEnvironment() {
 FoundPaths FindPaths(const PathEnvironment& env) {
   FoundPaths found;
   found.searched.push_back(env.currentFolder);
+  const auto cacheHome = BaseFolder(env.xdgCacheHome, env.home, ".cache");
   const bool dataHere = HoldsData(env.currentFolder);
   if (dataHere && env.currentFolderWritable) {
     found.paths = GamePaths::CurrentFolder();
+    if (cacheHome) found.paths.cache = *cacheHome / APP_FOLDER;
     found.dataFound = true;
     return found;
   }
 
   GamePaths& p = found.paths;
   p.portable = false;
+  if (cacheHome) p.cache = *cacheHome / APP_FOLDER;
   // A folder with the data that cannot be written is a copy to read, never
   // a portable one: what the game writes goes to the user's folders.
   if (dataHere) {
@@ -153,24 +157,29 @@ std::string DescribePaths(const GamePaths& paths, const fs::path& currentFolder,
 std::string MakeUserFolders(const GamePaths& paths) {
   for (const fs::path& folder : {paths.userData, paths.settings}) {
     if (folder.empty()) continue;
-    // Each missing folder on the way down, so that none is left to the
-    // umask's idea of who may look in.
-    fs::path at;
-    for (const fs::path& part : folder) {
-      at /= part;
-      if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
-        // Some systems refuse a folder that is there with another error
-        // (the root as EINVAL, a read-only mount as EROFS): it is there.
-        const int error = errno;
-        std::error_code ec;
-        if (!fs::is_directory(at, ec)) {
-          return "zelk: cannot create the folder " + at.string() + ": " + std::strerror(error);
-        }
+    if (std::string warning = MakeUserFolder(folder); !warning.empty()) return warning;
+  }
+  return "";
+}
+
+std::string MakeUserFolder(const fs::path& folder) {
+  // Each missing folder on the way down, so that none is left to the
+  // umask's idea of who may look in.
+  fs::path at;
+  for (const fs::path& part : folder) {
+    at /= part;
+    if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+      // Some systems refuse a folder that is there with another error
+      // (the root as EINVAL, a read-only mount as EROFS): it is there.
+      const int error = errno;
+      std::error_code ec;
+      if (!fs::is_directory(at, ec)) {
+        return "zelk: cannot create the folder " + at.string() + ": " + std::strerror(error);
       }
     }
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return "zelk: " + folder.string() + " is not a folder";
   }
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return "zelk: " + folder.string() + " is not a folder";
   return "";
 }
 

@@ -11,6 +11,10 @@
 // files the game writes go to the user's data folder ($XDG_DATA_HOME, by
 // default ~/.local/share) and the settings to the user's configuration
 // folder ($XDG_CONFIG_HOME, by default ~/.config), each in "zelk-racing".
+// Either way what the window system's libraries may cache for the game
+// (the X library's compiled compose table) goes to the user's cache folder
+// ($XDG_CACHE_HOME, by default ~/.cache), in "zelk-racing" too: it is the
+// user's and the machine's, not the game's, and may be lost at any time.
 #pragma once
 
 #include <filesystem>
@@ -37,6 +41,9 @@ struct GamePaths {
   std::filesystem::path data;      // pictures and tracks (read)
   std::filesystem::path userData;  // hiscore tables, replays, screenshots (written)
   std::filesystem::path settings;  // settings.ini
+  // The user's cache folder for the game: made when something is cached,
+  // empty when it cannot be told.
+  std::filesystem::path cache;
   bool portable = true;
 
   std::string DataFile(const std::string& name) const { return Join(data, name); }
@@ -59,6 +66,7 @@ struct PathEnvironment {
   std::optional<std::string> dataDir;        // $ZELK_DATA_DIR
   std::optional<std::string> xdgDataHome;    // $XDG_DATA_HOME
   std::optional<std::string> xdgConfigHome;  // $XDG_CONFIG_HOME
+  std::optional<std::string> xdgCacheHome;   // $XDG_CACHE_HOME
   std::optional<std::string> home;           // $HOME, else the password database
 };
 
@@ -88,5 +96,8 @@ std::string DescribePaths(const GamePaths& paths, const std::filesystem::path& c
 // that is missing, with mode 0700. Returns a warning for the terminal, empty
 // when all is well.
 std::string MakeUserFolders(const GamePaths& paths);
+
+// The same for one folder.
+std::string MakeUserFolder(const std::filesystem::path& folder);
 
 }  // namespace zelk::platform

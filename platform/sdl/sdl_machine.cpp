@@ -124,6 +124,11 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
     // then goes without D-Bus for the run, as it does when that search
     // fails, and never asks again.
     if (!SessionBusFindable(ReadSessionBusLookup())) start.SetIfUnset("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // The input method's compose table, compiled once and read at every
+    // later start.
+    if (const auto folder = ComposeCacheFolder(Config().paths.cache); !folder.empty()) {
+      start.SetIfUnset("XCOMPOSECACHE", folder.string());
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   }
   RefuseInvisibleDisplay();

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/files/paths.h"
+
 namespace zelk::platform {
 namespace {
 
@@ -48,6 +50,19 @@ bool SessionBusFindable(const SessionBusLookup& lookup) {
     if (end == std::string::npos) return false;
     start = end + 1;
   }
+}
+
+std::filesystem::path ComposeCacheFolder(const std::filesystem::path& gameCache) {
+  // The X library takes the folder from the environment only for a user
+  // who is not root and runs as himself.
+  if (geteuid() == 0 || getuid() != geteuid() || getgid() != getegid()) return {};
+  if (gameCache.empty()) return {};
+  const std::filesystem::path folder = gameCache / "compose";
+  // "FOLDER=NAME" is the variable's other form: a folder named with an
+  // equals sign would be read as one.
+  if (folder.string().find('=') != std::string::npos) return {};
+  if (!MakeUserFolder(folder).empty()) return {};
+  return folder;
 }
 
 StartEnvironment::~StartEnvironment() {

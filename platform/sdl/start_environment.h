@@ -1,11 +1,13 @@
 // What SDL's start-up is told through the environment, and for how long.
 // A few of the libraries SDL_Init opens look for things in the environment
-// that the game can answer better or sooner: that there is no D-Bus session
-// bus to look for. The variables are set for SDL_Init only
+// that the game can answer better or sooner: where the X library may keep
+// the compose table it compiles for the input method, and that there is no
+// D-Bus session bus to look for. The variables are set for SDL_Init only
 // and put back after, so nothing the game starts or looks up later sees
 // them; one the player or the desktop set is left as it is.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ SessionBusLookup ReadSessionBusLookup();
 // dbus-launch from every folder of the path, a wait for a child at every
 // start that ends in no bus.
 bool SessionBusFindable(const SessionBusLookup& lookup);
+
+// The folder the X library keeps its compiled compose tables in for this
+// user ($XCOMPOSECACHE), under the game's cache folder; empty where the
+// library takes none from the environment (root, a set-user-id run) or the
+// folder cannot be made. The first start compiles the locale's table (some
+// 7 ms of a start-up's 25) and every later one reads it.
+std::filesystem::path ComposeCacheFolder(const std::filesystem::path& gameCache);
 
 // Variables set until this is destroyed, then unset again.
 class StartEnvironment {

@@ -46,6 +46,8 @@ TEST_F(PathsTest, TheCurrentFolderWithTheDataIsPortable) {
   EXPECT_EQ(found.paths.DataFile("gfx.bin"), "gfx.bin");
   EXPECT_EQ(found.paths.UserFile("hiscore1.dat"), "hiscore1.dat");
   EXPECT_EQ(found.paths.SettingsFile("settings.ini"), "settings.ini");
+  // The window system's cache is the user's, wherever the game runs from.
+  EXPECT_EQ(found.paths.cache, At("home/.cache/zelk-racing"));
   EXPECT_EQ(DescribePaths(found.paths, env.currentFolder),
             "mode:      portable\ndata:      " + At("here").string() + "\nuser data: " + At("here").string() +
                 "\nsettings:  " + At("here").string() + "\n");
@@ -72,8 +74,8 @@ TEST_F(PathsTest, InstalledFoldersFromTheEnvironment) {
   Touch(At("elsewhere/ZELKburn.bin"));
   struct Case {
     const char* what;
-    std::optional<std::string> dataDir, xdgData, xdgConfig;
-    std::string data, userData, settings;
+    std::optional<std::string> dataDir, xdgData, xdgConfig, xdgCache;
+    std::string data, userData, settings, cache;
   };
   const std::string home = At("home").string();
   const Case cases[] = {
@@ -81,14 +83,17 @@ TEST_F(PathsTest, InstalledFoldersFromTheEnvironment) {
        {},
        {},
        {},
+       {},
        At("prefix/share/zelk-racing").string(),
        home + "/.local/share/zelk-racing",
-       home + "/.config/zelk-racing"},
+       home + "/.config/zelk-racing",
+       home + "/.cache/zelk-racing"},
       {"ZELK_DATA_DIR and the XDG folders", At("elsewhere").string(), At("xd").string(), At("xc").string(),
-       At("elsewhere").string(), At("xd/zelk-racing").string(), At("xc/zelk-racing").string()},
+       At("xk").string(), At("elsewhere").string(), At("xd/zelk-racing").string(),
+       At("xc/zelk-racing").string(), At("xk/zelk-racing").string()},
       {"empty and relative XDG folders are ignored, an empty ZELK_DATA_DIR too", "", "", "rel/config",
-       At("prefix/share/zelk-racing").string(), home + "/.local/share/zelk-racing",
-       home + "/.config/zelk-racing"},
+       "rel/cache", At("prefix/share/zelk-racing").string(), home + "/.local/share/zelk-racing",
+       home + "/.config/zelk-racing", home + "/.cache/zelk-racing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,12 +101,14 @@ TEST_F(PathsTest, InstalledFoldersFromTheEnvironment) {
     env.dataDir = c.dataDir;
     env.xdgDataHome = c.xdgData;
     env.xdgConfigHome = c.xdgConfig;
+    env.xdgCacheHome = c.xdgCache;
     const FoundPaths found = FindPaths(env);
     EXPECT_TRUE(found.dataFound);
     EXPECT_FALSE(found.paths.portable);
     EXPECT_EQ(found.paths.data, c.data);
     EXPECT_EQ(found.paths.userData, c.userData);
     EXPECT_EQ(found.paths.settings, c.settings);
+    EXPECT_EQ(found.paths.cache, c.cache);
     EXPECT_EQ(found.paths.DataFile("bana2.lev"), c.data + "/bana2.lev");
     EXPECT_EQ(PathsProblemLine(found), "");
   }

@@ -1,10 +1,12 @@
 // What the window's start-up tells SDL's libraries through the environment:
-// only what nobody else set, only while SDL starts, and a session bus given
-// up only where none could be found.
+// only what nobody else set, only while SDL starts, a session bus given up
+// only where none could be found, and a compose cache folder only where the
+// X library would take it.
 #include "platform/sdl/start_environment.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,6 +92,34 @@ TEST(StartEnvironmentTest, ASessionBusIsGivenUpOnlyWhereNoneCouldBeFound) {
   fs::current_path(at / "cwd");
   EXPECT_TRUE(SessionBusFindable(lookup));
   fs::current_path(before);
+}
+
+TEST(StartEnvironmentTest, TheComposeCacheFolderIsMadeForAUserTheXLibraryServes) {
+  testing::TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::all);
+  const fs::path cache = dir.Path() / "home/.cache/zelk-racing";
+  EXPECT_EQ(ComposeCacheFolder({}), fs::path());
+  EXPECT_EQ(ComposeCacheFolder(dir.Path() / "a=b"), fs::path());
+  if (geteuid() != 0) {
+    EXPECT_EQ(ComposeCacheFolder(cache), cache / "compose");
+  } else {
+    // The X library takes no cache folder from the environment for root:
+    // none is made. An unprivileged user's is, for that user alone.
+    EXPECT_EQ(ComposeCacheFolder(cache), fs::path());
+    EXPECT_FALSE(fs::exists(cache));
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      _exit(ComposeCacheFolder(cache) == cache / "compose" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((cache / "compose").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace
