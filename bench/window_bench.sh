@@ -9,7 +9,8 @@
 #   in full screen at 3840x2160, as a share of one core, over 20 s under Xvfb
 #   (the window's pixels shared with the X server, dummy audio driver),
 #   beside DOSBox's idle at its prompt in the same run; goals: the title at
-#   most 0.15 x DOSBox's, a race at most 2 % of a core
+#   most 0.15 x DOSBox's, a race at most 2 % of a core; and beside them the
+#   floor, a bare X client that sends a strip each display frame
 # - frame intervals against the display's 14.268 ms, between the pictures
 #   handed over to the X server (its reply waited for): mean and 99th
 #   percentile (goal: p99 within 0.5 ms), with the same between the presents
@@ -163,6 +164,35 @@ RUN
   echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
 }
 
+# The floor beside them: a bare X client that only sleeps to each display
+# frame, reads what the server sent and sends a strip of 16 rows, as the
+# title's scroller changes (bench/present_floor.cpp): what showing a change
+# every frame costs on this machine before any work of the game's own.
+floor_run() {
+  local name=$1 screen=$2
+  [ -x "$build/bench/present_floor" ] || return 0
+  cat >"$work/floor.sh" <<RUN
+"$build/bench/present_floor" $(( seconds + 4 )) &
+probe=\$!
+sleep 3
+ticks() { awk '{ print \$14 + \$15 }' /proc/\$probe/stat 2>/dev/null; }
+c0=\$(ticks); t0=\$(date +%s%N)
+sleep $seconds
+c1=\$(ticks); t1=\$(date +%s%N)
+[ -n "\$c0" ] && [ -n "\$c1" ] && echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >"$work/floor-cpu"
+wait \$probe
+RUN
+  rm -f "$work/floor-cpu"
+  xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/floor.sh"
+  local c0="" c1="" t0="" t1="" hz=""
+  [ -s "$work/floor-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/floor-cpu"
+  if [ -z "$c0" ] || [ -z "$c1" ]; then
+    echo "$name: FAILED"
+    return
+  fi
+  echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
+}
+
 # An unprivileged user (nobody, no capabilities, no real-time priority
 # limit) for the runs that show what the game gets where the real-time
 # policy is refused; empty where this user is one already, or cannot be one.
@@ -199,6 +229,7 @@ if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
     [ "$load" = loaded ] && start_load
     dosbox_run "DOSBox 640x400, idle at its prompt" 1280x1024
     window_run "window 640x400, title screen" 1280x1024 --scale 2 --square-pixels --no-demo
+    floor_run "the floor: a bare X client sending 640x16 pixels a display frame" 1280x1024
     window_run "window 640x400, a race" 1280x1024 --scale 2 --square-pixels --input race-keys --autopilot
     dosbox_run "DOSBox full screen 3840x2160, idle" 3840x2160 -fullscreen
     window_run "window full screen 3840x2160, title screen" 3840x2160 --fullscreen --no-demo
