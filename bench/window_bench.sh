@@ -33,6 +33,7 @@
 # ZELK_BENCH_X_REALTIME=1 puts the X server at the real-time policy too (as
 # a desktop's compositor can have it), where this user may.
 set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 
 build="${1:-build}"
 build="$(cd "$build" 2>/dev/null && pwd)" || { echo "no build folder ${1:-build}" >&2; exit 2; }
@@ -109,7 +110,7 @@ echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >cpu
 wait \$game
 echo \$? >status
 RUN
-  $as_user xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/window.sh"
+  $as_user "$here/../scripts/xvfb-run.sh" -s "-screen 0 ${screen}x24" bash "$work/window.sh"
   if [ "$(cat "$work/status" 2>/dev/null)" = 0 ] && [ -f "$work/frames.log" ]; then
     read -r c0 c1 t0 t1 hz <"$work/cpu"
     local log="$work/frames.log" nominal mean first
@@ -152,7 +153,7 @@ c1=\$(ticks); t1=\$(date +%s%N)
 kill \$box 2>/dev/null; wait \$box 2>/dev/null
 RUN
   rm -f "$work/dosbox-cpu"
-  xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
+  "$here/../scripts/xvfb-run.sh" -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
   local c0="" c1="" t0="" t1="" hz=""
   [ -s "$work/dosbox-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/dosbox-cpu"
   if [ -z "$c0" ] || [ -z "$c1" ]; then
@@ -183,7 +184,7 @@ c1=\$(ticks); t1=\$(date +%s%N)
 wait \$probe
 RUN
   rm -f "$work/floor-cpu"
-  xvfb-run -a -s "-screen 0 ${screen}x24" bash "$work/floor.sh"
+  "$here/../scripts/xvfb-run.sh" -s "-screen 0 ${screen}x24" bash "$work/floor.sh"
   local c0="" c1="" t0="" t1="" hz=""
   [ -s "$work/floor-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/floor-cpu"
   if [ -z "$c0" ] || [ -z "$c1" ]; then
@@ -217,7 +218,7 @@ wake_probe() {
   fi
 }
 
-if [ -x "$build/zelk" ] && command -v xvfb-run >/dev/null; then
+if [ -x "$build/zelk" ] && command -v Xvfb >/dev/null; then
   # The hiscore tables made first, as they are at every start but a
   # player's very first (which also writes them to the disk).
   (cd "$work" && "$build/zelk-headless" --headless --no-demo --frames 1 >/dev/null 2>&1)
@@ -260,7 +261,7 @@ cd "$work"
 ZELK_FRAME_LOG="$work/audio.log" SDL_AUDIODRIVER=dummy "$build/zelk" --no-pause --input beeps --frames 560 \
   >audio-game.log 2>&1
 RUN
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/audio.sh"
+  "$here/../scripts/xvfb-run.sh" -s "-screen 0 1280x1024x24" bash "$work/audio.sh"
   log="$work/audio.log"
   if [ -f "$log" ] && [ "$(field audio_buffer_samples "$log")" != 0 ] && [ "$(field audio_changes "$log")" != 0 ]; then
     buffer_ms=$(calc '%.2f' "1000 * $(field audio_buffer_samples "$log") / $(field audio_rate "$log")")
@@ -274,7 +275,7 @@ RUN
     echo "audio latency: not measured (no audio device, or no pitch change heard)"
   fi
 else
-  echo "window figures skipped: no $build/zelk or no xvfb-run"
+  echo "window figures skipped: no $build/zelk or no Xvfb"
 fi
 
 if [ -x "$build/zelk-headless" ]; then

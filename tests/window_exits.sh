@@ -33,7 +33,7 @@ data="${ZELK_DATA_DIR:-$build}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 
-for tool in xvfb-run script c++ cmp; do
+for tool in Xvfb xauth mcookie script c++ cmp; do
   command -v "$tool" >/dev/null || { echo "window exit test FAILED: $tool is missing" >&2; exit 1; }
 done
 for file in ZELKburn.bin gfx.bin bana1.lev; do
@@ -153,7 +153,7 @@ exit $failures
 ALL
 
 echo "the window ended on each screen (SIGINT, SIGTERM, close button):"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/all.sh" "$work" "$zelk" "$data" "${cases[@]}"
+"$root/scripts/xvfb-run.sh" -s "-screen 0 1280x1024x24" bash "$work/all.sh" "$work" "$zelk" "$data" "${cases[@]}"
 failures=$?
 if [ "$failures" -ne 0 ]; then
   echo "window exit test FAILED: $failures runs did not end as they should" >&2

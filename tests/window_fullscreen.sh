@@ -11,6 +11,7 @@
 # Skips (status 0) only when the window build of the game is missing. The
 # screenshots stay in BUILD_DIR/window-fullscreen for a look.
 set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 
 build="${1:-build}"
 zelk="$build/zelk"
@@ -28,7 +29,7 @@ fail() {
   exit 1
 }
 
-for tool in xvfb-run xwininfo xdotool import convert od; do
+for tool in Xvfb xauth mcookie xwininfo xdotool import convert od; do
   command -v "$tool" >/dev/null || fail "$tool is missing (Debian: xvfb x11-utils xdotool imagemagick)"
 done
 for file in ZELKburn.bin gfx.bin bana1.lev; do
@@ -87,7 +88,7 @@ kill "$game" 2>/dev/null
 wait "$game"
 RUN
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk" from-window --scale 2 --record record
+"$here/../scripts/xvfb-run.sh" -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk" from-window --scale 2 --record record
 cp "$work"/shot-*.png "$shots"/ 2>/dev/null
 [ -f "$work/frame-000150.bin" ] || fail "the game never reached frame 150"
 for state in window full back race; do
@@ -142,7 +143,7 @@ grep -q ' down SPACE$' "$work/record" || fail "the tap's press never reached the
 # the screen from the start, and F11 gives the window its own size in the
 # middle.
 rm -f "$work/frame-000150.bin"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk" from-full-screen --defaults --fullscreen \
+"$here/../scripts/xvfb-run.sh" -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk" from-full-screen --defaults --fullscreen \
   --scale 2
 cp "$work"/shot-opened-*.png "$shots"/ 2>/dev/null
 [ -f "$work/frame-000150.bin" ] || fail "started in full screen, the game never reached frame 150"

@@ -10,6 +10,7 @@
 # or from ZELK_DATA_DIR when that is set. Skips (status 0) only when the
 # window build of the game is missing.
 set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 
 build="${1:-build}"
 zelk="$build/zelk"
@@ -26,7 +27,7 @@ fail() {
   exit 1
 }
 
-for tool in xvfb-run xwininfo xprop import convert od; do
+for tool in Xvfb xauth mcookie xwininfo xprop import convert od; do
   command -v "$tool" >/dev/null || fail "$tool is missing (Debian: xvfb x11-utils imagemagick)"
 done
 for file in ZELKburn.bin gfx.bin; do
@@ -65,7 +66,7 @@ wait "$game"
 echo $? >status
 RUN
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk"
+"$here/../scripts/xvfb-run.sh" -s "-screen 0 1280x1024x24" bash "$work/run.sh" "$work" "$zelk"
 status="$(cat "$work/status" 2>/dev/null || echo none)"
 
 [ -f "$work/frame-000300.png" ] || fail "the game never reached frame 300 (exit status $status)"
