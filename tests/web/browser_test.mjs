@@ -272,18 +272,26 @@ async function recordOf(page) {
   return {text, events};
 }
 
-// The headless machine plays the page's record and must show each of the
-// page's `shots` in the same frame, pixel for pixel. It starts from the
-// hiscores the page has kept (an earlier test may have made some), so the
-// run must not have written any yet, and from the races the page has kept
-// (one of them may drive a ghost; the run's own, given up, drives none).
-async function expectReplayed(page, name, pageShots, {autopilot = false} = {}) {
+// The files of the game's user data folder that a replay of the page's run
+// starts from: the hiscores (an earlier test may have made some) and the
+// races kept (one of them may drive a ghost), as the page's game found them.
+// Read on the title, before the run writes any of its own: a race it
+// finishes is kept, and would drive a ghost in a replay that started from
+// the files as the run left them.
+async function keptFiles(page) {
+  return {
+    hiscores: await savedFile(page, 'hiscore1.dat'),
+    files: {...(await savedFiles(page, 'replays/')), ...(await savedFiles(page, 'hiscore-replays.txt'))},
+  };
+}
+
+// The headless machine plays the page's record from the files `kept` on
+// its title and must show each of the page's `shots` in the same frame,
+// pixel for pixel.
+async function expectReplayed(page, name, pageShots, kept, {autopilot = false} = {}) {
   const {text} = await recordOf(page);
   fs.writeFileSync(path.join(work, `${name}.record.txt`), text);
-  const hiscores = await savedFile(page, 'hiscore1.dat');
-  const files = {...(await savedFiles(page, 'replays/')), ...(await savedFiles(page, 'hiscore-replays.txt'))};
-  const replay =
-      headlessRun(name, {frames: pageShots.map((s) => s.frame), input: text, autopilot, hiscores, files});
+  const replay = headlessRun(name, {frames: pageShots.map((s) => s.frame), input: text, autopilot, ...kept});
   for (const shot of pageShots) {
     const diff = differences(shot.rgba, replay.frames[shot.frame]);
     if (diff !== 0) {
@@ -639,6 +647,7 @@ for (const [renderer, thread, query] of [['webgl', 'worker', '&webgl'], ['2d', '
        'machine\'s, pixel for pixel', async (browser) => {
          const page = await openPage(browser, `?seed=${SEED}${query}&record`);
          await waitForTitle(page);
+         const kept = await keptFiles(page);
          const drawnBy = await page.evaluate(() => [Module.zelk.renderer, Module.zelk.thread]);
          if (drawnBy.join() !== [renderer, thread].join()) {
            throw new Error(`the page draws with ${drawnBy[0]} in the ${drawnBy[1]} thread, not ${renderer} in the ` +
@@ -659,7 +668,7 @@ for (const [renderer, thread, query] of [['webgl', 'worker', '&webgl'], ['2d', '
          await waitForFrame(page, space + FIRST_LIGHT_AFTER_SPACE + 35);
          const light = await canvas(page);
          const uploads = await page.evaluate(() => ({count: Module.zelk.uploads, bytes: Module.zelk.uploadBytes}));
-         await expectReplayed(page, `start-${renderer}-${thread}`, [light]);
+         await expectReplayed(page, `start-${renderer}-${thread}`, [light], kept);
          console.log(`  ${uploads.count} frames drawn, ${(uploads.bytes / uploads.count).toFixed(0)} bytes ` +
                      'handed over a frame drawn');
          await page.close();
@@ -669,6 +678,7 @@ for (const [renderer, thread, query] of [['webgl', 'worker', '&webgl'], ['2d', '
 test('keyboard: a tap of Space starts a race, the car moves on the accelerator, Esc gives it up', async (browser) => {
   const page = await openPage(browser, `?seed=${SEED}&record`);
   await waitForTitle(page);
+  const kept = await keptFiles(page);
   const title = await canvas(page);
   // Down and up at once, between two of the page's frames: the game still
   // sees the press.
@@ -701,7 +711,7 @@ test('keyboard: a tap of Space starts a race, the car moves on the accelerator, 
   const given = await waitForScreen(page, skipped, 'the skipped race screen');
   await page.screenshot({path: path.join(shots, 'skipped.png')});
   // The headless machine, playing the page's keys, drives the same race.
-  await expectReplayed(page, 'keyboard-replay', [moving, given]);
+  await expectReplayed(page, 'keyboard-replay', [moving, given], kept);
   await page.close();
 });
 
@@ -715,12 +725,13 @@ test('a hiscore made in a race and named on a phone is still in the table after 
   // typed on the phone's own keyboard.
   let page = await openPhone(browser, `?seed=${SEED}&autopilot&record`);
   await waitForTitle(page);
+  const kept = await keptFiles(page);
   await tap(page, 'Space');
   // The results screen (its times depend on the frame that saw Space) ...
   const shown = await waitForScreen(page, results, 'the race results', {skip: TIMES_COLUMN, withinFrames: 4000});
   await page.screenshot({path: path.join(shots, 'results.png')});
   // ... is the whole screen of the headless replay, times and all.
-  await expectReplayed(page, 'results-replay', [shown], {autopilot: true});
+  await expectReplayed(page, 'results-replay', [shown], kept, {autopilot: true});
   await tap(page, 'Space');
   await page.waitForFunction(() => document.body.classList.contains('typing'));
   await (await page.$('button[aria-label="Type a name"]')).tap();
@@ -807,6 +818,7 @@ test('world records: a race sent by fetch() to a server that allows the page\'s 
 test('gamepads: the title, a race driven with player 1\'s keys, giving up, the menus, a second pad', async (browser) => {
   const page = await openPage(browser, `?seed=${SEED}&record`, {pads: true});
   await waitForTitle(page);
+  const kept = await keptFiles(page);
   await page.evaluate(() => testPads.plug(0, 'Test pad (STANDARD GAMEPAD Vendor: 045e Product: 028e)'));
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('red car (player 1)'));
   console.log(`  the page says: ${await statusLine(page)}`);
@@ -888,7 +900,7 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   }
   // The headless machine, playing the keys the pad gave, shows the same race,
   // skipped screen and hiscore table.
-  await expectReplayed(page, 'pad-replay', [moving, given, hiscores]);
+  await expectReplayed(page, 'pad-replay', [moving, given, hiscores], kept);
   // (The table wipes itself away in 80 frames.)
   await padButton(page, 0, PAD.START);
   await waitFrames(page, 105);
@@ -1032,6 +1044,7 @@ test('touch: a phone upright and on its side, a tap of Space starts a race, fing
      async (browser) => {
        const page = await openPhone(browser, `?seed=${SEED}&record`);
        await waitForTitle(page);
+       const kept = await keptFiles(page);
        checkTouchLayout(await layoutOf(page), 'upright');
        await page.screenshot({path: path.join(shots, 'phone-title.png')});
        const title = await canvas(page);
@@ -1079,7 +1092,7 @@ test('touch: a phone upright and on its side, a tap of Space starts a race, fing
        }).frames[900];
        const given = await waitForScreen(page, skipped, 'the skipped race screen');
        // The headless machine, playing the keys the touches gave, drives the same race.
-       await expectReplayed(page, 'touch-replay', [moving, given]);
+       await expectReplayed(page, 'touch-replay', [moving, given], kept);
        await page.close();
      });
 
@@ -1190,6 +1203,7 @@ test('offline: after a first visit the service worker serves every file and the 
 test('a hidden page stops the race and its clock, lets go of the keys and goes on without a jump', async (browser) => {
   const page = await openPage(browser, `?seed=${SEED}&record`);
   await waitForTitle(page);
+  const kept = await keptFiles(page);
   await tapSound(page);
   await press(page, 'Space');
   const space = (await recordOf(page)).events.find((e) => e.key === 'SPACE').frame;
@@ -1253,7 +1267,7 @@ test('a hidden page stops the race and its clock, lets go of the keys and goes o
   }
   // The race clock and the cars went on from where they were: the headless
   // machine, which never paused, shows the same race at the same frame.
-  await expectReplayed(page, 'pause-replay', [shot]);
+  await expectReplayed(page, 'pause-replay', [shot], kept);
   await page.close();
 });
 
