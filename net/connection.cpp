@@ -274,7 +274,8 @@ void OnInputs(Link& g, const Inputs& in) {
 }
 
 std::string NoAnswer(Link& g) {
-  const double seconds = static_cast<double>(Now() - g.connectingSince) / platform::PIT_CLOCK_HZ;
+  // On the link's clock: the game's leaves out the time it gave up.
+  const double seconds = g.link->ConnectMs() / 1000.0;
   char tried[96];
   std::snprintf(tried, sizeof tried, " (tried for %.1f s, %u requests)", seconds, g.link->ConnectAttempts());
   return "no answer from " + g.asked + tried;

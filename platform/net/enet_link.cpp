@@ -4,6 +4,7 @@
 // game sees it, and ENet only hands on packets of a peer it has paired.
 #include <enet/enet.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -165,6 +166,7 @@ class EnetLink final : public NetLink {
 
   void Drop(NetDrop why) override {
     if (!peer_) return;
+    StopTrying();
     ENetPeer* peer = peer_;
     enet_peer_disconnect_later(peer, static_cast<enet_uint32>(why));
     // Give the far side a moment to hear it; events of the meantime are
@@ -194,12 +196,15 @@ class EnetLink final : public NetLink {
   }
 
   uint32_t ConnectAttempts() const override { return connectAttempts_; }
+  uint32_t ConnectMs() const override { return trying_ ? MsSince(connectSince_) : triedMs_; }
 
   void Connect(const ENetAddress& a) {
     ENetPeer* peer = enet_host_connect(host_, &a, CHANNELS, CONNECT_MAGIC);
     if (!peer) throw NetError("cannot connect to " + Describe(a));
     Tune(peer);
     peer_ = peer;
+    connectSince_ = std::chrono::steady_clock::now();
+    trying_ = true;
   }
 
  private:
@@ -279,6 +284,19 @@ class EnetLink final : public NetLink {
     }
   }
 
+  static uint32_t MsSince(std::chrono::steady_clock::time_point since) {
+    using std::chrono::milliseconds;
+    const auto ms = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - since);
+    return static_cast<uint32_t>(ms.count());
+  }
+
+  // The joiner's trying ends with the answer, or with its giving up.
+  void StopTrying() {
+    if (!trying_) return;
+    trying_ = false;
+    triedMs_ = MsSince(connectSince_);
+  }
+
   static bool HalfOpen(const ENetPeer* p) {
     return p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
            p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
@@ -319,6 +337,7 @@ class EnetLink final : public NetLink {
         }
         peer_ = e.peer;
         connected_ = true;
+        StopTrying();
         Tune(peer_);
         out = NetEvent{NetEvent::Kind::Connected, NetChannel::Session, {}, NetDrop::None};
         return true;
@@ -337,6 +356,7 @@ class EnetLink final : public NetLink {
         if (e.peer != peer_) return false;
         peer_ = nullptr;
         connected_ = false;
+        StopTrying();
         out = NetEvent{NetEvent::Kind::Disconnected, NetChannel::Session, {}, DropFrom(e.data)};
         return true;
       case ENET_EVENT_TYPE_NONE:
@@ -352,6 +372,9 @@ class EnetLink final : public NetLink {
   uint64_t datagramBytesSent_ = 0;
   uint64_t datagramsSent_ = 0;
   uint32_t connectAttempts_ = 0;
+  std::chrono::steady_clock::time_point connectSince_;
+  uint32_t triedMs_ = 0;
+  bool trying_ = false;
   std::unordered_map<const ENetPeer*, enet_uint32> halfOpenSince_;
   bool connected_ = false;
   bool listening_;

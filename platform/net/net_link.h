@@ -91,6 +91,11 @@ class NetLink {
   // Connection requests sent so far (a joining machine repeats its own
   // while no answer comes).
   virtual uint32_t ConnectAttempts() const { return 0; }
+  // How long a joining machine has tried, on the real clock: from its first
+  // request to the answer or the giving up (to now while it goes on). The
+  // game's own clock leaves out the time it gives up when the machine is
+  // held up, and would say less than the time tried.
+  virtual uint32_t ConnectMs() const { return 0; }
 };
 
 struct NetError : std::exception {

@@ -813,18 +813,23 @@ TEST_F(OnlineGame, MachinesWithDifferentTracksRefuseToPairOnBothSides) {
   EXPECT_EQ(StatusLine(joinDir / "frame-000250.bin", 248), "TRACK FILE BANA2.LEV DIFFERS");
 }
 
+// A joiner nobody answers tries for 10 s, some forty times, and says so on
+// the screen and the terminal; held up for a second meanwhile (as a busy
+// machine may hold it up), it still says it tried for the whole 10 s.
 TEST_F(OnlineGame, AHostThatDoesNotAnswerIsReported) {
   const fs::path joinDir = MakeMachine(temp_.Path(), "join");
-  uint16_t port = 0;
-  {
-    auto gone = platform::ListenOn(platform::NetAddress{"127.0.0.1", 0});
-    port = gone->LocalPort();
-  }
-  const std::string where = "127.0.0.1:" + std::to_string(port);
+  // A host that is never polled: it answers nothing, and holds its port
+  // meanwhile (a closed one could be given to another test's host).
+  const auto deaf = platform::ListenOn(platform::NetAddress{"127.0.0.1", 0});
+  const std::string where = "127.0.0.1:" + std::to_string(deaf->LocalPort());
   Process joiner(GAME, IdleArgs({"--join", where, "--frames", "1000", "--dump-frames", "820"}), joinDir,
                  "game");
+  ASSERT_FALSE(joiner.WaitFor("connecting to", 10000).empty()) << joiner.Err();
+  std::this_thread::sleep_for(milliseconds(2000));
+  joiner.Signal(SIGSTOP);
+  std::this_thread::sleep_for(milliseconds(1000));
+  joiner.Signal(SIGCONT);
   EXPECT_EQ(joiner.Wait(30000), 0);
-  // It tried for the whole 10 s, some forty times, and says so.
   std::smatch m;
   const std::string err = joiner.Err();
   ASSERT_TRUE(std::regex_search(
