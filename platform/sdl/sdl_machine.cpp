@@ -116,6 +116,14 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   // from outside is left as it is.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", APP_ID, 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", APP_ID, 0);
+  // This thread runs the frames. Where the kernel grants it the real-time
+  // policy, it has it from here on: on a busy machine each of SDL_Init's
+  // round trips to the X server then wakes it at once, not after a turn
+  // behind the others. RealtimeKit is asked over D-Bus, so only once SDL
+  // has made its connection; the threads and processes started after
+  // (the sound's) keep the normal policy.
+  const bool realTime = RealTimeWanted();
+  FramePriority priority = realTime ? AskForRealTime({}, /*realtimeKit=*/false) : FramePriority::Normal;
   {
     StartEnvironment start;
     // SDL_Init connects to the session bus first. Where there is none to
@@ -123,7 +131,9 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
     // that name) rather than fork the game to look for dbus-launch; SDL
     // then goes without D-Bus for the run, as it does when that search
     // fails, and never asks again.
-    if (!SessionBusFindable(ReadSessionBusLookup())) start.SetIfUnset("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    if (!SessionBusFindable(ReadSessionBusLookup())) {
+      start.SetIfUnset("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
     // The input method's compose table, compiled once and read at every
     // later start.
     if (const auto folder = ComposeCacheFolder(Config().paths.cache); !folder.empty()) {
@@ -133,10 +143,8 @@ SdlMachine::SdlMachine(MachineConfig config, WindowOptions window)
   }
   RefuseInvisibleDisplay();
   log_.VideoReady();
-  // This thread runs the frames. Asked for once SDL has made its D-Bus
-  // connection, which RealtimeKit is asked over; the threads SDL makes
-  // after (the sound's) keep the normal policy.
-  if (RealTimeWanted()) log_.Scheduled(FramePriorityName(AskForRealTime()));
+  if (realTime && priority == FramePriority::Normal) priority = AskForRealTime();
+  if (realTime) log_.Scheduled(FramePriorityName(priority));
 }
 
 // The sound and the pads, opened once the first frame is out: the window
