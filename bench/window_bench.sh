@@ -7,7 +7,8 @@
 #
 # - CPU time of the window on the title screen and in a race, at 640x400 and
 #   in full screen at 3840x2160, as a share of one core, over 20 s under Xvfb
-#   (the window's pixels shared with the X server, dummy audio driver),
+#   (in a session of its own, as a desktop's X server: see window_run; the
+#   window's pixels shared with the X server, dummy audio driver),
 #   beside DOSBox's idle at its prompt in the same run; goals: the title at
 #   most 0.15 x DOSBox's, a race at most 2 % of a core; and beside them the
 #   floor, a bare X client that sends a strip each display frame
@@ -77,6 +78,14 @@ stop_load() {
 }
 trap 'stop_load; rm -rf "$work"' EXIT
 
+# Every X server of the bench runs in a session of its own, as a desktop's
+# does (scripts/xvfb-run.sh --own-session). In the game's session, as
+# xvfb-run and the tests start it, it ran on the game's turns of the
+# processors: with a busy loop on every core it answered the start-up's
+# round trips about twice as soon (a first frame after 64 ms in place of
+# 128, medians of twelve alternated launches), a kinder machine than any
+# player's.
+#
 # One window run under Xvfb: CPU counted from second 3 (after start-up and
 # the fade-in) for $seconds seconds; the game ends by itself after that.
 #   window_run NAME SCREEN ARGS...
@@ -110,7 +119,7 @@ echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >cpu
 wait \$game
 echo \$? >status
 RUN
-  $as_user "$here/../scripts/xvfb-run.sh" -s "-screen 0 ${screen}x24" bash "$work/window.sh"
+  $as_user "$here/../scripts/xvfb-run.sh" --own-session -s "-screen 0 ${screen}x24" bash "$work/window.sh"
   if [ "$(cat "$work/status" 2>/dev/null)" = 0 ] && [ -f "$work/frames.log" ]; then
     read -r c0 c1 t0 t1 hz <"$work/cpu"
     local log="$work/frames.log" nominal mean first
@@ -153,7 +162,7 @@ c1=\$(ticks); t1=\$(date +%s%N)
 kill \$box 2>/dev/null; wait \$box 2>/dev/null
 RUN
   rm -f "$work/dosbox-cpu"
-  "$here/../scripts/xvfb-run.sh" -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
+  "$here/../scripts/xvfb-run.sh" --own-session -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
   local c0="" c1="" t0="" t1="" hz=""
   [ -s "$work/dosbox-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/dosbox-cpu"
   if [ -z "$c0" ] || [ -z "$c1" ]; then
@@ -184,7 +193,7 @@ c1=\$(ticks); t1=\$(date +%s%N)
 wait \$probe
 RUN
   rm -f "$work/floor-cpu"
-  "$here/../scripts/xvfb-run.sh" -s "-screen 0 ${screen}x24" bash "$work/floor.sh"
+  "$here/../scripts/xvfb-run.sh" --own-session -s "-screen 0 ${screen}x24" bash "$work/floor.sh"
   local c0="" c1="" t0="" t1="" hz=""
   [ -s "$work/floor-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/floor-cpu"
   if [ -z "$c0" ] || [ -z "$c1" ]; then
@@ -261,7 +270,7 @@ cd "$work"
 ZELK_FRAME_LOG="$work/audio.log" SDL_AUDIODRIVER=dummy "$build/zelk" --no-pause --input beeps --frames 560 \
   >audio-game.log 2>&1
 RUN
-  "$here/../scripts/xvfb-run.sh" -s "-screen 0 1280x1024x24" bash "$work/audio.sh"
+  "$here/../scripts/xvfb-run.sh" --own-session -s "-screen 0 1280x1024x24" bash "$work/audio.sh"
   log="$work/audio.log"
   if [ -f "$log" ] && [ "$(field audio_buffer_samples "$log")" != 0 ] && [ "$(field audio_changes "$log")" != 0 ]; then
     buffer_ms=$(calc '%.2f' "1000 * $(field audio_buffer_samples "$log") / $(field audio_rate "$log")")

@@ -2,7 +2,7 @@
 # Runs a command with an X server of its own (Xvfb), as xvfb-run does, but
 # safely one after another and side by side:
 #
-#   scripts/xvfb-run.sh [-s "SERVER ARGS"] COMMAND [ARGS...]
+#   scripts/xvfb-run.sh [--own-session] [-s "SERVER ARGS"] COMMAND [ARGS...]
 #
 # xvfb-run -a picks a display number from the lock files in /tmp and, when
 # done, signals its server without waiting for it to go. The next run can
@@ -15,14 +15,26 @@
 # closes it and opens it again (as SDL 1.2 does to see whether X is there)
 # could find none.
 # Clients need the server's cookie (XAUTHORITY), as with xvfb-run.
+#
+# --own-session starts the server in a session of its own (setsid), as a
+# desktop's X server is: the display manager starts it, never in the
+# session of the terminal or the launcher a program is started from. With
+# the kernel's autogroups each session is a scheduling group, so a server
+# in the command's session runs on the command's turns of the processors,
+# which on a busy machine has it answer sooner than a desktop's would.
 set -uo pipefail
 
+own_session=""
+if [ "${1:-}" = --own-session ]; then
+  own_session=setsid
+  shift
+fi
 server_args="-screen 0 1280x1024x24"
 if [ "${1:-}" = -s ]; then
   server_args=$2
   shift 2
 fi
-[ $# -gt 0 ] || { echo "usage: $0 [-s \"SERVER ARGS\"] COMMAND [ARGS...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--own-session] [-s \"SERVER ARGS\"] COMMAND [ARGS...]" >&2; exit 2; }
 for tool in Xvfb xauth mcookie; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is not installed (scripts/install-deps.sh ci)" >&2; exit 2; }
 done
@@ -47,7 +59,9 @@ auth="$dir/Xauthority"
 xauth -q -f "$auth" add :0 . "$cookie" 2>/dev/null
 mkfifo "$dir/ready"
 # shellcheck disable=SC2086  # the server's arguments are words
-Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$auth" $server_args 3>"$dir/ready" 2>"$dir/server.log" &
+# (setsid, run in the background of a script, makes the session in the
+# same process, so $! is still the server's.)
+$own_session Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$auth" $server_args 3>"$dir/ready" 2>"$dir/server.log" &
 server=$!
 display=""
 read -r -t 30 display <"$dir/ready"
