@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #endif
@@ -27,6 +28,10 @@ int TrapError(Display*, XErrorEvent*) {
   g_trapped = true;
   return 0;
 }
+
+// How long the server's note that it read an image is waited for before a
+// round trip asks for it.
+constexpr int NOTE_WAIT_MS = 100;
 
 // Where a channel of `mask` sits in a 32-bit pixel; -1 unless it is 8 bits.
 int ShiftOf(unsigned long mask) {
@@ -209,8 +214,18 @@ void X11Present::WaitUntilRead() {
   Shared& image = s.Current();
   if (!s.Read(image)) XEventsQueued(s.display, QueuedAfterReading);
   if (!s.Read(image)) {
+    // Only this image's note is waited for, not a round trip behind the
+    // frame sent since from the other one, which the server may still be
+    // reading. A server that sends no note in time gets the round trip.
     ++waits_;
-    XSync(s.display, False);
+    pollfd connection{ConnectionNumber(s.display), POLLIN, 0};
+    while (!s.Read(image)) {
+      if (poll(&connection, 1, NOTE_WAIT_MS) <= 0) {
+        XSync(s.display, False);
+        break;
+      }
+      XEventsQueued(s.display, QueuedAfterReading);
+    }
   }
   image.unread = false;
 }
