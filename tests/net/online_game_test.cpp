@@ -597,7 +597,13 @@ class FakePeer {
     const auto until = Clock::now() + milliseconds(ms);
     while (Clock::now() < until) {
       platform::NetEvent e;
-      while (link_->Poll(e)) events_.push_back(e);
+      while (link_->Poll(e)) {
+        if (!firstInputs_ && e.kind == platform::NetEvent::Kind::Received) {
+          const auto m = net::Decode(e.data);
+          if (m && std::holds_alternative<net::Inputs>(*m)) firstInputs_ = Clock::now();
+        }
+        events_.push_back(e);
+      }
       if (!connected_) connected_ = link_->Paired();
       if (connected_ && !link_->Paired()) return;
       std::this_thread::sleep_for(milliseconds(5));
@@ -623,6 +629,9 @@ class FakePeer {
     }
     return std::nullopt;
   }
+  // When the first inputs of the host's came: it sends them from its race's
+  // first frame on, after the countdown.
+  std::optional<Clock::time_point> FirstInputsAt() const { return firstInputs_; }
   bool GotRefusal(net::RefuseReason why) const {
     for (const auto& e : events_) {
       if (e.kind != platform::NetEvent::Kind::Received) continue;
@@ -636,6 +645,7 @@ class FakePeer {
  private:
   std::unique_ptr<platform::NetLink> link_;
   std::vector<platform::NetEvent> events_;
+  std::optional<Clock::time_point> firstInputs_;
   bool connected_ = false;
 };
 
@@ -716,7 +726,10 @@ TEST_F(OnlineGame, GarbageAndAnotherVersionAreRefusedAndTheHostListensOn) {
 // A peer that pairs, starts a race and then moves it on no further (only
 // keep-alives, or inputs for frames far ahead that no race can use) does
 // not hold the host's race for ever: it is lost 3 s after the last input
-// that moved it on.
+// that moved it on, or after the race got underway when that came during
+// the countdown. (Counted from the host's first inputs, which it sends once
+// its race is underway: a busy machine may take longer over the countdown
+// than the wall clock does.)
 TEST_F(OnlineGame, APeerThatStopsMovingTheRaceOnLosesItsConnection) {
   for (const bool farAhead : {false, true}) {
     SCOPED_TRACE(farAhead ? "inputs far ahead" : "keep-alives only");
@@ -744,8 +757,7 @@ TEST_F(OnlineGame, APeerThatStopsMovingTheRaceOnLosesItsConnection) {
       peer.Send(in);
       peer.Pump(100);
     }
-    const auto stopped = Clock::now();
-    const auto until = stopped + milliseconds(30000);
+    const auto until = Clock::now() + milliseconds(30000);
     while (Clock::now() < until && host.Err().find("connection lost") == std::string::npos) {
       if (farAhead) {
         net::Inputs in;
@@ -759,9 +771,13 @@ TEST_F(OnlineGame, APeerThatStopsMovingTheRaceOnLosesItsConnection) {
       }
       peer.Pump(50);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
+    const auto lost = Clock::now();
     EXPECT_NE(host.Err().find("that the race could use for 3 s: connection lost"), std::string::npos)
         << host.Err();
+    const std::optional<Clock::time_point> underway = peer.FirstInputsAt();
+    ASSERT_TRUE(underway) << "the host's race never got underway\n" << host.Err();
+    const double seconds = std::chrono::duration<double>(lost - *underway).count();
+    EXPECT_GT(seconds, 2.0);
     EXPECT_LT(seconds, 8.0);
     host.Signal(SIGTERM);
     host.Wait(10000);
