@@ -209,6 +209,18 @@ async function openPage(browser, query, {pads = false} = {}) {
   return page;
 }
 
+// Closes a page once its game has kept in IndexedDB every file it wrote: a
+// write still on its way as the page went would land after the next page's
+// game has read the folder, and that game and its test's replay would
+// start from different files.
+async function closePage(page) {
+  await page.waitForFunction(async () => {
+    const {saves} = await Module.zelk.ask();
+    return !saves.busy && !saves.pending;
+  }, {polling: 50});
+  await page.close();
+}
+
 async function waitForTitle(page) {
   // The title picture has faded in by frame 100. (A predicate that throws
   // stops puppeteer's polling for good: the page's script may not be in yet.)
@@ -671,7 +683,7 @@ for (const [renderer, thread, query] of [['webgl', 'worker', '&webgl'], ['2d', '
          await expectReplayed(page, `start-${renderer}-${thread}`, [light], kept);
          console.log(`  ${uploads.count} frames drawn, ${(uploads.bytes / uploads.count).toFixed(0)} bytes ` +
                      'handed over a frame drawn');
-         await page.close();
+         await closePage(page);
        });
 }
 
@@ -712,7 +724,7 @@ test('keyboard: a tap of Space starts a race, the car moves on the accelerator, 
   await page.screenshot({path: path.join(shots, 'skipped.png')});
   // The headless machine, playing the page's keys, drives the same race.
   await expectReplayed(page, 'keyboard-replay', [moving, given], kept);
-  await page.close();
+  await closePage(page);
 });
 
 test('a hiscore made in a race and named on a phone is still in the table after a reload', async (browser) => {
@@ -761,7 +773,7 @@ test('a hiscore made in a race and named on a phone is still in the table after 
   await waitForScreen(page, table, 'the hiscore table after the race', {first: 50});
   await page.screenshot({path: path.join(shots, 'table.png')});
   await press(page, 'Space');
-  await page.close();
+  await closePage(page);
 
   // A new page: H shows the same table.
   page = await openPage(browser, `?seed=${SEED}`);
@@ -769,7 +781,7 @@ test('a hiscore made in a race and named on a phone is still in the table after 
   await press(page, 'KeyH');
   await waitForScreen(page, table, 'the hiscore table after the reload', {first: 50});
   await page.screenshot({path: path.join(shots, 'reloaded-table.png')});
-  await page.close();
+  await closePage(page);
 });
 
 test('world records: a race sent by fetch() to a server that allows the page\'s origin, W shows its table', async (browser) => {
@@ -809,7 +821,7 @@ test('world records: a race sent by fetch() to a server that allows the page\'s 
     await waitFrames(page, 70);
     await page.screenshot({path: path.join(shots, 'world-table.png')});
     await press(page, 'Space');
-    await page.close();
+    await closePage(page);
   } finally {
     child.kill('SIGTERM');
   }
@@ -927,7 +939,7 @@ test('gamepads: the title, a race driven with player 1\'s keys, giving up, the m
   if (keysFrom(record, twoFrom) !== twoKeys) {
     throw new Error(`two pads gave\n    ${keysFrom(record, twoFrom)}\n  not\n    ${twoKeys}`);
   }
-  await page.close();
+  await closePage(page);
 });
 
 test('sound: the countdown\'s beeps and the engine as the headless machine plays them, silence with the sound off',
@@ -1037,7 +1049,7 @@ test('sound: the countdown\'s beeps and the engine as the headless machine plays
            beeps[0].seconds > 0.095 + 0.06 + beepLonger) {
          throw new Error(`sound on: ${describe(beeps)}, not one beep of 600 Hz for 0.1 s`);
        }
-       await page.close();
+       await closePage(page);
      });
 
 test('touch: a phone upright and on its side, a tap of Space starts a race, fingers drive it, Esc gives it up',
@@ -1093,7 +1105,7 @@ test('touch: a phone upright and on its side, a tap of Space starts a race, fing
        const given = await waitForScreen(page, skipped, 'the skipped race screen');
        // The headless machine, playing the keys the touches gave, drives the same race.
        await expectReplayed(page, 'touch-replay', [moving, given], kept);
-       await page.close();
+       await closePage(page);
      });
 
 // Two players on one tablet: a button shows player 2's controls on the
@@ -1148,7 +1160,7 @@ test('touch: two players on a tablet, each with the controls on one side, each p
        await (await page.$('#two-players')).tap();
        await page.waitForFunction(() => !document.body.classList.contains('two-players'));
        if ((await sides()) !== one) throw new Error(`one player again: ${await sides()}`);
-       await page.close();
+       await closePage(page);
      });
 
 test('offline: after a first visit the service worker serves every file and the game plays without a server',
@@ -1268,7 +1280,7 @@ test('a hidden page stops the race and its clock, lets go of the keys and goes o
   // The race clock and the cars went on from where they were: the headless
   // machine, which never paused, shows the same race at the same frame.
   await expectReplayed(page, 'pause-replay', [shot], kept);
-  await page.close();
+  await closePage(page);
 });
 
 test('Esc on the title ends the game with the closing screen as the page\'s text', async (browser) => {
