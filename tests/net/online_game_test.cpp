@@ -379,6 +379,10 @@ TEST_F(OnlineGame, AProgramThatEndsMidRaceSaysGoodbye) {
   EXPECT_FALSE(host.WaitFor("player 2 left the game", 1500).empty()) << host.Err();
 }
 
+// A peer gone without a word is noticed by its silence, 3 s on, and the
+// host's race ends without an entry in the table. (The loss is timed to the
+// line that says so: the screens after it go at the game's pace, which a
+// busy machine slows.)
 TEST_F(OnlineGame, APeerThatVanishesMidRaceEndsTheRaceCleanly) {
   const fs::path hostDir = MakeMachine(temp_.Path(), "host");
   const fs::path joinDir = MakeMachine(temp_.Path(), "join");
@@ -391,9 +395,9 @@ TEST_F(OnlineGame, APeerThatVanishesMidRaceEndsTheRaceCleanly) {
   std::this_thread::sleep_for(milliseconds(7000));  // the start light, then some racing
   joiner.Signal(SIGKILL);
   const auto killed = Clock::now();
-  ASSERT_EQ(host.Wait(15000), 0) << host.Err();
+  EXPECT_FALSE(host.WaitFor("connection lost", 15000).empty()) << host.Err();
   const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
-  EXPECT_NE(host.Err().find("connection lost"), std::string::npos) << host.Err();
+  ASSERT_EQ(host.Wait(15000), 0) << host.Err();
   EXPECT_LT(seconds, 8.0);
   EXPECT_EQ(ReadFile(hostDir / "hiscore1.dat"), tableBefore);
 }
