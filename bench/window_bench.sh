@@ -143,35 +143,46 @@ RUN
   fi
 }
 
+# The share of a core another program takes under its own X server of
+# SCREEN's size, counted from second 3 for $seconds seconds (then it is
+# ended); its output goes to LOG, and the last lines of it are shown if it
+# ended before it could be measured.
+#   cpu_run NAME SCREEN LOG COMMAND...
+cpu_run() {
+  local name=$1 screen=$2 log=$3
+  shift 3
+  cat >"$work/cpu-run.sh" <<RUN
+cd "$work"
+SDL_AUDIODRIVER=dummy HOME="$work" $* >"$log" 2>&1 &
+program=\$!
+sleep 3
+ticks() { awk '{ print \$14 + \$15 }' /proc/\$program/stat 2>/dev/null; }
+c0=\$(ticks); t0=\$(date +%s%N)
+sleep $seconds
+c1=\$(ticks); t1=\$(date +%s%N)
+[ -n "\$c0" ] && [ -n "\$c1" ] && echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >cpu-run
+kill \$program 2>/dev/null; wait \$program 2>/dev/null
+RUN
+  rm -f "$work/cpu-run"
+  "$here/../scripts/xvfb-run.sh" --own-session -s "-screen 0 ${screen}x24" bash "$work/cpu-run.sh"
+  local c0="" c1="" t0="" t1="" hz=""
+  [ -s "$work/cpu-run" ] && read -r c0 c1 t0 t1 hz <"$work/cpu-run"
+  if [ -z "$c0" ] || [ -z "$c1" ]; then
+    # It ended (or never started) before its CPU time could be read.
+    echo "$name: run FAILED:"
+    sed 's/^/  /' "$log" | tail -3
+    return
+  fi
+  echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
+}
+
 # DOSBox beside it, idle at its prompt in a window of the same size, for
 # the share of a core an emulated PC of the period costs on this machine.
 dosbox_run() {
   local name=$1 screen=$2
   shift 2
   command -v dosbox >/dev/null || { echo "$name: no dosbox installed (scripts/install-deps.sh bench)"; return; }
-  cat >"$work/dosbox.sh" <<RUN
-cd "$work"
-SDL_AUDIODRIVER=dummy HOME="$work" dosbox $* >dosbox.log 2>&1 &
-box=\$!
-sleep 3
-ticks() { awk '{ print \$14 + \$15 }' /proc/\$box/stat 2>/dev/null; }
-c0=\$(ticks); t0=\$(date +%s%N)
-sleep $seconds
-c1=\$(ticks); t1=\$(date +%s%N)
-[ -n "\$c0" ] && [ -n "\$c1" ] && echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >dosbox-cpu
-kill \$box 2>/dev/null; wait \$box 2>/dev/null
-RUN
-  rm -f "$work/dosbox-cpu"
-  "$here/../scripts/xvfb-run.sh" --own-session -s "-screen 0 ${screen}x24" bash "$work/dosbox.sh"
-  local c0="" c1="" t0="" t1="" hz=""
-  [ -s "$work/dosbox-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/dosbox-cpu"
-  if [ -z "$c0" ] || [ -z "$c1" ]; then
-    # It ended (or never started) before its CPU time could be read.
-    echo "$name: DOSBox run FAILED:"
-    sed 's/^/  /' "$work/dosbox.log" | tail -3
-    return
-  fi
-  echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
+  cpu_run "$name" "$screen" "$work/dosbox.log" dosbox "$@"
 }
 
 # The floor beside them: a bare X client that only sleeps to each display
@@ -179,28 +190,8 @@ RUN
 # title's scroller changes (bench/present_floor.cpp): what showing a change
 # every frame costs on this machine before any work of the game's own.
 floor_run() {
-  local name=$1 screen=$2
   [ -x "$build/bench/present_floor" ] || return 0
-  cat >"$work/floor.sh" <<RUN
-"$build/bench/present_floor" $(( seconds + 4 )) &
-probe=\$!
-sleep 3
-ticks() { awk '{ print \$14 + \$15 }' /proc/\$probe/stat 2>/dev/null; }
-c0=\$(ticks); t0=\$(date +%s%N)
-sleep $seconds
-c1=\$(ticks); t1=\$(date +%s%N)
-[ -n "\$c0" ] && [ -n "\$c1" ] && echo "\$c0 \$c1 \$t0 \$t1 \$(getconf CLK_TCK)" >"$work/floor-cpu"
-wait \$probe
-RUN
-  rm -f "$work/floor-cpu"
-  "$here/../scripts/xvfb-run.sh" --own-session -s "-screen 0 ${screen}x24" bash "$work/floor.sh"
-  local c0="" c1="" t0="" t1="" hz=""
-  [ -s "$work/floor-cpu" ] && read -r c0 c1 t0 t1 hz <"$work/floor-cpu"
-  if [ -z "$c0" ] || [ -z "$c1" ]; then
-    echo "$name: FAILED"
-    return
-  fi
-  echo "$name: $(calc '%.2f' "100 * ($c1 - $c0) / $hz / (($t1 - $t0) / 1e9)") % of one core"
+  cpu_run "$1" "$2" "$work/floor.log" "$build/bench/present_floor" $(( seconds + 4 ))
 }
 
 # An unprivileged user (nobody, no capabilities, no real-time priority
